@@ -1,0 +1,16 @@
+#include "core/load_scene.hpp"
+
+#include "core/load_scene_handler.hpp"
+#include "platform/log.hpp"
+
+namespace pc {
+
+void LoadScene::start() {
+    if (!LoadSceneHandler::Instance) {
+        log_error("LoadScene: no LoadSceneHandler in the scene to load the main menu with");
+        return;
+    }
+    LoadSceneHandler::Instance->LoadSceneName("02_MainMenu");
+}
+
+} // namespace pc

@@ -1,0 +1,277 @@
+#include "platform/engine.hpp"
+
+#include "platform/component.hpp"
+#include "platform/game_object.hpp"
+#include "platform/log.hpp"
+#include "platform/system.hpp"
+
+#include <algorithm>
+
+namespace pc {
+
+Engine::Engine()
+    : persistent_(std::make_unique<Scene>(*this, "DontDestroyOnLoad", -1)),
+      active_(std::make_unique<Scene>(*this, "", -1)) {
+    persistent_->live_ = true;
+    active_->live_ = true;
+}
+
+Engine::~Engine() {
+    scenes_.direct_.reset();
+    if (scenes_.async_) destroy_scene(scenes_.async_->scene);
+    destroy_scene(active_);
+    destroy_scene(persistent_);
+    routines_.stop_all();
+}
+
+void Engine::add_system(System& s) {
+    if (std::find(systems_.begin(), systems_.end(), &s) == systems_.end()) systems_.push_back(&s);
+}
+
+void Engine::remove_system(System& s) { std::erase(systems_, &s); }
+
+GameObject& Engine::create(std::string name, GameObject* parent) {
+    Scene& scene = parent ? parent->scene() : *active_;
+    GameObject& obj = scene.create(std::move(name), parent);
+    obj.refresh_live();
+    return obj;
+}
+
+void Engine::destroy(GameObject& object) {
+    if (object.destroy_requested_) return;
+    object.destroy_requested_ = true;
+    destroy_objects_.emplace_back(object);
+}
+
+void Engine::destroy(Component& component) {
+    if (component.destroy_requested_) return;
+    component.destroy_requested_ = true;
+    destroy_components_.emplace_back(component);
+}
+
+void Engine::keep_alive(GameObject& object) {
+    if (object.parent()) {
+        log_warning("keep_alive only works for root objects; '{}' has a parent", object.name());
+        return;
+    }
+    if (&object.scene() == persistent_.get()) return;
+    Scene& from = object.scene();
+    auto it = std::find_if(from.roots_.begin(), from.roots_.end(), [&](auto& r) { return r.get() == &object; });
+    if (it == from.roots_.end()) return;
+    std::unique_ptr<GameObject> owned = std::move(*it);
+    from.roots_.erase(it);
+    std::vector<GameObject*> stack{owned.get()};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        o->scene_ = persistent_.get();
+        for (auto& ch : o->children_) stack.push_back(ch.get());
+    }
+    persistent_->roots_.push_back(std::move(owned));
+    object.refresh_live();
+}
+
+GameObject* Engine::find(std::string_view name) const {
+    GameObject* first = nullptr;
+    for (Scene* s : live_scenes()) {
+        GameObject* g = s->find(name);
+        if (g && g->active_in_hierarchy()) return g;
+        if (g && !first) first = g;
+    }
+    return first;
+}
+
+GameObject* Engine::find_with_tag(std::string_view tag) const {
+    for (Scene* s : live_scenes())
+        for (GameObject* o : s->all_objects())
+            if (o->compare_tag(tag) && o->active_in_hierarchy() && !o->is_destroyed()) return o;
+    return nullptr;
+}
+
+std::vector<Scene*> Engine::live_scenes() const { return {active_.get(), persistent_.get()}; }
+
+std::size_t Engine::live_component_count() const {
+    return static_cast<std::size_t>(
+        std::count_if(frame_list_.begin(), frame_list_.end(), [](Component* c) { return c && c->live_; }));
+}
+
+void Engine::register_component(Component& c) {
+    c.registered_ = true;
+    c.frame_slot_ = frame_list_.size();
+    frame_list_.push_back(&c);
+}
+
+void Engine::unregister_component(Component& c) {
+    if (!c.registered_) return;
+    c.registered_ = false;
+    frame_list_[c.frame_slot_] = nullptr;
+    frame_list_dirty_ = true;
+}
+
+template <class F>
+void Engine::for_each_live(F&& f) {
+    // Components added during the walk wait for the next phase.
+    for (std::size_t i = 0, n = frame_list_.size(); i < n; ++i) {
+        Component* c = frame_list_[i];
+        if (c && c->live_) f(*c);
+    }
+}
+
+void Engine::frame(double real_dt) {
+    double scaled = clock_.advance(real_dt);
+    routines_.set_clock(clock_.time(), clock_.real_time(), clock_.frame_count());
+
+    for (System* s : systems_) s->begin_frame(*this);
+    main_thread_.drain();
+
+    apply_scene_loads();
+
+    fixed_accumulator_ += scaled;
+    while (fixed_accumulator_ >= Clock::kFixedDelta - 1e-9) {
+        fixed_accumulator_ -= Clock::kFixedDelta;
+        clock_.set_in_fixed_step(true);
+        for_each_live([](Component& c) {
+            if (c.started_) c.fixed_update();
+        });
+        for (System* s : systems_) s->fixed_step(*this, static_cast<float>(Clock::kFixedDelta));
+        clock_.set_in_fixed_step(false);
+    }
+
+    for_each_live([](Component& c) {
+        if (!c.started_) {
+            c.started_ = true;
+            c.start();
+        }
+    });
+    for_each_live([](Component& c) {
+        if (c.started_) c.update();
+    });
+
+    invokes_.fire_due(clock_.time());
+    routines_.resume_frame_waits();
+
+    for_each_live([](Component& c) {
+        if (c.started_) c.late_update();
+    });
+
+    for (System* s : systems_) s->render(*this);
+
+    routines_.resume_end_of_frame();
+
+    run_destroys();
+    routines_.compact();
+}
+
+void Engine::apply_scene_loads() {
+    if (auto direct = std::move(scenes_.direct_)) {
+        // A direct load wins over an asynchronous one still under way.
+        if (scenes_.async_) {
+            destroy_scene(scenes_.async_->scene);
+            scenes_.async_.reset();
+        }
+        auto& def = scenes_.defs_[static_cast<std::size_t>(direct->index)];
+        auto next = std::make_unique<Scene>(*this, def.name, direct->index);
+        for (auto& slice : def.slices) slice(*next);
+        switch_to(std::move(next));
+        return;
+    }
+    auto* pending = scenes_.async_.get();
+    if (!pending) return;
+    auto& def = scenes_.defs_[static_cast<std::size_t>(pending->index)];
+    if (!pending->scene) pending->scene = std::make_unique<Scene>(*this, def.name, pending->index);
+    std::size_t total = std::max<std::size_t>(def.slices.size(), 1);
+    if (pending->built < def.slices.size()) {
+        def.slices[pending->built++](*pending->scene);
+        pending->built_frame = clock_.frame_count();
+        pending->async->progress_ = 0.9f * static_cast<float>(pending->built) / static_cast<float>(total);
+        return;
+    }
+    pending->async->progress_ = 0.9f;
+    if (!pending->async->allow_scene_activation || pending->built_frame == clock_.frame_count()) return;
+    auto async = pending->async;
+    auto next = std::move(pending->scene);
+    scenes_.async_.reset();
+    switch_to(std::move(next));
+    async->progress_ = 1.0f;
+    async->done_ = true;
+}
+
+void Engine::switch_to(std::unique_ptr<Scene> next) {
+    std::unique_ptr<Scene> old = std::exchange(active_, std::move(next));
+    destroy_scene(old);
+    go_live(*active_);
+}
+
+void Engine::go_live(Scene& scene) {
+    scene.live_ = true;
+    std::vector<GameObject*> roots;
+    for (auto& r : scene.roots_) roots.push_back(r.get());
+    for (GameObject* r : roots) r->refresh_live();
+}
+
+void Engine::destroy_scene(std::unique_ptr<Scene>& scene) {
+    if (!scene) return;
+    while (!scene->roots_.empty()) {
+        GameObject& root = *scene->roots_.back();
+        teardown(root);
+        free_object(root);
+    }
+    scene.reset();
+}
+
+void Engine::teardown(Component& c) {
+    if (c.torn_down_) return;
+    c.torn_down_ = true;
+    if (c.live_) {
+        c.live_ = false;
+        c.on_disable();
+    }
+    if (c.awoken_) c.on_destroy();
+    c.destroy_requested_ = true;
+    routines_.stop_owned_by(c);
+    invokes_.cancel_all(c);
+    unregister_component(c);
+}
+
+void Engine::teardown(GameObject& object) {
+    object.destroy_requested_ = true;
+    for (std::size_t i = 0; i < object.components_.size(); ++i) teardown(*object.components_[i]);
+    routines_.stop_owned_by(object);
+    for (std::size_t i = 0; i < object.children_.size(); ++i) teardown(*object.children_[i]);
+}
+
+void Engine::free_object(GameObject& object) {
+    auto& list = object.parent_ ? object.parent_->children_ : object.scene_->roots_;
+    auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &object; });
+    if (it != list.end()) list.erase(it);
+}
+
+void Engine::run_destroys() {
+    // Callbacks may ask for more destroys; keep going until none are left.
+    while (!destroy_objects_.empty() || !destroy_components_.empty()) {
+        auto components = std::move(destroy_components_);
+        destroy_components_.clear();
+        for (auto& ref : components) {
+            Component* c = ref.get();
+            if (!c) continue;
+            teardown(*c);
+            auto& list = c->object_->components_;
+            std::erase_if(list, [&](auto& p) { return p.get() == c; });
+        }
+        auto objects = std::move(destroy_objects_);
+        destroy_objects_.clear();
+        for (auto& ref : objects) {
+            GameObject* o = ref.get();
+            if (!o) continue;
+            teardown(*o);
+            free_object(*o);
+        }
+    }
+    if (frame_list_dirty_) {
+        std::erase(frame_list_, nullptr);
+        for (std::size_t i = 0; i < frame_list_.size(); ++i) frame_list_[i]->frame_slot_ = i;
+        frame_list_dirty_ = false;
+    }
+}
+
+} // namespace pc

@@ -1,0 +1,148 @@
+#pragma once
+
+#include "platform/clock.hpp"
+#include "platform/input.hpp"
+#include "platform/invoke_scheduler.hpp"
+#include "platform/main_thread_queue.hpp"
+#include "platform/routine_scheduler.hpp"
+#include "platform/scene.hpp"
+#include "platform/scene_manager.hpp"
+
+#include <cassert>
+#include <memory>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+namespace pc {
+
+class Component;
+class GameObject;
+class Prefs;
+class System;
+
+// The frame loop and the home of every engine service a component reaches through its
+// object. Game code runs on the thread that calls frame().
+class Engine {
+public:
+    Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+    ~Engine();
+
+    // One frame of `real_dt` seconds, in the fixed order of the engine's contract.
+    void frame(double real_dt);
+
+    [[nodiscard]] Clock& time() { return clock_; }
+    [[nodiscard]] const Clock& time() const { return clock_; }
+    [[nodiscard]] Input& input() { return input_; }
+    [[nodiscard]] SceneManager& scenes() { return scenes_; }
+    [[nodiscard]] MainThreadQueue& main_thread() { return main_thread_; }
+    [[nodiscard]] InvokeScheduler& invokes() { return invokes_; }
+    [[nodiscard]] RoutineScheduler& routines() { return routines_; }
+
+    // The preference store; set before the first frame.
+    [[nodiscard]] Prefs& prefs() const {
+        assert(prefs_ && "no preference store was given to the engine");
+        return *prefs_;
+    }
+    void set_prefs(Prefs& prefs) { prefs_ = &prefs; }
+
+    // Optional services by type (audio, physics, web, files, application...); null if absent.
+    template <class S>
+    [[nodiscard]] S* service() const {
+        auto it = services_.find(std::type_index(typeid(S)));
+        return it == services_.end() ? nullptr : static_cast<S*>(it->second);
+    }
+    template <class S>
+    void set_service(S* s) {
+        if (s) services_[std::type_index(typeid(S))] = s;
+        else services_.erase(std::type_index(typeid(S)));
+    }
+    void add_system(System& s);
+    void remove_system(System& s);
+
+    [[nodiscard]] Scene& active_scene() { return *active_; }
+    // The scene of objects kept alive across loads.
+    [[nodiscard]] Scene& persistent_scene() { return *persistent_; }
+    // A new object in the active scene, or under `parent` in the parent's scene.
+    GameObject& create(std::string name, GameObject* parent = nullptr);
+    // Deferred to the end of the frame.
+    void destroy(GameObject& object);
+    void destroy(Component& component);
+    // Moves a root object (its whole tree) out of the scene so that loads do not destroy it.
+    void keep_alive(GameObject& object);
+
+    // First object of that name active in the hierarchy, else the first of that name.
+    [[nodiscard]] GameObject* find(std::string_view name) const;
+    [[nodiscard]] GameObject* find_with_tag(std::string_view tag) const;
+    template <class T>
+    [[nodiscard]] T* find_object_of_type() const;
+    template <class T>
+    [[nodiscard]] std::vector<T*> find_objects_of_type() const;
+
+    [[nodiscard]] std::size_t live_component_count() const;
+
+private:
+    friend class Component;
+    friend class GameObject;
+    friend class Scene;
+
+    void register_component(Component& c);
+    void unregister_component(Component& c);
+    void apply_scene_loads();
+    void switch_to(std::unique_ptr<Scene> next);
+    void go_live(Scene& scene);
+    void teardown(GameObject& object);
+    void teardown(Component& component);
+    void free_object(GameObject& object);
+    void run_destroys();
+    void destroy_scene(std::unique_ptr<Scene>& scene);
+    template <class F>
+    void for_each_live(F&& f);
+    [[nodiscard]] std::vector<Scene*> live_scenes() const;
+
+    Clock clock_;
+    Input input_;
+    SceneManager scenes_;
+    MainThreadQueue main_thread_;
+    InvokeScheduler invokes_;
+    RoutineScheduler routines_;
+    Prefs* prefs_ = nullptr;
+    std::unordered_map<std::type_index, void*> services_;
+    std::vector<System*> systems_;
+
+    std::unique_ptr<Scene> persistent_;
+    std::unique_ptr<Scene> active_;
+    std::vector<Component*> frame_list_;
+    bool frame_list_dirty_ = false;
+    std::vector<Ref<GameObject>> destroy_objects_;
+    std::vector<Ref<Component>> destroy_components_;
+    double fixed_accumulator_ = 0;
+};
+
+} // namespace pc
+
+#include "platform/game_object.hpp"
+
+namespace pc {
+
+template <class T>
+T* Engine::find_object_of_type() const {
+    for (Scene* s : live_scenes())
+        for (auto& root : s->roots())
+            if (T* t = root->get_component_in_children<T>()) return t;
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> Engine::find_objects_of_type() const {
+    std::vector<T*> out;
+    for (Scene* s : live_scenes())
+        for (auto& root : s->roots())
+            for (T* t : root->get_components_in_children<T>()) out.push_back(t);
+    return out;
+}
+
+} // namespace pc

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pc {
+
+// The persistent key-value preference store. Each key holds one value of one type; a read
+// of another type, like a read of an absent key, gives the default.
+class Prefs {
+public:
+    virtual ~Prefs() = default;
+
+    [[nodiscard]] virtual int get_int(std::string_view key, int fallback = 0) = 0;
+    [[nodiscard]] virtual float get_float(std::string_view key, float fallback = 0.0f) = 0;
+    [[nodiscard]] virtual std::string get_string(std::string_view key, std::string_view fallback = {}) = 0;
+    virtual void set_int(std::string_view key, int value) = 0;
+    virtual void set_float(std::string_view key, float value) = 0;
+    virtual void set_string(std::string_view key, std::string_view value) = 0;
+    [[nodiscard]] virtual bool has_key(std::string_view key) = 0;
+    virtual void delete_key(std::string_view key) = 0;
+    virtual void delete_all() = 0;
+    // Flushes to storage. Writes are already durable; this exists for callers that ask.
+    virtual void save() = 0;
+};
+
+} // namespace pc

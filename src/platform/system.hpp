@@ -1,0 +1,19 @@
+#pragma once
+
+namespace pc {
+
+class Engine;
+
+// A service that takes part in the frame: input devices, physics, the renderer.
+class System {
+public:
+    virtual ~System() = default;
+    // Step 1, before the main-thread queue drains.
+    virtual void begin_frame(Engine&) {}
+    // Each fixed step, after the components' fixed_update.
+    virtual void fixed_step(Engine&, float /*dt*/) {}
+    // Step 8.
+    virtual void render(Engine&) {}
+};
+
+} // namespace pc

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace pc {
+
+// An RGBA8 image in memory, rows from the top. The renderer uploads it when `version` moves.
+struct Texture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+    std::uint64_t version = 0;
+
+    [[nodiscard]] bool valid() const {
+        return width > 0 && height > 0 && rgba.size() == static_cast<std::size_t>(width) * height * 4;
+    }
+};
+
+using TexturePtr = std::shared_ptr<Texture>;
+
+} // namespace pc

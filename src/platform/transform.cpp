@@ -1,0 +1,53 @@
+#include "platform/transform.hpp"
+
+#include "platform/game_object.hpp"
+
+namespace pc {
+
+Transform* Transform::parent() const {
+    GameObject* p = owner_->parent();
+    return p ? &p->transform() : nullptr;
+}
+
+Vec3 Transform::position() const {
+    const Transform* p = parent();
+    return p ? p->transform_point(local_position_) : local_position_;
+}
+
+Quat Transform::rotation() const {
+    const Transform* p = parent();
+    return p ? (p->rotation() * local_rotation_).normalized() : local_rotation_;
+}
+
+Vec3 Transform::lossy_scale() const {
+    const Transform* p = parent();
+    return p ? scale(p->lossy_scale(), local_scale_) : local_scale_;
+}
+
+void Transform::set_position(Vec3 p) {
+    const Transform* par = parent();
+    local_position_ = par ? par->inverse_transform_point(p) : p;
+}
+
+void Transform::set_rotation(Quat q) {
+    const Transform* par = parent();
+    local_rotation_ = par ? (par->rotation().inverse() * q).normalized() : q.normalized();
+}
+
+Vec3 Transform::transform_point(Vec3 local) const {
+    return position() + rotation() * scale(lossy_scale(), local);
+}
+
+Vec3 Transform::inverse_transform_point(Vec3 world) const {
+    Vec3 s = lossy_scale();
+    Vec3 v = rotation().inverse() * (world - position());
+    auto safe = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
+    return {safe(v.x, s.x), safe(v.y, s.y), safe(v.z, s.z)};
+}
+
+void Transform::look_at(Vec3 world_target, Vec3 up) {
+    Vec3 d = world_target - position();
+    if (d.sqr_length() > 1e-12f) set_rotation(Quat::look_rotation(d, up));
+}
+
+} // namespace pc

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/math.hpp"
+
+namespace pc {
+
+class GameObject;
+
+// Position, rotation and scale relative to the parent; world values are derived on read.
+class Transform {
+public:
+    explicit Transform(GameObject& owner) : owner_(&owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    [[nodiscard]] GameObject& game_object() const { return *owner_; }
+    [[nodiscard]] Transform* parent() const;
+
+    [[nodiscard]] Vec3 local_position() const { return local_position_; }
+    [[nodiscard]] Quat local_rotation() const { return local_rotation_; }
+    [[nodiscard]] Vec3 local_scale() const { return local_scale_; }
+    void set_local_position(Vec3 p) { local_position_ = p; }
+    void set_local_rotation(Quat q) { local_rotation_ = q.normalized(); }
+    void set_local_scale(Vec3 s) { local_scale_ = s; }
+    [[nodiscard]] Vec3 local_euler_angles() const { return local_rotation_.euler_angles(); }
+    void set_local_euler_angles(Vec3 deg) { set_local_rotation(Quat::euler(deg)); }
+
+    [[nodiscard]] Vec3 position() const;
+    [[nodiscard]] Quat rotation() const;
+    [[nodiscard]] Vec3 lossy_scale() const;
+    void set_position(Vec3 p);
+    void set_rotation(Quat q);
+    [[nodiscard]] Vec3 euler_angles() const { return rotation().euler_angles(); }
+    void set_euler_angles(Vec3 deg) { set_rotation(Quat::euler(deg)); }
+
+    [[nodiscard]] Vec3 forward() const { return rotation() * Vec3::forward(); }
+    [[nodiscard]] Vec3 right() const { return rotation() * Vec3::right(); }
+    [[nodiscard]] Vec3 up() const { return rotation() * Vec3::up(); }
+
+    [[nodiscard]] Vec3 transform_point(Vec3 local) const;
+    [[nodiscard]] Vec3 inverse_transform_point(Vec3 world) const;
+    [[nodiscard]] Vec3 transform_direction(Vec3 local) const { return rotation() * local; }
+    [[nodiscard]] Vec3 inverse_transform_direction(Vec3 world) const {
+        return rotation().inverse() * world;
+    }
+
+    void translate(Vec3 world_delta) { set_position(position() + world_delta); }
+    // Rotates by Euler degrees about the local axes.
+    void rotate(Vec3 euler_deg) { set_local_rotation(local_rotation_ * Quat::euler(euler_deg)); }
+    // Rotates by Euler degrees about the world axes.
+    void rotate_world(Vec3 euler_deg) { set_rotation(Quat::euler(euler_deg) * rotation()); }
+    void look_at(Vec3 world_target, Vec3 up = Vec3::up());
+
+private:
+    GameObject* owner_;
+    Vec3 local_position_{};
+    Quat local_rotation_{};
+    Vec3 local_scale_ = Vec3::one();
+};
+
+} // namespace pc

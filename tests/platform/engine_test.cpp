@@ -1,0 +1,241 @@
+#include "support/test_world.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace pc {
+namespace {
+
+using Calls = std::vector<std::string>;
+
+class Recorder final : public Component {
+public:
+    explicit Recorder(Calls& calls, std::string id = "r") : calls_(calls), id_(std::move(id)) {}
+    std::function<void()> on_update;
+
+private:
+    void awake() override { calls_.push_back(id_ + ".awake"); }
+    void on_enable() override { calls_.push_back(id_ + ".enable"); }
+    void on_disable() override { calls_.push_back(id_ + ".disable"); }
+    void start() override { calls_.push_back(id_ + ".start"); }
+    void update() override {
+        calls_.push_back(id_ + ".update");
+        if (on_update) on_update();
+    }
+    void late_update() override { calls_.push_back(id_ + ".late"); }
+    void fixed_update() override { calls_.push_back(id_ + ".fixed"); }
+    void on_destroy() override { calls_.push_back(id_ + ".destroy"); }
+
+    Calls& calls_;
+    std::string id_;
+};
+
+TEST(Engine, ComponentOnActiveObjectAwakesAndEnablesAtOnceThenStartsBeforeFirstUpdate) {
+    Calls calls;  // outlives the world, whose teardown still records
+    test::TestWorld w;
+    w.spawn("a").add_component<Recorder>(calls);
+    EXPECT_EQ(calls, (Calls{"r.awake", "r.enable"}));
+    w.step(1, 0.01);  // under one fixed step
+    EXPECT_EQ(calls, (Calls{"r.awake", "r.enable", "r.start", "r.update", "r.late"}));
+}
+
+TEST(Engine, AwakeWaitsForFirstActivationAndRunsOnce) {
+    Calls calls;  // outlives the world, whose teardown still records
+    test::TestWorld w;
+    GameObject& parent = w.spawn_inactive("parent");
+    GameObject& child = w.spawn("child", &parent);
+    child.add_component<Recorder>(calls);
+    w.step();
+    EXPECT_TRUE(calls.empty());
+    parent.set_active(true);
+    parent.set_active(false);
+    parent.set_active(true);
+    EXPECT_EQ(calls, (Calls{"r.awake", "r.enable", "r.disable", "r.enable"}));
+}
+
+TEST(Engine, ActiveInHierarchyNeedsEveryAncestor) {
+    test::TestWorld w;
+    GameObject& a = w.spawn("a");
+    GameObject& b = w.spawn("b", &a);
+    GameObject& c = w.spawn("c", &b);
+    b.set_active(false);
+    EXPECT_TRUE(c.active_self());
+    EXPECT_FALSE(c.active_in_hierarchy());
+    EXPECT_TRUE(a.active_in_hierarchy());
+}
+
+TEST(Engine, DisabledComponentIsNotStartedUntilEnabled) {
+    Calls calls;  // outlives the world, whose teardown still records
+    test::TestWorld w;
+    auto& r = w.spawn("a").add_component<Recorder>(calls);
+    r.set_enabled(false);
+    calls.clear();
+    w.step(2, 0.01);
+    EXPECT_TRUE(calls.empty());
+    r.set_enabled(true);
+    w.step(1, 0.01);
+    EXPECT_EQ(calls, (Calls{"r.enable", "r.start", "r.update", "r.late"}));
+}
+
+TEST(Engine, FixedStepsFollowScaledTime) {
+    Calls calls;  // outlives the world, whose teardown still records
+    test::TestWorld w;
+    w.spawn("a").add_component<Recorder>(calls);
+    w.step(1, 0.001);  // start
+    calls.clear();
+    w.step(1, 0.1);  // 0.101 s of scaled time in all: five fixed steps
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "r.fixed"), 5);
+    calls.clear();
+    w.engine.time().set_time_scale(0);
+    w.step(10, 0.1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "r.fixed"), 0);
+}
+
+TEST(Engine, ClocksCapDeltaAndScale) {
+    test::TestWorld w;
+    w.engine.time().set_time_scale(0.5f);
+    w.step(1, 1.0);
+    const Clock& c = w.engine.time();
+    EXPECT_NEAR(c.unscaled_delta_time(), 1.0 / 3.0, 1e-6);
+    EXPECT_NEAR(c.delta_time(), 1.0 / 6.0, 1e-6);
+    EXPECT_NEAR(c.time(), 1.0 / 6.0, 1e-6);
+    EXPECT_NEAR(c.real_time(), 1.0, 1e-9);
+}
+
+TEST(Engine, DestroyIsDeferredToEndOfFrameAndHandlesReadAsGone) {
+    Calls calls;  // outlives the world, whose teardown still records
+    test::TestWorld w;
+    GameObject& a = w.spawn("a");
+    auto& r = a.add_component<Recorder>(calls);
+    Ref<GameObject> obj = &a;
+    Ref<Recorder> comp = &r;
+    w.step(1, 0.004);
+    calls.clear();
+    r.on_update = [&] {
+        w.engine.destroy(a);
+        EXPECT_TRUE(obj);  // still there for the rest of the frame
+    };
+    w.step(1, 0.004);
+    EXPECT_EQ(calls, (Calls{"r.update", "r.late", "r.disable", "r.destroy"}));
+    EXPECT_FALSE(obj);
+    EXPECT_FALSE(comp);
+    EXPECT_EQ(w.find("a"), nullptr);
+}
+
+TEST(Engine, DestroyingParentDestroysChildren) {
+    Calls calls;  // outlives the world, whose teardown still records
+    test::TestWorld w;
+    GameObject& p = w.spawn("p");
+    w.spawn("c", &p).add_component<Recorder>(calls, "child");
+    w.engine.destroy(p);
+    w.step();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "child.destroy"), calls.end());
+    EXPECT_EQ(w.find("c"), nullptr);
+}
+
+TEST(Engine, ComponentCreatedDuringUpdateStartsNextFrame) {
+    Calls calls;  // outlives the world, whose teardown still records
+    test::TestWorld w;
+    auto& r = w.spawn("a").add_component<Recorder>(calls, "first");
+    w.step(1, 0.004);
+    bool spawned = false;
+    r.on_update = [&] {
+        if (std::exchange(spawned, true)) return;
+        w.spawn("b").add_component<Recorder>(calls, "second");
+    };
+    calls.clear();
+    w.step(1, 0.004);
+    EXPECT_EQ(calls, (Calls{"first.update", "second.awake", "second.enable", "first.late"}));
+    calls.clear();
+    w.step(1, 0.004);
+    EXPECT_EQ(calls, (Calls{"second.start", "first.update", "second.update", "first.late", "second.late"}));
+}
+
+TEST(Engine, WorldTransformFollowsParents) {
+    test::TestWorld w;
+    GameObject& p = w.spawn("p");
+    GameObject& c = w.spawn("c", &p);
+    p.transform().set_position({10, 0, 0});
+    p.transform().set_rotation(Quat::euler(0, 90, 0));
+    p.transform().set_local_scale({2, 2, 2});
+    c.transform().set_local_position({0, 0, 1});
+    Vec3 pos = c.transform().position();
+    EXPECT_NEAR(pos.x, 12, 1e-4);
+    EXPECT_NEAR(pos.y, 0, 1e-4);
+    EXPECT_NEAR(pos.z, 0, 1e-4);
+    c.transform().set_position({10, 5, 0});
+    EXPECT_NEAR(c.transform().local_position().y, 2.5f, 1e-4);
+    Vec3 fwd = c.transform().forward();
+    EXPECT_NEAR(fwd.x, 1, 1e-4);
+}
+
+TEST(Engine, ReparentingKeepsWorldPosition) {
+    test::TestWorld w;
+    GameObject& a = w.spawn("a");
+    GameObject& b = w.spawn("b");
+    a.transform().set_position({3, 0, 0});
+    b.transform().set_position({0, 4, 0});
+    b.set_parent(&a);
+    EXPECT_NEAR(b.transform().position().y, 4, 1e-5);
+    EXPECT_NEAR(b.transform().local_position().x, -3, 1e-5);
+    EXPECT_EQ(a.child(0), &b);
+}
+
+TEST(Engine, SiblingOrderCanBeChanged) {
+    test::TestWorld w;
+    GameObject& p = w.spawn("p");
+    GameObject& x = w.spawn("x", &p);
+    GameObject& y = w.spawn("y", &p);
+    GameObject& z = w.spawn("z", &p);
+    z.set_as_first_sibling();
+    x.set_as_last_sibling();
+    EXPECT_EQ(p.child(0), &z);
+    EXPECT_EQ(p.child(1), &y);
+    EXPECT_EQ(p.child(2), &x);
+    EXPECT_EQ(p.find_child("y"), &y);
+}
+
+TEST(Engine, FindPrefersActiveObjectsAndTagsFindOnlyActive) {
+    test::TestWorld w;
+    GameObject& hidden = w.spawn("Panel");
+    hidden.set_active(false);
+    hidden.set_tag("Player");
+    EXPECT_EQ(w.find("Panel"), &hidden);
+    GameObject& shown = w.spawn("Panel");
+    EXPECT_EQ(w.find("Panel"), &shown);
+    EXPECT_EQ(w.engine.find_with_tag("Player"), nullptr);
+    hidden.set_active(true);
+    EXPECT_EQ(w.engine.find_with_tag("Player"), &hidden);
+}
+
+TEST(Engine, MainThreadQueueRunsPostedWorkAtFrameStart) {
+    test::TestWorld w;
+    int runs = 0;
+    std::thread t([&] { w.engine.main_thread().post([&] { ++runs; }); });
+    t.join();
+    EXPECT_EQ(runs, 0);
+    w.step();
+    EXPECT_EQ(runs, 1);
+}
+
+TEST(Engine, TriggerReachesOnlyActiveEnabledComponents) {
+    struct Sensor final : Component {
+        int hits = 0;
+        void on_trigger_enter(Collider&) override { ++hits; }
+    };
+    test::TestWorld w;
+    GameObject& zone = w.spawn("zone");
+    auto& s = zone.add_component<Sensor>();
+    auto& other = w.spawn("bike").add_component<Collider>();
+    w.trigger_enter(zone, other);
+    s.set_enabled(false);
+    w.trigger_enter(zone, other);
+    EXPECT_EQ(s.hits, 1);
+}
+
+} // namespace
+} // namespace pc

@@ -1,0 +1,39 @@
+#include "support/test_world.hpp"
+
+#include "platform/ui/button.hpp"
+
+namespace pc::test {
+
+TestWorld::TestWorld() : prefs_store(SqlitePrefs::open_in_memory()) {
+    engine.set_prefs(*prefs_store);
+    engine.set_service<AppServices>(&app);
+}
+
+TestWorld::~TestWorld() = default;
+
+GameObject& TestWorld::spawn(std::string name, GameObject* parent) {
+    return engine.create(std::move(name), parent);
+}
+
+GameObject& TestWorld::spawn_inactive(std::string name, GameObject* parent) {
+    GameObject& g = engine.create(std::move(name), parent);
+    g.set_active(false);
+    return g;
+}
+
+void TestWorld::step(int frames, double dt) {
+    for (int i = 0; i < frames; ++i) engine.frame(dt);
+}
+
+void TestWorld::run_for(double seconds, double dt) {
+    double start = engine.time().real_time();
+    while (engine.time().real_time() - start < seconds - 1e-9) engine.frame(dt);
+}
+
+bool TestWorld::press(std::string_view name) {
+    GameObject* g = find(name);
+    Button* b = g ? g->get_component<Button>() : nullptr;
+    return b && b->click();
+}
+
+} // namespace pc::test
