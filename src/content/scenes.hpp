@@ -20,3 +20,13 @@ void build_main_menu_scene(Scene& scene);
 void build_gameplay_scene(Scene& scene);
 
 } // namespace pc
+
+namespace pc {
+
+class Engine;
+
+// Creates the managers that live for the whole run (profile, sound, ads) in the current
+// scene; they keep themselves alive across loads.
+void create_core_services(Engine& engine);
+
+} // namespace pc

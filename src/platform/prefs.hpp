@@ -1,7 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace pc {
 
@@ -9,6 +11,8 @@ namespace pc {
 // of another type, like a read of an absent key, gives the default.
 class Prefs {
 public:
+    using Value = std::variant<int, float, std::string>;
+
     virtual ~Prefs() = default;
 
     [[nodiscard]] virtual int get_int(std::string_view key, int fallback = 0) = 0;
@@ -17,6 +21,8 @@ public:
     virtual void set_int(std::string_view key, int value) = 0;
     virtual void set_float(std::string_view key, float value) = 0;
     virtual void set_string(std::string_view key, std::string_view value) = 0;
+    // The stored value with its type, for tools that do not know the key's type.
+    [[nodiscard]] virtual std::optional<Value> get_any(std::string_view key) = 0;
     [[nodiscard]] virtual bool has_key(std::string_view key) = 0;
     virtual void delete_key(std::string_view key) = 0;
     virtual void delete_all() = 0;

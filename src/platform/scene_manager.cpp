@@ -33,6 +33,10 @@ void SceneManager::load(int index) {
     direct_->index = index;
 }
 
+void SceneManager::build(int index, Scene& into) const {
+    for (const auto& slice : defs_.at(static_cast<std::size_t>(index)).slices) slice(into);
+}
+
 std::shared_ptr<AsyncLoad> SceneManager::load_async(std::string_view name) {
     int index = index_of(name);
     if (index < 0) {

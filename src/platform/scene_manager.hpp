@@ -43,6 +43,8 @@ public:
     void load(int index);
     // Builds the scene one slice a frame and switches once built and allowed.
     std::shared_ptr<AsyncLoad> load_async(std::string_view name);
+    // Runs every slice of a registered scene into `into` (which is not made live).
+    void build(int index, Scene& into) const;
 
 private:
     friend class Engine;

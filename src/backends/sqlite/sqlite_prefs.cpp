@@ -198,6 +198,24 @@ void SqlitePrefs::set_string(std::string_view key, std::string_view value) {
     impl_->run(s, "write", key);
 }
 
+std::optional<Prefs::Value> SqlitePrefs::get_any(std::string_view key) {
+    sqlite3_stmt* s = impl_->get.s;
+    Impl::bind_key(s, key);
+    std::optional<Value> out;
+    if (sqlite3_step(s) == SQLITE_ROW) {
+        switch (sqlite3_column_int(s, 0)) {
+        case kInt: out = static_cast<int>(sqlite3_column_int64(s, 1)); break;
+        case kFloat: out = static_cast<float>(sqlite3_column_double(s, 1)); break;
+        default: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+            out = std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(s, 1)));
+        }
+        }
+    }
+    sqlite3_reset(s);
+    return out;
+}
+
 bool SqlitePrefs::has_key(std::string_view key) {
     sqlite3_stmt* s = impl_->has.s;
     Impl::bind_key(s, key);

@@ -24,6 +24,7 @@ public:
     void set_int(std::string_view key, int value) override;
     void set_float(std::string_view key, float value) override;
     void set_string(std::string_view key, std::string_view value) override;
+    [[nodiscard]] std::optional<Value> get_any(std::string_view key) override;
     [[nodiscard]] bool has_key(std::string_view key) override;
     void delete_key(std::string_view key) override;
     void delete_all() override;

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs what the project needs, builds it and runs every test: once in a normal build with
+# warnings as errors, once under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+
+jobs=$(nproc)
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+
+run_suite() {
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja -DPELLACOURT_WERROR=ON "$@" >/dev/null
+  ninja -C "$dir" -j "$jobs"
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+}
+
+echo "== build and test =="
+run_suite build -DCMAKE_BUILD_TYPE=Debug
+echo "== build and test under ASan + UBSan =="
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DPELLACOURT_SANITIZE=address,undefined -DPELLACOURT_BENCH=OFF
+echo "All test suites passed."

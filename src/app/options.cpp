@@ -1,0 +1,88 @@
+#include "app/options.hpp"
+
+#include <charconv>
+
+namespace pc {
+namespace {
+
+bool parse_int(const std::string& s, int& out, int lo, int hi) {
+    int v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc{} || end != s.data() + s.size() || v < lo || v > hi) return false;
+    out = v;
+    return true;
+}
+
+bool parse_size(const std::string& s, int& w, int& h) {
+    auto x = s.find('x');
+    return x != std::string::npos && parse_int(s.substr(0, x), w, 64, 16384) &&
+           parse_int(s.substr(x + 1), h, 64, 16384);
+}
+
+} // namespace
+
+ParsedOptions parse_options(const std::vector<std::string>& args) {
+    ParsedOptions r;
+    Options& o = r.options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                r.error = a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") o.headless = true;
+        else if (a == "--offscreen") o.offscreen = true;
+        else if (a == "--fullscreen") o.fullscreen = true;
+        else if (a == "--trace") o.trace = true;
+        else if (a == "--frame-stats") o.frame_stats = true;
+        else if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--data-dir") { if (!value(o.data_dir)) return r; }
+        else if (a == "--scene") { if (!value(o.scene)) return r; }
+        else if (a == "--script") { if (!value(o.script)) return r; }
+        else if (a == "--screenshot") { if (!value(o.screenshot)) return r; }
+        else if (a == "--list-objects") { if (!value(o.list_objects)) return r; }
+        else if (a == "--fps") {
+            if (!value(v)) return r;
+            if (!parse_int(v, o.fps, 1, 1000)) {
+                r.error = "--fps takes a whole number from 1 to 1000";
+                return r;
+            }
+        } else if (a == "--size") {
+            if (!value(v)) return r;
+            if (!parse_size(v, o.width, o.height)) {
+                r.error = "--size takes WIDTHxHEIGHT, e.g. 1280x720";
+                return r;
+            }
+        } else {
+            r.error = "unknown option " + a;
+            return r;
+        }
+    }
+    return r;
+}
+
+const char* usage_text() {
+    return R"(Usage: pellacourt [options]
+
+  --headless            no window and no audio device; nothing is drawn
+  --offscreen           draw with the real renderer off-screen (no display needed)
+  --data-dir DIR        where the profile and the banner cache live
+  --scene NAME          start in scene NAME (after creating the kept-alive managers)
+  --size WxH            window size (default 1280x720)
+  --fullscreen          fullscreen window
+  --fps N               headless frame rate (default 60)
+  --script FILE         run a scenario script, then exit
+  --screenshot FILE     write a PNG of the last frame at exit
+  --frame-stats         print frame-time percentiles at exit
+  --trace               write the managers' diagnostic trace to the log
+  --list-objects SCENE  print every named object of SCENE and exit
+  --help                this text
+)";
+}
+
+} // namespace pc

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pc {
+
+struct Options {
+    bool headless = false;
+    bool offscreen = false;
+    bool fullscreen = false;
+    bool trace = false;
+    bool help = false;
+    bool frame_stats = false;
+    int width = 1280;
+    int height = 720;
+    int fps = 60;
+    std::string data_dir;  // empty: the platform's default
+    std::string scene;     // empty: start at the consent scene
+    std::string script;
+    std::string screenshot;
+    std::string list_objects;
+};
+
+struct ParsedOptions {
+    Options options;
+    std::string error;  // empty when the command line was understood
+};
+
+[[nodiscard]] ParsedOptions parse_options(const std::vector<std::string>& args);
+[[nodiscard]] const char* usage_text();
+
+} // namespace pc

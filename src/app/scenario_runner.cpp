@@ -1,0 +1,325 @@
+#include "app/scenario_runner.hpp"
+
+#include "platform/engine.hpp"
+#include "platform/log.hpp"
+#include "platform/prefs.hpp"
+#include "platform/ui/button.hpp"
+#include "platform/ui/canvas_group.hpp"
+#include "platform/ui/image.hpp"
+#include "platform/ui/slider.hpp"
+#include "platform/ui/text.hpp"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace pc {
+namespace {
+
+std::optional<double> to_number(const std::string& s) {
+    double v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc{} || end != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+std::string join(const std::vector<std::string>& words, std::size_t from) {
+    std::string out;
+    for (std::size_t i = from; i < words.size(); ++i) {
+        if (i > from) out += ' ';
+        out += words[i];
+    }
+    return out;
+}
+
+} // namespace
+
+ScenarioRunner::ScenarioRunner(Engine& engine, int fps, std::function<void()> step, const LogCapture* log)
+    : engine_(engine), fps_(fps), step_(std::move(step)), log_(log) {}
+
+std::string ScenarioRunner::format_number(double v) {
+    if (v == 0) return "0";
+    std::string s = fmt::format("{:.6f}", v);
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    if (!s.empty() && s.back() == '.') s.pop_back();
+    return s == "-0" ? "0" : s;
+}
+
+void ScenarioRunner::begin_frame(Engine& engine) {
+    for (auto& k : keys_up_next_) engine.input().key_event(k, false);
+    keys_up_next_ = std::move(keys_down_next_);
+    keys_down_next_.clear();
+    for (auto& k : keys_up_next_) engine.input().key_event(k, true);
+}
+
+int ScenarioRunner::run(const ParsedScript& script) {
+    if (!script.error.empty()) {
+        fmt::print(stderr, "script error: {}\n", script.error);
+        return 2;
+    }
+    engine_.add_system(*this);
+    int code = 0;
+    for (const auto& line : script.lines) {
+        std::string error;
+        Outcome o = execute(line, error);
+        if (o == Outcome::Failed) {
+            fmt::print(stderr, "line {}: expectation failed: {}\n", line.number, error);
+            code = 1;
+            break;
+        }
+        if (o == Outcome::ScriptError) {
+            fmt::print(stderr, "line {}: script error: {}\n", line.number, error);
+            code = 2;
+            break;
+        }
+    }
+    std::fflush(stdout);
+    engine_.remove_system(*this);
+    return code;
+}
+
+ScenarioRunner::Outcome ScenarioRunner::execute(const ScriptLine& line, std::string& error) {
+    const auto& w = line.words;
+    const std::string& cmd = w[0];
+    auto need = [&](std::size_t n) {
+        if (w.size() == n + 1) return true;
+        error = fmt::format("{} takes {} argument{}", cmd, n, n == 1 ? "" : "s");
+        return false;
+    };
+    auto object = [&](const std::string& name) -> GameObject* {
+        GameObject* g = engine_.find(name);
+        if (!g) error = fmt::format("object not found: {}", name);
+        return g;
+    };
+    auto number = [&](const std::string& s) -> std::optional<double> {
+        auto v = to_number(s);
+        if (!v) error = fmt::format("not a number: {}", s);
+        return v;
+    };
+
+    if (auto it = extra_.find(cmd); it != extra_.end()) return it->second(line, error);
+
+    if (cmd == "frames" || cmd == "wait") {
+        if (!need(1)) return Outcome::ScriptError;
+        auto v = number(w[1]);
+        if (!v || *v < 0) {
+            if (v) error = "a count of frames or seconds cannot be negative";
+            return Outcome::ScriptError;
+        }
+        long n = cmd == "frames" ? std::lround(*v) : std::lround(*v * fps_);
+        for (long i = 0; i < n; ++i) step_();
+        return Outcome::Ok;
+    }
+    if (cmd == "press") {
+        if (!need(1)) return Outcome::ScriptError;
+        GameObject* g = object(w[1]);
+        if (!g) return Outcome::ScriptError;
+        auto* b = g->get_component<Button>();
+        if (!b) {
+            error = fmt::format("{} is not a control", w[1]);
+            return Outcome::ScriptError;
+        }
+        if (!b->click()) log_warning("script: {} does not take input now; the press did nothing", w[1]);
+        return Outcome::Ok;
+    }
+    if (cmd == "slide") {
+        if (!need(2)) return Outcome::ScriptError;
+        GameObject* g = object(w[1]);
+        auto v = g ? number(w[2]) : std::nullopt;
+        if (!v) return Outcome::ScriptError;
+        auto* s = g->get_component<Slider>();
+        if (!s) {
+            error = fmt::format("{} is not a slider", w[1]);
+            return Outcome::ScriptError;
+        }
+        s->set_value(static_cast<float>(*v));
+        return Outcome::Ok;
+    }
+    if (cmd == "key") {
+        if (!need(1)) return Outcome::ScriptError;
+        keys_down_next_.push_back(w[1]);
+        return Outcome::Ok;
+    }
+    if (cmd == "hold") {
+        if (!need(2)) return Outcome::ScriptError;
+        auto v = number(w[2]);
+        if (!v) return Outcome::ScriptError;
+        engine_.input().set_control(w[1], static_cast<float>(*v));
+        return Outcome::Ok;
+    }
+    if (cmd == "release") {
+        if (!need(1)) return Outcome::ScriptError;
+        engine_.input().release_control(w[1]);
+        return Outcome::Ok;
+    }
+    if (cmd == "place") {
+        if (!need(4)) return Outcome::ScriptError;
+        GameObject* g = object(w[1]);
+        if (!g) return Outcome::ScriptError;
+        auto x = number(w[2]), y = number(w[3]), z = number(w[4]);
+        if (!x || !y || !z) return Outcome::ScriptError;
+        g->transform().set_position({static_cast<float>(*x), static_cast<float>(*y), static_cast<float>(*z)});
+        return Outcome::Ok;
+    }
+    if (cmd == "pref-set") {
+        if (!need(3)) return Outcome::ScriptError;
+        Prefs& p = engine_.prefs();
+        if (w[2] == "string") {
+            p.set_string(w[1], w[3]);
+            return Outcome::Ok;
+        }
+        auto v = number(w[3]);
+        if (!v) return Outcome::ScriptError;
+        if (w[2] == "int") {
+            if (*v != std::floor(*v) || std::abs(*v) > 2147483647.0) {
+                error = fmt::format("not a 32-bit whole number: {}", w[3]);
+                return Outcome::ScriptError;
+            }
+            p.set_int(w[1], static_cast<int>(*v));
+        } else if (w[2] == "float") {
+            p.set_float(w[1], static_cast<float>(*v));
+        } else {
+            error = fmt::format("pref-set type must be int, float or string, not {}", w[2]);
+            return Outcome::ScriptError;
+        }
+        return Outcome::Ok;
+    }
+    if (cmd == "pref-del") {
+        if (!need(1)) return Outcome::ScriptError;
+        engine_.prefs().delete_key(w[1]);
+        return Outcome::Ok;
+    }
+    if (cmd == "print" || cmd == "expect") {
+        Watched value;
+        std::size_t used = 0;
+        Outcome o = watch(w, used, value, error);
+        if (o != Outcome::Ok) return o;
+        std::string what = join(std::vector<std::string>(w.begin() + 1, w.begin() + 1 + static_cast<long>(used)), 0);
+        if (cmd == "print") {
+            if (w.size() != used + 1) {
+                error = "print takes only what to print";
+                return Outcome::ScriptError;
+            }
+            fmt::print("{} = {}\n", what, show(value));
+            return Outcome::Ok;
+        }
+        if (w.size() < used + 2) {
+            error = "expect needs a value";
+            return Outcome::ScriptError;
+        }
+        std::string wanted = join(w, used + 1);
+        if (matches(value, wanted)) return Outcome::Ok;
+        error = fmt::format("{}: wanted {}, found {}", what, wanted, show(value));
+        return Outcome::Failed;
+    }
+    error = fmt::format("unknown command {}", cmd);
+    return Outcome::ScriptError;
+}
+
+ScenarioRunner::Outcome ScenarioRunner::watch(const std::vector<std::string>& w, std::size_t& used, Watched& out,
+                                              std::string& error) {
+    using K = Watched::Kind;
+    if (w.size() < 2) {
+        error = fmt::format("{} needs something to watch", w[0]);
+        return Outcome::ScriptError;
+    }
+    const std::string& kind = w[1];
+    if (kind == "scene") {
+        used = 1;
+        out = {K::Text, engine_.active_scene().name(), {}};
+        return Outcome::Ok;
+    }
+    if (kind == "timescale") {
+        used = 1;
+        out = {K::Number, {}, {engine_.time().time_scale()}};
+        return Outcome::Ok;
+    }
+    if (w.size() < 3) {
+        error = fmt::format("{} {} needs a name", w[0], kind);
+        return Outcome::ScriptError;
+    }
+    used = 2;
+    const std::string& name = w[2];
+    if (kind == "pref") {
+        auto v = engine_.prefs().get_any(name);
+        if (!v) out = {K::Text, "(absent)", {}};
+        else if (auto* i = std::get_if<int>(&*v)) out = {K::Number, {}, {static_cast<double>(*i)}};
+        else if (auto* f = std::get_if<float>(&*v)) out = {K::Number, {}, {static_cast<double>(*f)}};
+        else out = {K::Text, std::get<std::string>(*v), {}};
+        return Outcome::Ok;
+    }
+    if (kind == "log-count") {
+        out = {K::Number, {}, {static_cast<double>(log_ ? log_->count(name) : 0)}};
+        return Outcome::Ok;
+    }
+    GameObject* g = engine_.find(name);
+    if (!g) {
+        error = fmt::format("object not found: {}", name);
+        return Outcome::ScriptError;
+    }
+    if (kind == "active") {
+        out = {K::Bool, g->active_in_hierarchy() ? "true" : "false", {}};
+        return Outcome::Ok;
+    }
+    if (kind == "position") {
+        Vec3 p = g->transform().position();
+        out = {K::Vector, {}, {p.x, p.y, p.z}};
+        return Outcome::Ok;
+    }
+    if (kind == "text") {
+        auto* t = g->get_component<Text>();
+        if (!t) {
+            error = fmt::format("{} has no text label", name);
+            return Outcome::ScriptError;
+        }
+        out = {K::Text, t->text, {}};
+        return Outcome::Ok;
+    }
+    if (kind == "fill") {
+        auto* i = g->get_component<Image>();
+        if (!i) {
+            error = fmt::format("{} has no image", name);
+            return Outcome::ScriptError;
+        }
+        out = {K::Number, {}, {i->fill_amount()}};
+        return Outcome::Ok;
+    }
+    if (kind == "alpha") {
+        auto* c = g->get_component<CanvasGroup>();
+        if (!c) {
+            error = fmt::format("{} has no panel group", name);
+            return Outcome::ScriptError;
+        }
+        out = {K::Number, {}, {c->alpha()}};
+        return Outcome::Ok;
+    }
+    error = fmt::format("cannot watch {}", kind);
+    return Outcome::ScriptError;
+}
+
+std::string ScenarioRunner::show(const Watched& w) {
+    if (w.kind == Watched::Kind::Text || w.kind == Watched::Kind::Bool) return w.text;
+    std::string out;
+    for (std::size_t i = 0; i < w.numbers.size(); ++i) {
+        if (i) out += ' ';
+        out += format_number(w.numbers[i]);
+    }
+    return out;
+}
+
+bool ScenarioRunner::matches(const Watched& w, const std::string& wanted) {
+    if (w.kind == Watched::Kind::Text || w.kind == Watched::Kind::Bool) return w.text == wanted;
+    ParsedScript split = parse_script(wanted);
+    if (split.lines.size() != 1 || split.lines[0].words.size() != w.numbers.size()) return false;
+    for (std::size_t i = 0; i < w.numbers.size(); ++i) {
+        auto v = to_number(split.lines[0].words[i]);
+        if (!v) return false;
+        double tol = 1e-4 * std::max({1.0, std::abs(*v), std::abs(w.numbers[i])});
+        if (std::abs(*v - w.numbers[i]) > tol) return false;
+    }
+    return true;
+}
+
+} // namespace pc

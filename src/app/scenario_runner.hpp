@@ -1,0 +1,57 @@
+#pragma once
+
+#include "app/scenario_script.hpp"
+#include "platform/system.hpp"
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pc {
+
+class Engine;
+class LogCapture;
+
+// Runs a scenario script against the real scenes. Exit codes: 0 at the end, 1 at the first
+// failed expectation, 2 on a script error.
+class ScenarioRunner final : public System {
+public:
+    enum class Outcome { Ok, Failed, ScriptError };
+    // An extra command; `error` is set when it returns ScriptError or Failed.
+    using Command = std::function<Outcome(const ScriptLine& line, std::string& error)>;
+
+    // `step` runs one frame; `log` counts lines for `log-count`.
+    ScenarioRunner(Engine& engine, int fps, std::function<void()> step, const LogCapture* log);
+
+    void add_command(std::string name, Command command) { extra_[std::move(name)] = std::move(command); }
+    [[nodiscard]] int run(const ParsedScript& script);
+
+    // Formats numbers as the scripts print them: plain decimal, no trailing zeros.
+    [[nodiscard]] static std::string format_number(double v);
+
+private:
+    struct Watched {
+        enum class Kind { Text, Bool, Number, Vector } kind = Kind::Text;
+        std::string text;
+        std::vector<double> numbers;
+    };
+
+    void begin_frame(Engine& engine) override;
+
+    Outcome execute(const ScriptLine& line, std::string& error);
+    Outcome watch(const std::vector<std::string>& words, std::size_t& used, Watched& out, std::string& error);
+    [[nodiscard]] static std::string show(const Watched& w);
+    [[nodiscard]] static bool matches(const Watched& w, const std::string& wanted);
+
+    Engine& engine_;
+    int fps_;
+    std::function<void()> step_;
+    const LogCapture* log_;
+    std::map<std::string, Command> extra_;
+    std::vector<std::string> keys_down_next_;
+    std::vector<std::string> keys_up_next_;
+};
+
+} // namespace pc

@@ -1,0 +1,16 @@
+#include "content/scenes.hpp"
+
+#include "core/user_profile_manager.hpp"
+#include "platform/engine.hpp"
+
+namespace pc {
+
+void create_core_services(Engine& engine) {
+    // Built inactive so that awake sees the authored fields, as in a loaded scene.
+    GameObject& profile = engine.create("UserProfileManager");
+    profile.set_active(false);
+    profile.add_component<UserProfileManager>();
+    profile.set_active(true);
+}
+
+} // namespace pc

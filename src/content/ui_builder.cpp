@@ -1,0 +1,54 @@
+#include "content/ui_builder.hpp"
+
+#include "platform/ui/button.hpp"
+#include "platform/ui/canvas.hpp"
+#include "platform/ui/image.hpp"
+#include "platform/ui/text.hpp"
+
+namespace pc::ui {
+
+GameObject& canvas(Scene& scene, std::string name) {
+    GameObject& g = scene.create(std::move(name));
+    g.add_component<Canvas>();
+    g.add_component<RectTransform>().stretch();
+    return g;
+}
+
+GameObject& element(Scene& scene, GameObject& parent, std::string name, Vec2 pos, Vec2 size) {
+    GameObject& g = scene.create(std::move(name), &parent);
+    auto& rt = g.add_component<RectTransform>();
+    rt.anchored_position = pos;
+    rt.size_delta = size;
+    return g;
+}
+
+Text& label(Scene& scene, GameObject& parent, std::string name, std::string text, Vec2 pos, Vec2 size,
+            float font_size) {
+    auto& t = element(scene, parent, std::move(name), pos, size).add_component<Text>();
+    t.text = std::move(text);
+    t.font_size = font_size;
+    return t;
+}
+
+Image& image(Scene& scene, GameObject& parent, std::string name, Color color, Vec2 pos, Vec2 size) {
+    auto& i = element(scene, parent, std::move(name), pos, size).add_component<Image>();
+    i.color = color;
+    return i;
+}
+
+GameObject& panel(Scene& scene, GameObject& parent, std::string name, Color color) {
+    GameObject& g = scene.create(std::move(name), &parent);
+    g.add_component<RectTransform>().stretch();
+    g.add_component<Image>().color = color;
+    return g;
+}
+
+Button& button(Scene& scene, GameObject& parent, std::string name, std::string caption, Vec2 pos, Vec2 size) {
+    GameObject& g = element(scene, parent, name, pos, size);
+    g.add_component<Image>().color = {0.95f, 0.55f, 0.1f, 1};
+    auto& b = g.add_component<Button>();
+    label(scene, g, name + "Label", std::move(caption), {0, 0}, size, 44).color = Color::black();
+    return b;
+}
+
+} // namespace pc::ui

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/game_object.hpp"
+#include "platform/math.hpp"
+#include "platform/scene.hpp"
+#include "platform/ui/rect_transform.hpp"
+
+#include <string>
+
+namespace pc {
+
+class Text;
+class Image;
+class Button;
+
+// Small helpers that keep the scene builders readable.
+namespace ui {
+
+// A full-screen canvas at the reference resolution.
+GameObject& canvas(Scene& scene, std::string name);
+// A UI element under `parent`, centred at `pos` (canvas units from the parent's centre).
+GameObject& element(Scene& scene, GameObject& parent, std::string name, Vec2 pos, Vec2 size);
+Text& label(Scene& scene, GameObject& parent, std::string name, std::string text, Vec2 pos, Vec2 size,
+            float font_size = 40);
+Image& image(Scene& scene, GameObject& parent, std::string name, Color color, Vec2 pos, Vec2 size);
+// A panel that fills its parent, with a background colour.
+GameObject& panel(Scene& scene, GameObject& parent, std::string name, Color color);
+Button& button(Scene& scene, GameObject& parent, std::string name, std::string caption, Vec2 pos,
+               Vec2 size = {360, 110});
+
+} // namespace ui
+} // namespace pc
