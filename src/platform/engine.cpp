@@ -184,7 +184,7 @@ void Engine::apply_scene_loads() {
     if (pending->built < def.slices.size()) {
         def.slices[pending->built++](*pending->scene);
         pending->built_frame = clock_.frame_count();
-        pending->async->progress_ = 0.9f * static_cast<float>(pending->built) / static_cast<float>(total);
+        pending->async->progress_ = static_cast<float>(0.9 * static_cast<double>(pending->built) / static_cast<double>(total));
         return;
     }
     pending->async->progress_ = 0.9f;

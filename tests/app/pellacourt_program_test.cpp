@@ -1,0 +1,124 @@
+#include "backends/sqlite/sqlite_prefs.hpp"
+#include "support/process.hpp"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
+
+namespace pc {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ProgramTest : ::testing::Test {
+    test::TempDir dir;
+    fs::path data = dir.path / "data";
+
+    test::RunResult run_script(const std::string& script, std::vector<std::string> extra = {}) {
+        fs::path file = dir.path / "script.txt";
+        test::write_file(file, script);
+        std::vector<std::string> args{PELLACOURT_BINARY, "--headless", "--data-dir", data.string(), "--script",
+                                      file.string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return test::run_program(args);
+    }
+};
+
+TEST_F(ProgramTest, WalksFromStartUpToTheMenuThroughTheLoader) {
+    auto r = run_script(
+        "frames 3\n"
+        "print text LoadingText\n"
+        "frames 1\n"
+        "expect text LoadingText 100%\n"
+        "expect fill LoadingFillAmount 0.9\n"
+        "frames 1\n"
+        "expect scene 02_MainMenu\n"
+        "print timescale\n");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find("text LoadingText = 0%"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("timescale = 1"), std::string::npos) << r.out;
+}
+
+TEST_F(ProgramTest, FailedExpectationExitsOneWithLineWantedAndFound) {
+    auto r = run_script("frames 2\nexpect scene 01_Start\nexpect scene Elsewhere\nframes 1\n");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("line 3"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("wanted Elsewhere, found 01_Start"), std::string::npos) << r.err;
+}
+
+TEST_F(ProgramTest, ScriptErrorsExitTwo) {
+    for (const char* script : {"jump 3\n", "frames 1\npress NoSuchButton\n", "frames x\n", "print text\n",
+                               "expect text \"open\n", "pref-set Cash money 3\n", "pref-set Cash int 1.5\n"}) {
+        auto r = run_script(script);
+        EXPECT_EQ(r.exit_code, 2) << script << r.err;
+    }
+}
+
+TEST_F(ProgramTest, PreferencesSetBeforeTheFirstFrameAreReadByStartUp) {
+    auto r = run_script("pref-set Cash int 250\nframes 1\nexpect pref Cash 250\npref-del Cash\nexpect pref Cash (absent)\n");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+}
+
+TEST_F(ProgramTest, AWrittenPreferenceSurvivesSigkill) {
+    fs::path file = dir.path / "script.txt";
+    test::write_file(file, "pref-set Cash int 777\nframes 1\nwait 100000\n");
+    int pid = test::start_program({PELLACOURT_BINARY, "--headless", "--data-dir", data.string(), "--script",
+                                   file.string()});
+    bool seen = false;
+    for (int i = 0; i < 200 && !seen; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!fs::exists(data / "prefs.sqlite3")) continue;
+        auto reader = SqlitePrefs::open(data / "prefs.sqlite3");
+        seen = reader && reader->get_int("Cash") == 777;
+    }
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(seen) << "the running game never stored the value";
+    ASSERT_TRUE(WIFSIGNALED(status));
+    auto r = run_script("expect pref Cash 777\n");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+}
+
+TEST_F(ProgramTest, AGarbageStoreIsMovedAsideAndTheGameStartsFresh) {
+    fs::create_directories(data);
+    std::string garbage(4096, '\0');
+    std::mt19937 rng(11);
+    for (char& c : garbage) c = static_cast<char>(rng());
+    test::write_file(data / "prefs.sqlite3", garbage);
+
+    auto r = run_script("frames 2\nexpect scene 01_Start\nexpect pref Cash (absent)\n");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.err.find("unreadable"), std::string::npos) << r.err;
+    int aside = 0;
+    for (auto& e : fs::directory_iterator(data))
+        if (e.path().filename().string().rfind("prefs.sqlite3.corrupt-", 0) == 0)
+            aside += fs::file_size(e.path()) == garbage.size();
+    EXPECT_EQ(aside, 1);
+}
+
+TEST_F(ProgramTest, ListsTheNamedObjectsOfAScene) {
+    auto r = test::run_program({PELLACOURT_BINARY, "--data-dir", data.string(), "--list-objects", "01_Start"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find("Canvas/LoadingScreen/LoadingText [RectTransform, Text]"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("LoadSceneHandler [LoadSceneHandler]"), std::string::npos) << r.out;
+    auto bad = test::run_program({PELLACOURT_BINARY, "--data-dir", data.string(), "--list-objects", "Nowhere"});
+    EXPECT_EQ(bad.exit_code, 2);
+}
+
+TEST_F(ProgramTest, HelpAndBadOptions) {
+    auto help = test::run_program({PELLACOURT_BINARY, "--help"});
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_NE(help.out.find("--script FILE"), std::string::npos);
+    auto bad = test::run_program({PELLACOURT_BINARY, "--frobnicate"});
+    EXPECT_EQ(bad.exit_code, 2);
+    EXPECT_NE(bad.err.find("unknown option --frobnicate"), std::string::npos);
+}
+
+} // namespace
+} // namespace pc
