@@ -31,6 +31,20 @@ void frame_with_idle_components(benchmark::State& state) {
 }
 BENCHMARK(frame_with_idle_components)->Arg(10'000)->Unit(benchmark::kMicrosecond);
 
+// Components with no per-frame hooks (colliders, labels, markers) leave the passes after their
+// first frame, so a city full of them costs nothing per frame.
+class Passive final : public Component {};
+
+void frame_with_passive_components(benchmark::State& state) {
+    auto prefs = SqlitePrefs::open_in_memory();
+    Engine engine;
+    engine.set_prefs(*prefs);
+    for (int i = 0; i < state.range(0); ++i) engine.create("o").add_component<Passive>();
+    engine.frame(1.0 / 60);
+    for (auto _ : state) engine.frame(1.0 / 60);
+}
+BENCHMARK(frame_with_passive_components)->Arg(10'000)->Unit(benchmark::kMicrosecond);
+
 void frame_with_pending_calls_and_routines(benchmark::State& state) {
     auto prefs = SqlitePrefs::open_in_memory();
     Engine engine;

@@ -65,14 +65,18 @@ private:
     virtual void on_enable() {}
     virtual void on_disable() {}
     virtual void start() {}
-    virtual void update() {}
-    virtual void late_update() {}
-    virtual void fixed_update() {}
+    // The defaults note that they were not overridden, so the engine stops calling them.
+    virtual void update() { default_passes_ |= 1u << kUpdatePass; }
+    virtual void late_update() { default_passes_ |= 1u << kLatePass; }
+    virtual void fixed_update() { default_passes_ |= 1u << kFixedPass; }
     virtual void on_trigger_enter(Collider& /*other*/) {}
     virtual void on_destroy() {}
 
     friend class Engine;
     friend class GameObject;
+
+    // The engine's per-frame passes; a component sits in each until it leaves it.
+    enum Pass : unsigned { kStartPass, kFixedPass, kUpdatePass, kLatePass, kPassCount };
 
     struct Named {
         std::string name;
@@ -87,9 +91,11 @@ private:
     bool live_ = false;   // on_enable delivered and not yet matched by on_disable
     bool awoken_ = false;
     bool started_ = false;
-    bool registered_ = false;  // in the engine's frame list, at frame_slot_
+    bool registered_ = false;
     bool torn_down_ = false;
-    std::size_t frame_slot_ = 0;
+    unsigned default_passes_ = 0;
+    std::size_t pass_slot_[kPassCount] = {};
+    bool in_pass_[kPassCount] = {};
     bool destroy_requested_ = false;
 };
 

@@ -91,29 +91,45 @@ GameObject* Engine::find_with_tag(std::string_view tag) const {
 std::vector<Scene*> Engine::live_scenes() const { return {active_.get(), persistent_.get()}; }
 
 std::size_t Engine::live_component_count() const {
-    return static_cast<std::size_t>(
-        std::count_if(frame_list_.begin(), frame_list_.end(), [](Component* c) { return c && c->live_; }));
+    std::size_t n = 0;
+    for (Scene* s : live_scenes())
+        for (GameObject* o : s->all_objects())
+            for (auto& c : o->components()) n += c->live_;
+    return n;
 }
 
 void Engine::register_component(Component& c) {
     c.registered_ = true;
-    c.frame_slot_ = frame_list_.size();
-    frame_list_.push_back(&c);
+    for (unsigned p = 0; p < Component::kPassCount; ++p) {
+        c.pass_slot_[p] = passes_[p].size();
+        c.in_pass_[p] = true;
+        passes_[p].push_back(&c);
+    }
+}
+
+void Engine::leave_pass(Component& c, unsigned pass) {
+    if (!c.in_pass_[pass]) return;
+    c.in_pass_[pass] = false;
+    passes_[pass][c.pass_slot_[pass]] = nullptr;
+    passes_dirty_ = true;
 }
 
 void Engine::unregister_component(Component& c) {
     if (!c.registered_) return;
     c.registered_ = false;
-    frame_list_[c.frame_slot_] = nullptr;
-    frame_list_dirty_ = true;
+    for (unsigned p = 0; p < Component::kPassCount; ++p) leave_pass(c, p);
 }
 
 template <class F>
-void Engine::for_each_live(F&& f) {
-    // Components added during the walk wait for the next phase.
-    for (std::size_t i = 0, n = frame_list_.size(); i < n; ++i) {
-        Component* c = frame_list_[i];
-        if (c && c->live_) f(*c);
+void Engine::run_pass(unsigned pass, F&& call) {
+    // Components added during the walk wait for the next pass.
+    auto& list = passes_[pass];
+    const unsigned bit = 1u << pass;
+    for (std::size_t i = 0, n = list.size(); i < n; ++i) {
+        Component* c = list[i];
+        if (!c || !c->live_ || (pass != Component::kStartPass && !c->started_)) continue;
+        call(*c);
+        if (pass == Component::kStartPass || (c->default_passes_ & bit)) leave_pass(*c, pass);
     }
 }
 
@@ -131,29 +147,21 @@ void Engine::frame(double real_dt) {
     while (fixed_accumulator_ >= Clock::kFixedDelta - 1e-9) {
         fixed_accumulator_ -= Clock::kFixedDelta;
         clock_.set_in_fixed_step(true);
-        for_each_live([](Component& c) {
-            if (c.started_) c.fixed_update();
-        });
+        run_pass(Component::kFixedPass, [](Component& c) { c.fixed_update(); });
         for (System* s : systems_) s->fixed_step(*this, static_cast<float>(Clock::kFixedDelta));
         clock_.set_in_fixed_step(false);
     }
 
-    for_each_live([](Component& c) {
-        if (!c.started_) {
-            c.started_ = true;
-            c.start();
-        }
+    run_pass(Component::kStartPass, [](Component& c) {
+        c.started_ = true;
+        c.start();
     });
-    for_each_live([](Component& c) {
-        if (c.started_) c.update();
-    });
+    run_pass(Component::kUpdatePass, [](Component& c) { c.update(); });
 
     invokes_.fire_due(clock_.time());
     routines_.resume_frame_waits();
 
-    for_each_live([](Component& c) {
-        if (c.started_) c.late_update();
-    });
+    run_pass(Component::kLatePass, [](Component& c) { c.late_update(); });
 
     for (System* s : systems_) s->render(*this);
 
@@ -213,9 +221,11 @@ void Engine::go_live(Scene& scene) {
 void Engine::destroy_scene(std::unique_ptr<Scene>& scene) {
     if (!scene) return;
     while (!scene->roots_.empty()) {
-        GameObject& root = *scene->roots_.back();
-        teardown(root);
-        free_object(root);
+        teardown(*scene->roots_.back());
+        // Teardown callbacks may add roots; free the one torn down, wherever it now is.
+        auto it = std::find_if(scene->roots_.rbegin(), scene->roots_.rend(),
+                               [](auto& r) { return r->destroy_requested_; });
+        if (it != scene->roots_.rend()) scene->roots_.erase(std::next(it).base());
     }
     scene.reset();
 }
@@ -268,10 +278,13 @@ void Engine::run_destroys() {
             free_object(*o);
         }
     }
-    if (frame_list_dirty_) {
-        std::erase(frame_list_, nullptr);
-        for (std::size_t i = 0; i < frame_list_.size(); ++i) frame_list_[i]->frame_slot_ = i;
-        frame_list_dirty_ = false;
+    if (passes_dirty_) {
+        for (unsigned p = 0; p < Component::kPassCount; ++p) {
+            auto& list = passes_[p];
+            std::erase(list, nullptr);
+            for (std::size_t i = 0; i < list.size(); ++i) list[i]->pass_slot_[p] = i;
+        }
+        passes_dirty_ = false;
     }
 }
 

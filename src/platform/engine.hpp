@@ -100,7 +100,8 @@ private:
     void run_destroys();
     void destroy_scene(std::unique_ptr<Scene>& scene);
     template <class F>
-    void for_each_live(F&& f);
+    void run_pass(unsigned pass, F&& call);
+    void leave_pass(Component& c, unsigned pass);
     [[nodiscard]] std::vector<Scene*> live_scenes() const;
 
     Clock clock_;
@@ -115,8 +116,9 @@ private:
 
     std::unique_ptr<Scene> persistent_;
     std::unique_ptr<Scene> active_;
-    std::vector<Component*> frame_list_;
-    bool frame_list_dirty_ = false;
+    // Per pass (start, fixed, update, late): the components still taking part, in creation order.
+    std::vector<Component*> passes_[4];
+    bool passes_dirty_ = false;
     std::vector<Ref<GameObject>> destroy_objects_;
     std::vector<Ref<Component>> destroy_components_;
     double fixed_accumulator_ = 0;
