@@ -43,11 +43,10 @@ struct OrbitFixture {
     Input& input() { return w.engine.input(); }
 };
 
-Vec3 expect_near(Vec3 got, Vec3 want, float eps = kEps) {
+void expect_near(Vec3 got, Vec3 want, float eps = kEps) {
     EXPECT_NEAR(got.x, want.x, eps);
     EXPECT_NEAR(got.y, want.y, eps);
     EXPECT_NEAR(got.z, want.z, eps);
-    return got;
 }
 
 TEST(CameraRotate, WithoutATargetMakesOneCamTargetAheadAndNoSecondOnReenable) {
@@ -258,7 +257,8 @@ TEST(CameraRotate, CameraSitsAtTheTargetMinusTheOffsetAndTheDistanceAlongItsView
     f.orbit->rotateOnOff = 0;
     f.w.step(200);
     Vec3 target = f.orbit->targetObject->transform().position();
-    Vec3 want = target - (f.orbit->rotation * Vec3::forward() * f.orbit->currentDistance + f.orbit->targetOffset);
+    const CameraRotate& o = *f.orbit;
+    Vec3 want = target - (o.rotation * Vec3::forward() * o.currentDistance + o.targetOffset);
     expect_near(f.cam->transform().position(), want);
     expect_near(f.cam->transform().position(), {0, 1, -10}, 1e-3f);
 }
