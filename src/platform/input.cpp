@@ -1,12 +1,93 @@
 #include "platform/input.hpp"
 
+#include <algorithm>
+
 namespace pc {
+
+namespace {
+
+bool lifted(const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; }
+
+} // namespace
 
 float Input::get_axis(std::string_view axis) const {
     float v = 0;
     if (auto it = axes_frame_.find(axis); it != axes_frame_.end()) v += it->second;
     if (auto it = axes_held_.find(axis); it != axes_held_.end()) v += it->second;
+    if (const Touch* p = pointer_touch()) {
+        if (axis == "Mouse X") v += p->delta_position.x * kAxisPerPixel;
+        else if (axis == "Mouse Y") v += p->delta_position.y * kAxisPerPixel;
+    }
     return v;
+}
+
+bool Input::get_mouse_button(int b) const {
+    if (!valid(b)) return false;
+    const Touch* p = b == kPrimaryButton ? pointer_touch() : nullptr;
+    return mouse_held_[b] || (p && !lifted(*p));
+}
+
+bool Input::get_mouse_button_down(int b) const {
+    if (!valid(b)) return false;
+    const Touch* p = b == kPrimaryButton ? pointer_touch() : nullptr;
+    return mouse_down_[b] || (p && p->phase == TouchPhase::Began);
+}
+
+bool Input::get_mouse_button_up(int b) const {
+    if (!valid(b)) return false;
+    const Touch* p = b == kPrimaryButton ? pointer_touch() : nullptr;
+    return mouse_up_[b] || (p && lifted(*p));
+}
+
+Vec2 Input::mouse_position() const {
+    const Touch* p = pointer_touch();
+    return p ? p->position : mouse_position_;
+}
+
+const Touch* Input::pointer_touch() const {
+    return touch_acts_as_mouse_ && pointer_finger_ ? find_touch(*pointer_finger_) : nullptr;
+}
+
+const Touch* Input::find_touch(int finger_id) const {
+    for (const Touch& t : touches_)
+        if (t.finger_id == finger_id) return &t;
+    return nullptr;
+}
+
+void Input::set_touches(std::vector<Touch> touches) {
+    touches_ = std::move(touches);
+    track_pointer();
+}
+
+void Input::touch_event(int finger_id, TouchPhase phase, Vec2 position) {
+    auto it = std::find_if(touches_.begin(), touches_.end(),
+                           [&](const Touch& t) { return t.finger_id == finger_id; });
+    if (phase == TouchPhase::Began || it == touches_.end()) {
+        // A finger we never saw go down counts as going down now.
+        if (phase == TouchPhase::Ended || phase == TouchPhase::Canceled) return;
+        if (it != touches_.end()) touches_.erase(it);
+        touches_.push_back(Touch{finger_id, position, {}, TouchPhase::Began});
+    } else {
+        it->delta_position = it->delta_position + (position - it->position);
+        it->position = position;
+        bool moved = phase == TouchPhase::Moved && it->delta_position != Vec2{};
+        if (phase == TouchPhase::Ended || phase == TouchPhase::Canceled) it->phase = phase;
+        else if (moved && it->phase != TouchPhase::Began) it->phase = TouchPhase::Moved;
+    }
+    track_pointer();
+}
+
+// The pointer finger is kept until it lifts; only a finger that goes down while no pointer
+// is held takes its place, so a second finger never jumps the pointer.
+void Input::track_pointer() {
+    if (pointer_finger_ && !find_touch(*pointer_finger_)) pointer_finger_.reset();
+    if (pointer_finger_) return;
+    for (const Touch& t : touches_) {
+        if (t.phase == TouchPhase::Began) {
+            pointer_finger_ = t.finger_id;
+            return;
+        }
+    }
 }
 
 float Input::control(std::string_view name) const {
@@ -33,6 +114,7 @@ void Input::begin_frame() {
         t.delta_position = {};
         if (t.phase == TouchPhase::Began || t.phase == TouchPhase::Moved) t.phase = TouchPhase::Stationary;
     }
+    track_pointer();
 }
 
 void Input::key_event(std::string_view key, bool down) {

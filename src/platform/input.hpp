@@ -4,6 +4,7 @@
 
 #include <array>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -22,22 +23,38 @@ struct Touch {
 
 // The input state of the current frame, fed by a device back-end or a script. Keys are named
 // as the game asks for them ("escape", "g", "left alt", "left ctrl", "w", "space", ...).
+//
+// On a phone there is no mouse: the finger that touches first while no other finger is
+// down stands in for it. Its touch holds the primary button, its position is the mouse
+// position and its movement feeds "Mouse X"/"Mouse Y". Back-ends therefore report fingers
+// only as touches, never also as mouse events.
 class Input {
 public:
+    static constexpr int kPrimaryButton = 0;
+    static constexpr int kSecondaryButton = 1;
+    static constexpr int kMiddleButton = 2;
+    // "Mouse X"/"Mouse Y" per pixel of pointer movement; mouse_move takes its delta already
+    // in these units. One wheel notch is 0.1 on "Mouse ScrollWheel".
+    static constexpr float kAxisPerPixel = 0.1f;
+
     [[nodiscard]] bool get_key(std::string_view key) const { return held_.count(std::string(key)) > 0; }
     [[nodiscard]] bool get_key_down(std::string_view key) const { return down_.count(std::string(key)) > 0; }
     [[nodiscard]] bool get_key_up(std::string_view key) const { return up_.count(std::string(key)) > 0; }
 
-    [[nodiscard]] bool get_mouse_button(int b) const { return valid(b) && mouse_held_[b]; }
-    [[nodiscard]] bool get_mouse_button_down(int b) const { return valid(b) && mouse_down_[b]; }
-    [[nodiscard]] bool get_mouse_button_up(int b) const { return valid(b) && mouse_up_[b]; }
-    [[nodiscard]] Vec2 mouse_position() const { return mouse_position_; }
+    [[nodiscard]] bool get_mouse_button(int b) const;
+    [[nodiscard]] bool get_mouse_button_down(int b) const;
+    [[nodiscard]] bool get_mouse_button_up(int b) const;
+    [[nodiscard]] Vec2 mouse_position() const;
 
     // "Mouse X", "Mouse Y", "Mouse ScrollWheel", "Horizontal", "Vertical", and any axis set.
     [[nodiscard]] float get_axis(std::string_view axis) const;
 
     [[nodiscard]] const std::vector<Touch>& touches() const { return touches_; }
     [[nodiscard]] int touch_count() const { return static_cast<int>(touches_.size()); }
+    // The finger acting as the mouse, or null.
+    [[nodiscard]] const Touch* pointer_touch() const;
+    [[nodiscard]] bool touch_acts_as_mouse() const { return touch_acts_as_mouse_; }
+    void set_touch_acts_as_mouse(bool on) { touch_acts_as_mouse_ = on; }
 
     // Held analogue controls (throttle, brake, steer, shift) that scripts and devices set.
     [[nodiscard]] float control(std::string_view name) const;
@@ -51,10 +68,15 @@ public:
     void mouse_move(Vec2 position, Vec2 delta);
     void mouse_wheel(float amount) { axes_frame_["Mouse ScrollWheel"] += amount; }
     void set_axis(std::string_view axis, float value) { axes_held_[std::string(axis)] = value; }
-    void set_touches(std::vector<Touch> touches) { touches_ = std::move(touches); }
+    // The whole touch list of this frame, set once per frame.
+    void set_touches(std::vector<Touch> touches);
+    // One finger event, position in pixels; movements within a frame add up.
+    void touch_event(int finger_id, TouchPhase phase, Vec2 position);
 
 private:
     static bool valid(int b) { return b >= 0 && b < 3; }
+    [[nodiscard]] const Touch* find_touch(int finger_id) const;
+    void track_pointer();
 
     std::set<std::string, std::less<>> held_, down_, up_;
     std::array<bool, 3> mouse_held_{}, mouse_down_{}, mouse_up_{};
@@ -63,6 +85,8 @@ private:
     std::map<std::string, float, std::less<>> axes_held_;   // kept until changed
     std::map<std::string, float, std::less<>> controls_;
     std::vector<Touch> touches_;
+    bool touch_acts_as_mouse_ = true;
+    std::optional<int> pointer_finger_;
 };
 
 } // namespace pc

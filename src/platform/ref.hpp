@@ -41,6 +41,10 @@ public:
     bool operator==(const Ref& o) const { return get() == o.get(); }
     bool operator==(const T* p) const { return get() == p; }
     void reset() { *this = Ref(); }
+    // Whether both were made for the same target; still answers once that target is gone.
+    [[nodiscard]] bool same_target(const Ref& o) const {
+        return !alive_.owner_before(o.alive_) && !o.alive_.owner_before(alive_);
+    }
 
 private:
     T* ptr_ = nullptr;
