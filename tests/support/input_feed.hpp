@@ -9,8 +9,8 @@
 
 namespace pc::test {
 
-// Plays the input device's part: at the start of each frame it clears what the last frame
-// reported and then applies the events a test queued for this frame.
+// Plays the input device's part: at the start of each frame, after the engine has cleared what
+// the last frame reported, it applies the events a test queued for this frame.
 class InputFeed final : public System {
 public:
     explicit InputFeed(Engine& engine) : engine_(engine) { engine_.add_system(*this); }
@@ -22,9 +22,7 @@ public:
     void next_frame(std::function<void(Input&)> events) { pending_.push_back(std::move(events)); }
 
     void begin_frame(Engine& engine) override {
-        Input& in = engine.input();
-        in.begin_frame();
-        for (auto& events : pending_) events(in);
+        for (auto& events : pending_) events(engine.input());
         pending_.clear();
     }
 
