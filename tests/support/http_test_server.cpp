@@ -86,7 +86,9 @@ void HttpTestServer::serve(int fd) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::string body = route.truncate ? route.body.substr(0, route.body.size() / 2) : route.body;
     std::string head = "HTTP/1.1 " + std::to_string(route.status) + " X\r\nContent-Type: " + route.content_type +
-                       "\r\nContent-Length: " + std::to_string(route.body.size()) + "\r\nConnection: close\r\n\r\n";
+                       "\r\nContent-Length: " + std::to_string(route.body.size()) +
+                       (route.location.empty() ? "" : "\r\nLocation: " + route.location) +
+                       "\r\nConnection: close\r\n\r\n";
     std::string out = head + body;
     std::size_t sent = 0;
     while (sent < out.size() && !stopping_) {

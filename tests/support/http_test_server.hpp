@@ -19,6 +19,7 @@ public:
         std::string content_type = "application/octet-stream";
         int delay_ms = 0;         // wait before answering
         bool truncate = false;    // promise the whole body, send half, close
+        std::string location;     // sent as a Location header
     };
 
     HttpTestServer();
