@@ -162,6 +162,10 @@ bool GroupMainSlots(const json& root, const SlotFilter& eligible, std::vector<QO
         Slot slot;
         int screen = 0;
         if (!read_with_screen(slots[i], i, slot, screen, error)) return false;
+        if (screen < 1) {
+            error = fmt::format("slot {}: screen 0 is not a screen; screens run from 1", i);
+            return false;
+        }
         if (screen != last) {
             // Record screen - 1 must be the one appended now.
             if (screen != last + 1) {

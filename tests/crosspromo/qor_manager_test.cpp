@@ -449,6 +449,14 @@ TEST_F(QorFixture, ScreensOutOfOrderStopTheMainListAndTheBackscreenStillWorks) {
     EXPECT_TRUE(world.w.log.contains("screen 3 follows screen 1"));
 }
 
+TEST_F(QorFixture, ScreenZeroStopsTheMainList) {
+    serve_list({{"s2a", store("com.velmora.b"), img(2, 1)}, {"s0a", store("com.velmora.a"), img(1, 1)}});
+    QOR_Manager& m = manager();
+    ASSERT_TRUE(world.run_until([&] { return m.Backscreen_QORReady(); }));
+    EXPECT_FALSE(m.Main_QORReady());
+    EXPECT_TRUE(world.w.log.contains("screen 0 is not a screen"));
+}
+
 TEST_F(QorFixture, ScreensRevisitedAreOutOfOrderToo) {
     serve_list({{"s1b", store("com.velmora.c"), img(3, 1)},
                 {"s2a", store("com.velmora.b"), img(2, 1)},
