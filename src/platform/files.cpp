@@ -22,7 +22,12 @@ std::int64_t to_ticks(fs::file_time_type t) {
     return kUnixEpochTicks + ns / 100;
 }
 
-fs::file_time_type from_ticks(std::int64_t ticks) {
+// File times hold nanoseconds in 64 bits: about the years 1890 to 2255 are representable.
+constexpr std::int64_t kMinFileTicks = kUnixEpochTicks - 2'500'000'000LL * 10'000'000LL;
+constexpr std::int64_t kMaxFileTicks = kUnixEpochTicks + 9'000'000'000LL * 10'000'000LL;
+
+std::optional<fs::file_time_type> from_ticks(std::int64_t ticks) {
+    if (ticks < kMinFileTicks || ticks > kMaxFileTicks) return std::nullopt;
     std::chrono::sys_time<std::chrono::nanoseconds> sys{std::chrono::nanoseconds((ticks - kUnixEpochTicks) * 100)};
     return std::chrono::file_clock::from_sys(sys);
 }
@@ -86,8 +91,13 @@ bool LocalFiles::remove(const std::string& path) {
 }
 
 bool LocalFiles::set_last_write_ticks(const std::string& path, std::int64_t ticks, std::string* error) {
+    auto when = from_ticks(ticks);
+    if (!when) {
+        set_error(error, "time out of range for a file");
+        return false;
+    }
     std::error_code ec;
-    fs::last_write_time(path, from_ticks(ticks), ec);
+    fs::last_write_time(path, *when, ec);
     if (ec) {
         set_error(error, ec.message());
         return false;

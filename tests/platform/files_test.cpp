@@ -67,7 +67,11 @@ TEST_F(LocalFilesTest, MissingFilesAreReportedNotThrown) {
     std::string error;
     EXPECT_FALSE(files.exists(at("none")));
     EXPECT_FALSE(files.remove(at("none")));
-    EXPECT_FALSE(files.set_last_write_ticks(at("none"), 1, &error));
+    EXPECT_FALSE(files.set_last_write_ticks(at("none"), 638'000'000'000'000'000, &error));
+    EXPECT_FALSE(error.empty());
+    ASSERT_TRUE(files.write_all_bytes(at("t"), {1}));
+    error.clear();
+    EXPECT_FALSE(files.set_last_write_ticks(at("t"), 1, &error));  // year 1: no file time holds it
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(files.last_write_ticks(at("none")), std::nullopt);
     EXPECT_TRUE(files.list_files(at("none")).empty());
