@@ -26,7 +26,8 @@ void check_image_name(std::string_view url) {
     check(n.FullFilename.find('/') == std::string::npos, "local name has no separator");
     check(n.FullFilename.size() <= kMaxLocalNameLength, "local name is short");
     check(url.substr(0, n.key.size()) == n.key, "key is the start of the address");
-    check(n.FullFilename == n.Filename + "_" + std::to_string(n.stamp) + n.Filetype, "name is built from its parts");
+    check(n.FullFilename == n.Filename + "_" + std::to_string(n.stamp) + n.Filetype,
+          "name is built from its parts");
 }
 
 void run_document(const std::vector<std::string>& installed, std::string_view text) {
@@ -51,11 +52,13 @@ void run_document(const std::vector<std::string>& installed, std::string_view te
     };
     std::vector<pc::QOR_Grouping> groups;
     if (!GroupMainSlots(reversed, eligible, groups, error)) return;
-    for (std::size_t i = 0; i < groups.size(); ++i) check(groups[i].ScreenID() == static_cast<int>(i) + 1, "groups in order");
+    for (std::size_t i = 0; i < groups.size(); ++i)
+        check(groups[i].ScreenID() == static_cast<int>(i) + 1, "groups in order");
     for (const auto& g : groups) skip_flags.push_back(g.SlotIDs().empty());
     std::map<int, int> stored;
-    RotationStore store{[&](int s) { return stored.count(s) ? stored[s] : static_cast<int>(text.size() % 7) - 2; },
-                        [&](int s, int p) { stored[s] = p; }, [](int s) { return s % 2 == 1; }};
+    RotationStore store{
+        [&](int s) { return stored.count(s) ? stored[s] : static_cast<int>(text.size() % 7) - 2; },
+        [&](int s, int p) { stored[s] = p; }, [](int s) { return s % 2 == 1; }};
     std::vector<MainBanner> banners;
     if (!SelectMainSlots(reversed, eligible, groups, store, banners, error)) return;
     check(banners.size() == groups.size(), "one banner per screen");
@@ -63,14 +66,15 @@ void run_document(const std::vector<std::string>& installed, std::string_view te
         if (b.found) check_image_name(ResolveImageURL(list_url, b.imgurl));
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     check_image_name(input);
     const auto newline = input.find('\n');
     const std::string_view answer = input.substr(0, newline);
-    const std::string_view document = newline == std::string_view::npos ? std::string_view() : input.substr(newline + 1);
+    const std::string_view document =
+        newline == std::string_view::npos ? std::string_view() : input.substr(newline + 1);
     const std::vector<std::string> installed = ParsePackageAnswer(answer);
     for (const auto& name : installed) check(!name.empty(), "no empty package name");
     run_document(installed, document);

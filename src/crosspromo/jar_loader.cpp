@@ -10,7 +10,7 @@ namespace {
 
 JavaBridge* bridge(Engine& engine) { return engine.service<JavaBridge>(); }
 
-} // namespace
+}  // namespace
 
 void JarLoader::awake() {
     if (ScriptReady) {
@@ -34,7 +34,8 @@ void JarLoader::GetInstance(Engine& engine) {
         DebugLog("Failed to attach current thread to Java (Dalvik) VM");
         return;
     }
-    ActivityContext = java->get_static_object_field(java->find_class(JavaBridge::kPlayerClass), "currentActivity");
+    ActivityContext =
+        java->get_static_object_field(java->find_class(JavaBridge::kPlayerClass), "currentActivity");
     JavaClass = java->find_class(kPluginClass);
 }
 
@@ -45,7 +46,8 @@ std::string JarLoader::GetPackageList(Engine& engine, std::string_view searchStr
     JavaBridge* java = bridge(engine);
     if (java && JavaClass && ActivityContext) {
         DebugLog("About to get package list, here we go!");
-        result = java->call_static_string(JavaClass, "GetPackageList", {ActivityContext, std::string(searchString)})
+        result = java->call_static_string(JavaClass, "GetPackageList",
+                                          {ActivityContext, std::string(searchString)})
                      .value_or(std::string());
     } else {
         DebugLog("The Java class or ActivityContext wasn't ready when getting package list!");
@@ -59,7 +61,8 @@ int JarLoader::GetDensity(Engine& engine) {
     GetInstance(engine);
     DebugLog("Getting display density..");
     JavaBridge* java = bridge(engine);
-    if (java && JavaClass && ActivityContext) return java->call_static_int(JavaClass, "GetDensity", {ActivityContext});
+    if (java && JavaClass && ActivityContext)
+        return java->call_static_int(JavaClass, "GetDensity", {ActivityContext});
     DebugLog("Failed to get display density!");
     // Halves go to the even neighbour (the default rounding mode).
     return java ? static_cast<int>(std::nearbyint(java->screen_dpi())) : 0;
@@ -88,8 +91,10 @@ void JarLoader::CancelToastMessage(Engine& engine) {
 }
 
 void JarLoader::DebugLog(std::string_view Message) {
-    if (LoggingEnabled) log_info("{}", Message);
-    else log_trace("{}", Message);
+    if (LoggingEnabled)
+        log_info("{}", Message);
+    else
+        log_trace("{}", Message);
 }
 
-} // namespace pc
+}  // namespace pc

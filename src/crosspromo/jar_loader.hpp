@@ -37,4 +37,4 @@ private:
     static void DebugLog(std::string_view Message);
 };
 
-} // namespace pc
+}  // namespace pc

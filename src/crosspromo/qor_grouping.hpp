@@ -19,4 +19,4 @@ private:
     std::vector<std::string> slot_ids_;
 };
 
-} // namespace pc
+}  // namespace pc

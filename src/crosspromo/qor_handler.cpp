@@ -15,7 +15,8 @@ bool IsOpenableAdURL(std::string_view url) {
     auto colon = url.find(':');
     if (colon == std::string_view::npos || colon == 0) return false;
     std::string scheme(url.substr(0, colon));
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     if (scheme == "http" || scheme == "https") return url.substr(colon).starts_with("://");
     return scheme == QOR_Handler::kStoreScheme;
 }
@@ -65,12 +66,14 @@ void QOR_Handler::FncBtnPress() {
     const std::string url = QOR_Manager::Instance->GetAdURL(bannerID, backscreen_ad);
     if (url.empty()) return;
     if (!IsOpenableAdURL(url)) {
-        log_warning("{}: not opening \"{}\": only http, https and {} addresses are opened", game_object().name(),
-                    url, kStoreScheme);
+        log_warning("{}: not opening \"{}\": only http, https and {} addresses are opened",
+                    game_object().name(), url, kStoreScheme);
         return;
     }
-    if (auto* app = engine().service<AppServices>()) app->open_url(url);
-    else log_error("{}: no application service to open {}", game_object().name(), url);
+    if (auto* app = engine().service<AppServices>())
+        app->open_url(url);
+    else
+        log_error("{}: no application service to open {}", game_object().name(), url);
 }
 
-} // namespace pc
+}  // namespace pc

@@ -36,4 +36,4 @@ private:
 // Whether an address may be handed to the device: http, https or the store's scheme.
 [[nodiscard]] bool IsOpenableAdURL(std::string_view url);
 
-} // namespace pc
+}  // namespace pc

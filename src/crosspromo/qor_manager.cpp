@@ -10,8 +10,8 @@
 #include "platform/wall_clock.hpp"
 #include "platform/web.hpp"
 
-#include <algorithm>
 #include <fmt/format.h>
+#include <algorithm>
 #include <utility>
 
 namespace pc {
@@ -23,7 +23,7 @@ constexpr std::string_view kRerunNote = "(This is a re-run to include apps alrea
 
 std::string slot_key(int screen) { return fmt::format("QOR_ADSlot_{}", screen - 1); }
 
-} // namespace
+}  // namespace
 
 std::string DefaultSlotListURL() {
 #ifdef PELLACOURT_QOR_SLOT_LIST_URL
@@ -71,7 +71,8 @@ void QOR_Manager::UpdateInstalledPackages() {
     }
 }
 
-Routine QOR_Manager::DownloadSlotList(std::string url, std::string_view label, std::optional<nlohmann::json>& out) {
+Routine QOR_Manager::DownloadSlotList(std::string url, std::string_view label,
+                                      std::optional<nlohmann::json>& out) {
     Web* web = engine().service<Web>();
     if (!web) {
         log_error("QOR ({}): no web service to fetch the slot list", label);
@@ -93,8 +94,9 @@ Routine QOR_Manager::FetchBackscreenBanners(bool SkipInstalledCheck) {
         if (!BackscreenRootNode) co_return;
     }
     std::string error;
-    if (!qor::CollectBackscreenSlots(*BackscreenRootNode, SkipInstalledCheck, installed_apps_, QOR_AdURL_Backscreen,
-                                     Backscreen_BannerURLs, Backscreen_BannerImageURLs, error)) {
+    if (!qor::CollectBackscreenSlots(*BackscreenRootNode, SkipInstalledCheck, installed_apps_,
+                                     QOR_AdURL_Backscreen, Backscreen_BannerURLs, Backscreen_BannerImageURLs,
+                                     error)) {
         log_error("QOR (Backscreen): bad slot list: {}", error);
         co_return;
     }
@@ -180,14 +182,15 @@ Routine QOR_Manager::FetchMainBanners(std::vector<bool> SkipInstalledCheck) {
         // Only this game's own slots on the screen: it keeps its place with nothing to show.
         if (!banners[i].found) log_warning("QOR (Main): no game to show on screen {}", groups[i].ScreenID());
         Main_BannerURLs.push_back(banners[i].adurl);
-        Main_BannerImageURLs.push_back(banners[i].found ? qor::ResolveImageURL(QOR_AdURL, banners[i].imgurl) : "");
+        Main_BannerImageURLs.push_back(banners[i].found ? qor::ResolveImageURL(QOR_AdURL, banners[i].imgurl)
+                                                        : "");
     }
     for (std::size_t i = 0; i < Main_BannerURLs.size(); ++i) {
         Main_BannerTextures.push_back(std::make_shared<Texture>());
         const int number = static_cast<int>(i) + 1;
-        const bool included = includedScreenIDs.empty() ||
-                              std::find(includedScreenIDs.begin(), includedScreenIDs.end(), number) !=
-                                  includedScreenIDs.end();
+        const bool included =
+            includedScreenIDs.empty() ||
+            std::find(includedScreenIDs.begin(), includedScreenIDs.end(), number) != includedScreenIDs.end();
         if (!included || Main_BannerImageURLs[i].empty()) continue;
         TexturePtr image;
         co_await FetchBannerImage(Main_BannerImageURLs[i], kMain, image);
@@ -202,12 +205,18 @@ Routine QOR_Manager::FetchMainBanners(std::vector<bool> SkipInstalledCheck) {
 
 bool QOR_Manager::RotationFlag(int screen) const {
     switch (screen) {
-    case 1: return isAd1;
-    case 2: return isAd2;
-    case 3: return isAd3;
-    case 4: return isAd4;
-    case 5: return isAd5;
-    default: return false;
+        case 1:
+            return isAd1;
+        case 2:
+            return isAd2;
+        case 3:
+            return isAd3;
+        case 4:
+            return isAd4;
+        case 5:
+            return isAd5;
+        default:
+            return false;
     }
 }
 
@@ -251,7 +260,8 @@ std::string QOR_Manager::GetAdURL(int bannerIndex, bool isBackscreen) {
 }
 
 TexturePtr QOR_Manager::GetAdTexture(int bannerIndex, bool isBackscreen) {
-    log_info("GetAdTexture requested! bannerIndex:{}, isBackscreen:{}", bannerIndex, isBackscreen ? "True" : "False");
+    log_info("GetAdTexture requested! bannerIndex:{}, isBackscreen:{}", bannerIndex,
+             isBackscreen ? "True" : "False");
     log_info("COUNT IS>>>>>>>>>>>>>>{}", Backscreen_BannerTextures.size());
     const auto& list = isBackscreen ? Backscreen_BannerTextures : Main_BannerTextures;
     if (bannerIndex < 1 || static_cast<std::size_t>(bannerIndex) > list.size()) {
@@ -308,8 +318,8 @@ Routine QOR_Manager::FetchBannerImage(std::string imageURL, std::string_view lab
         }
         DebugLog(fmt::format("Re-downloading ({}) {}", main ? "main" : "backscreen", name.key));
         if (name.renamed)
-            log_warning("QOR Image ({}): the name in {} is not a safe file name; stored as {}", label, name.key,
-                        name.FullFilename);
+            log_warning("QOR Image ({}): the name in {} is not a safe file name; stored as {}", label,
+                        name.key, name.FullFilename);
         const std::string folder = files ? files->persistent_data_path() : std::string();
         const std::string LocalName = folder + "/" + name.FullFilename;
         bool NeedToRewrite = false;
@@ -317,8 +327,10 @@ Routine QOR_Manager::FetchBannerImage(std::string imageURL, std::string_view lab
         const std::string report[] = {"Filename: " + name.Filename, "Filetype: " + name.Filetype,
                                       "FullFilename: " + name.FullFilename, "LocalName: " + LocalName};
         for (const auto& line : report) {
-            if (main) DebugLog(line);
-            else log_info("{}", line);
+            if (main)
+                DebugLog(line);
+            else
+                log_info("{}", line);
         }
         if (!web) {
             log_error("QOR Image ({}): no web service for {}", label, imageURL);
@@ -354,7 +366,8 @@ Routine QOR_Manager::FetchBannerImage(std::string imageURL, std::string_view lab
             DebugLog(fmt::format("QOR Image ({}) SettingLastWriteTime!", label));
             std::string error;
             if (!files->set_last_write_ticks(LocalName, NowTicks(), &error))
-                DebugLog(fmt::format("QOR Image ({}) File IO Exception with set last write time: {}", label, error));
+                DebugLog(fmt::format("QOR Image ({}) File IO Exception with set last write time: {}", label,
+                                     error));
         }
         TexturePtr image = request->texture();
         SetCachedTexture(name.key, name.stamp, image);
@@ -390,4 +403,4 @@ std::int64_t QOR_Manager::NowTicks() const {
 
 void QOR_Manager::DebugLog(std::string_view Message) { log_trace("{}", Message); }
 
-} // namespace pc
+}  // namespace pc

@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include <map>
-#include <random>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -108,4 +108,4 @@ private:
     std::mt19937 rng_{std::random_device{}()};
 };
 
-} // namespace pc
+}  // namespace pc

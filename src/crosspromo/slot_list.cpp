@@ -30,7 +30,8 @@ bool read_with_screen(const json& node, std::size_t i, Slot& slot, int& screen, 
     }
     auto n = ScreenNumber(s->slotid);
     if (!n) {
-        error = fmt::format("slot {}: \"slotid\" \"{}\" has no screen digit before its last character", i, s->slotid);
+        error = fmt::format("slot {}: \"slotid\" \"{}\" has no screen digit before its last character", i,
+                            s->slotid);
         return false;
     }
     slot = std::move(*s);
@@ -54,7 +55,7 @@ bool is_plain_extension(std::string_view ext) {
     return true;
 }
 
-} // namespace
+}  // namespace
 
 std::optional<json> ParseSlotList(std::string_view text, std::string& error) {
     // Nesting beyond any slot list's is refused: writing it out again would recurse that deep.
@@ -97,7 +98,8 @@ std::optional<Slot> ReadSlot(const json& node, std::string& error) {
         return std::nullopt;
     }
     Slot slot;
-    for (auto [name, out] : {std::pair{"slotid", &slot.slotid}, {"adurl", &slot.adurl}, {"imgurl", &slot.imgurl}}) {
+    for (auto [name, out] :
+         {std::pair{"slotid", &slot.slotid}, {"adurl", &slot.adurl}, {"imgurl", &slot.imgurl}}) {
         auto it = node.find(name);
         if (it == node.end() || !it->is_string()) {
             error = fmt::format("member \"{}\" is missing or not a string", name);
@@ -150,7 +152,8 @@ std::string ResolveImageURL(std::string_view list_url, std::string_view imgurl) 
     if (imgurl.front() == '/' || imgurl.find("..") != std::string_view::npos) return std::string(imgurl);
     std::string_view base = list_url.substr(0, list_url.find_first_of("?#"));
     auto slash = base.rfind('/');
-    if (slash == std::string_view::npos || base.find("://") == std::string_view::npos) return std::string(imgurl);
+    if (slash == std::string_view::npos || base.find("://") == std::string_view::npos)
+        return std::string(imgurl);
     return std::string(base.substr(0, slash + 1)) + std::string(imgurl);
 }
 
@@ -169,15 +172,17 @@ bool GroupMainSlots(const json& root, const SlotFilter& eligible, std::vector<QO
         if (screen != last) {
             // Record screen - 1 must be the one appended now.
             if (screen != last + 1) {
-                error = fmt::format("slot {}: screen {} follows screen {}; screens must run 1, 2, 3... each kept "
-                                    "together",
-                                    i, screen, last);
+                error = fmt::format(
+                    "slot {}: screen {} follows screen {}; screens must run 1, 2, 3... each kept "
+                    "together",
+                    i, screen, last);
                 return false;
             }
             groups.emplace_back().ScreenID(screen);
             last = screen;
         }
-        if (eligible(slot, screen)) groups[screen - 1].SlotIDs().push_back(slot.slotid.substr(slot.slotid.size() - 1));
+        if (eligible(slot, screen))
+            groups[screen - 1].SlotIDs().push_back(slot.slotid.substr(slot.slotid.size() - 1));
     }
     return true;
 }
@@ -206,7 +211,8 @@ bool SelectMainSlots(const json& root, const SlotFilter& eligible, const std::ve
             const long long next = static_cast<long long>(stored) + 1;
             // A stored value outside the screen's slots starts the rotation again.
             positions[screen - 1] = (next >= 0 && next < count) ? static_cast<int>(next) : 0;
-            if (screen >= 1 && screen <= 5 && store.rotates(screen)) store.write(screen, positions[screen - 1]);
+            if (screen >= 1 && screen <= 5 && store.rotates(screen))
+                store.write(screen, positions[screen - 1]);
             last = screen;
             counter = 0;
         }
@@ -216,9 +222,10 @@ bool SelectMainSlots(const json& root, const SlotFilter& eligible, const std::ve
     return true;
 }
 
-bool CollectBackscreenSlots(const json& root, bool skip_installed_check, const std::vector<std::string>& installed,
-                            std::string_view list_url, std::vector<std::string>& urls,
-                            std::vector<std::string>& image_urls, std::string& error) {
+bool CollectBackscreenSlots(const json& root, bool skip_installed_check,
+                            const std::vector<std::string>& installed, std::string_view list_url,
+                            std::vector<std::string>& urls, std::vector<std::string>& image_urls,
+                            std::string& error) {
     const json& slots = slots_of(root);
     for (std::size_t i = 0; i < slots.size(); ++i) {
         Slot slot;
@@ -229,7 +236,8 @@ bool CollectBackscreenSlots(const json& root, bool skip_installed_check, const s
         for (const auto& known : urls) {
             auto package = PackageName(known);
             if (!package) {
-                error = fmt::format("slot {}: listed \"adurl\" \"{}\" has no \"=\" before its package name", i, known);
+                error = fmt::format("slot {}: listed \"adurl\" \"{}\" has no \"=\" before its package name",
+                                    i, known);
                 return false;
             }
             if (slot.adurl.find(*package) != std::string::npos) {
@@ -260,7 +268,8 @@ int ParseTimeStamp(std::string_view text) {
         if (value > static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::max()) + 1) return 0;
     }
     if (negative) value = -value;
-    if (value > std::numeric_limits<std::int32_t>::max() || value < std::numeric_limits<std::int32_t>::min()) return 0;
+    if (value > std::numeric_limits<std::int32_t>::max() || value < std::numeric_limits<std::int32_t>::min())
+        return 0;
     return static_cast<int>(value);
 }
 
@@ -269,9 +278,19 @@ bool IsSafeLocalName(std::string_view name) {
     for (unsigned char c : name) {
         if (c < 0x20 || c == 0x7f) return false;
         switch (c) {
-        case '/': case '\\': case ':': case '*': case '?': case '"': case '<': case '>': case '|': case '#':
-            return false;
-        default: break;
+            case '/':
+            case '\\':
+            case ':':
+            case '*':
+            case '?':
+            case '"':
+            case '<':
+            case '>':
+            case '|':
+            case '#':
+                return false;
+            default:
+                break;
         }
     }
     return true;
@@ -305,4 +324,4 @@ ImageName DeriveImageName(std::string_view image_url) {
     return n;
 }
 
-} // namespace pc::qor
+}  // namespace pc::qor

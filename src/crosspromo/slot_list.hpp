@@ -69,9 +69,9 @@ struct RotationStore {
 
 // Candidates of the backscreen fetch, appended in document order; each promoted game once.
 [[nodiscard]] bool CollectBackscreenSlots(const nlohmann::json& root, bool skip_installed_check,
-                                          const std::vector<std::string>& installed, std::string_view list_url,
-                                          std::vector<std::string>& urls, std::vector<std::string>& image_urls,
-                                          std::string& error);
+                                          const std::vector<std::string>& installed,
+                                          std::string_view list_url, std::vector<std::string>& urls,
+                                          std::vector<std::string>& image_urls, std::string& error);
 
 // Key, stamp and local file name of a banner image address.
 struct ImageName {
@@ -91,4 +91,4 @@ inline constexpr std::size_t kMaxLocalNameLength = 120;
 // A name that stays a plain file directly inside the folder it is put in.
 [[nodiscard]] bool IsSafeLocalName(std::string_view name);
 
-} // namespace pc::qor
+}  // namespace pc::qor

@@ -28,7 +28,8 @@ constexpr std::int64_t kMaxFileTicks = kUnixEpochTicks + 9'000'000'000LL * 10'00
 
 std::optional<fs::file_time_type> from_ticks(std::int64_t ticks) {
     if (ticks < kMinFileTicks || ticks > kMaxFileTicks) return std::nullopt;
-    std::chrono::sys_time<std::chrono::nanoseconds> sys{std::chrono::nanoseconds((ticks - kUnixEpochTicks) * 100)};
+    std::chrono::sys_time<std::chrono::nanoseconds> sys{
+        std::chrono::nanoseconds((ticks - kUnixEpochTicks) * 100)};
     return std::chrono::file_clock::from_sys(sys);
 }
 
@@ -41,7 +42,7 @@ void set_error(std::string* error, std::string text) {
     if (error) *error = std::move(text);
 }
 
-} // namespace
+}  // namespace
 
 LocalFiles::LocalFiles(std::string data_dir) {
     if (data_dir.empty()) return;
@@ -65,7 +66,9 @@ bool LocalFiles::write_all_bytes(const std::string& path, const std::vector<std:
     const std::string temp = temp_name_beside(path);
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (out) out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (out)
+            out.write(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<std::streamsize>(bytes.size()));
         if (out) out.flush();
         if (!out) {
             std::error_code ignored;
@@ -127,10 +130,11 @@ std::vector<FileEntry> LocalFiles::list_files(const std::string& folder) const {
 }
 
 std::string default_data_dir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return (fs::path(xdg) / "pellacourt").string();
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return (fs::path(xdg) / "pellacourt").string();
     if (const char* home = std::getenv("HOME"); home && *home)
         return (fs::path(home) / ".local" / "share" / "pellacourt").string();
     return {};
 }
 
-} // namespace pc
+}  // namespace pc

@@ -22,7 +22,8 @@ public:
     [[nodiscard]] virtual std::string persistent_data_path() const = 0;
     [[nodiscard]] virtual bool exists(const std::string& path) const = 0;
     // Creates or replaces the file as a whole: written beside it first, then renamed over it.
-    [[nodiscard]] virtual bool write_all_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes,
+    [[nodiscard]] virtual bool write_all_bytes(const std::string& path,
+                                               const std::vector<std::uint8_t>& bytes,
                                                std::string* error = nullptr) = 0;
     virtual bool remove(const std::string& path) = 0;
     [[nodiscard]] virtual bool set_last_write_ticks(const std::string& path, std::int64_t ticks,
@@ -54,4 +55,4 @@ private:
 // $XDG_DATA_HOME/pellacourt, else ~/.local/share/pellacourt; empty when neither is known.
 [[nodiscard]] std::string default_data_dir();
 
-} // namespace pc
+}  // namespace pc

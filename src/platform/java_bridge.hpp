@@ -32,7 +32,7 @@ public:
     [[nodiscard]] virtual JavaRef get_static_object_field(JavaRef cls, std::string_view field) = 0;
     // Missing result (a Java null) is nullopt.
     [[nodiscard]] virtual std::optional<std::string> call_static_string(JavaRef cls, std::string_view method,
-                                                                       const std::vector<JavaArg>& args) = 0;
+                                                                        const std::vector<JavaArg>& args) = 0;
     [[nodiscard]] virtual int call_static_int(JavaRef cls, std::string_view method,
                                               const std::vector<JavaArg>& args) = 0;
     virtual void call_static_void(JavaRef cls, std::string_view method, const std::vector<JavaArg>& args) = 0;
@@ -40,4 +40,4 @@ public:
     [[nodiscard]] virtual float screen_dpi() const = 0;
 };
 
-} // namespace pc
+}  // namespace pc

@@ -81,4 +81,4 @@ public:
     return wait_until([r = std::move(request)] { return r->done(); });
 }
 
-} // namespace pc
+}  // namespace pc

@@ -15,7 +15,8 @@ public:
     int attach_current_thread() override { return -1; }
     JavaRef find_class(std::string_view) override { return JavaRef{1}; }
     JavaRef get_static_object_field(JavaRef, std::string_view) override { return JavaRef{2}; }
-    std::optional<std::string> call_static_string(JavaRef, std::string_view, const std::vector<JavaArg>&) override {
+    std::optional<std::string> call_static_string(JavaRef, std::string_view,
+                                                  const std::vector<JavaArg>&) override {
         ++calls;
         return "x,";
     }
@@ -79,7 +80,9 @@ TEST_F(JarLoaderTest, DiagnosticsReachTheLogOnlyWhenLoggingIsEnabled) {
     JarLoader::LoggingEnabled = true;
     (void)JarLoader::GetPackageList(w.engine, "com.velmora.");
     EXPECT_EQ(w.log.count(LogLevel::Info, "Failed to attach current thread to Java (Dalvik) VM"), 1);
-    EXPECT_EQ(w.log.count(LogLevel::Info, "The Java class or ActivityContext wasn't ready when getting package list!"), 1);
+    EXPECT_EQ(w.log.count(LogLevel::Info,
+                          "The Java class or ActivityContext wasn't ready when getting package list!"),
+              1);
     EXPECT_EQ(w.log.count(LogLevel::Info, "Output was null or empty!"), 1);
 }
 
@@ -96,5 +99,5 @@ TEST_F(JarLoaderTest, ToastsGoThroughThePlugin) {
     EXPECT_TRUE(w.log.contains("Toast has been cancelled!"));
 }
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc

@@ -125,5 +125,5 @@ TEST_F(QorHandlerTest, BannerNumberOutsideTheListShowsNothingAndOpensNothing) {
     EXPECT_TRUE(world.w.app.opened.empty());
 }
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc

@@ -23,22 +23,24 @@ struct S {
 
 std::string slot_list(const std::vector<S>& slots) {
     nlohmann::json list = nlohmann::json::array();
-    for (const auto& s : slots) list.push_back({{"slotid", s.slotid}, {"adurl", s.adurl}, {"imgurl", s.imgurl}});
+    for (const auto& s : slots)
+        list.push_back({{"slotid", s.slotid}, {"adurl", s.adurl}, {"imgurl", s.imgurl}});
     return nlohmann::json{{"slots", list}}.dump();
 }
 
 std::string store(const std::string& package) { return "market://details?id=" + package; }
 
-constexpr int kBlue = 0x2060a0;   // banner1
-constexpr int kRed = 0xa03030;    // banner2
-constexpr int kGreen = 0x288250;  // banner3
-constexpr int kPurple = 0x5a3c96; // banner4
+constexpr int kBlue = 0x2060a0;    // banner1
+constexpr int kRed = 0xa03030;     // banner2
+constexpr int kGreen = 0x288250;   // banner3
+constexpr int kPurple = 0x5a3c96;  // banner4
 
 class QorFixture : public ::testing::Test {
 public:
     explicit QorFixture(std::string installed = "") : world(std::move(installed)) {
-        for (int i = 1; i <= 4; ++i) world.server.set("/img/banner" + std::to_string(i) + ".png",
-                                                      {200, test::sample_banner(i), "image/png"});
+        for (int i = 1; i <= 4; ++i)
+            world.server.set("/img/banner" + std::to_string(i) + ".png",
+                             {200, test::sample_banner(i), "image/png"});
     }
 
     std::string img(int n, int stamp) {
@@ -83,8 +85,9 @@ TEST_F(QorFixture, MainListHoldsOneBannerPerScreenInReversedOrderPickingTheSecon
     QOR_Manager& m = manager();
     ASSERT_TRUE(both_ready(m));
     // Screens with two slots start at position 1: the second eligible slot in reversed order.
-    EXPECT_EQ(m.Main_BannerURLs, (std::vector<std::string>{store("com.velmora.oneb"), store("com.velmora.twob"),
-                                                           store("com.velmora.three")}));
+    EXPECT_EQ(m.Main_BannerURLs,
+              (std::vector<std::string>{store("com.velmora.oneb"), store("com.velmora.twob"),
+                                        store("com.velmora.three")}));
     EXPECT_EQ(m.Main_BannerImageURLs, (std::vector<std::string>{img(2, 1), img(2, 1), img(3, 1)}));
     EXPECT_EQ(main_colours(m), (std::vector<int>{kRed, kRed, kGreen}));
     EXPECT_GT(m.MainLastUpdated(), 0.0f);
@@ -98,9 +101,11 @@ TEST_F(QorFixture, MainListLeavesOutThisGameEvenInTheReRun) {
                 {"s1a", store("com.velmora.one"), img(1, 1)}});
     QOR_Manager& m = manager();
     ASSERT_TRUE(both_ready(m));
-    EXPECT_EQ(m.Main_BannerURLs, (std::vector<std::string>{store("com.velmora.one"), store("com.velmora.two")}));
+    EXPECT_EQ(m.Main_BannerURLs,
+              (std::vector<std::string>{store("com.velmora.one"), store("com.velmora.two")}));
     // The backscreen list may promote this game.
-    EXPECT_NE(std::find(m.Backscreen_BannerURLs.begin(), m.Backscreen_BannerURLs.end(), store("com.Velmora.Driftmoor")),
+    EXPECT_NE(std::find(m.Backscreen_BannerURLs.begin(), m.Backscreen_BannerURLs.end(),
+                        store("com.Velmora.Driftmoor")),
               m.Backscreen_BannerURLs.end());
 }
 
@@ -120,8 +125,9 @@ TEST_F(QorInstalledFixture, ScreenWhoseGamesAreAllInstalledIsReRunWithInstalledG
     EXPECT_TRUE(world.w.log.contains("(This is a re-run to include apps already installed)"));
     // Screen 1 keeps skipping its installed game (one eligible slot, position 0); screen 2
     // shows installed games again (two slots, position 1).
-    EXPECT_EQ(m.Main_BannerURLs, (std::vector<std::string>{store("com.velmora.oneb"), store("com.velmora.twob"),
-                                                           store("com.velmora.three")}));
+    EXPECT_EQ(m.Main_BannerURLs,
+              (std::vector<std::string>{store("com.velmora.oneb"), store("com.velmora.twob"),
+                                        store("com.velmora.three")}));
 }
 
 TEST_F(QorFixture, RotatingScreenWrapsFromTheLastSlotToTheFirstAndStoresIt) {
@@ -141,7 +147,8 @@ TEST_F(QorFixture, RotatingScreenWrapsFromTheLastSlotToTheFirstAndStoresIt) {
         ASSERT_TRUE(world.run_until([&] { return m.Main_QORReady(); }));
         shown.push_back(m.Main_BannerURLs.at(0));
     }
-    EXPECT_EQ(shown, (std::vector<std::string>{store("com.velmora.b"), store("com.velmora.c"), store("com.velmora.a")}));
+    EXPECT_EQ(shown, (std::vector<std::string>{store("com.velmora.b"), store("com.velmora.c"),
+                                               store("com.velmora.a")}));
     EXPECT_EQ(world.w.prefs().get_int("QOR_ADSlot_0", -1), 0);
     EXPECT_EQ(world.server.hits("/ad/1.json"), 2);  // once per list; rebuilds reuse the kept list
 }
@@ -219,12 +226,13 @@ TEST_F(QorFixture, BackscreenListHoldsEachGameOnceFromItsFirstSlotAndShuffles) {
                 {"s1a", store("com.velmora.a") + "&ref=1", img(1, 1)}});  // the same game again
     QOR_Manager& m = manager();
     ASSERT_TRUE(both_ready(m));
-    const std::set<std::string> games{store("com.velmora.a") + "&ref=2", store("com.velmora.b"), store("com.velmora.c"),
-                                      store("com.velmora.d")};
+    const std::set<std::string> games{store("com.velmora.a") + "&ref=2", store("com.velmora.b"),
+                                      store("com.velmora.c"), store("com.velmora.d")};
     std::set<std::vector<std::string>> orders;
     for (int round = 0; round < 12; ++round) {
         ASSERT_EQ(m.Backscreen_BannerURLs.size(), 4u);
-        EXPECT_EQ(std::set<std::string>(m.Backscreen_BannerURLs.begin(), m.Backscreen_BannerURLs.end()), games);
+        EXPECT_EQ(std::set<std::string>(m.Backscreen_BannerURLs.begin(), m.Backscreen_BannerURLs.end()),
+                  games);
         // Addresses and images move together.
         for (std::size_t i = 0; i < 4; ++i)
             if (m.Backscreen_BannerURLs[i] == store("com.velmora.d")) {
@@ -306,7 +314,8 @@ TEST_F(QorFixture, NewStampIsANewDownloadAndANewFileTheOldOneStays) {
 
 TEST_F(QorFixture, CorruptCachedFileIsDeletedAndFetchedAgainInTheSameStep) {
     serve_list({{"s1a", store("com.velmora.a"), img(1, 3)}});
-    ASSERT_TRUE(world.files.write_all_bytes(world.cache_path("banner1_3.png"), {'n', 'o', 't', ' ', 'p', 'n', 'g'}));
+    ASSERT_TRUE(
+        world.files.write_all_bytes(world.cache_path("banner1_3.png"), {'n', 'o', 't', ' ', 'p', 'n', 'g'}));
     QOR_Manager& m = manager();
     ASSERT_TRUE(both_ready(m));
     EXPECT_GE(world.w.log.count("is corrupt and will be deleted!"), 1);
@@ -378,8 +387,9 @@ TEST_F(QorFixture, FailedSlotListDownloadLeavesBothListsNotReadyAndNeverCleans) 
 
 TEST_F(QorFixture, SlowAndTruncatedAnswersFailCleanly) {
     CrossPromoWorld quick("", WebLimits{300, 300, 1u << 20});
-    quick.server.set("/ad/1.json", {200, slot_list({{"s1a", store("com.velmora.a"), quick.server.url("/cut.png?1")}}),
-                                    "application/json"});
+    quick.server.set("/ad/1.json",
+                     {200, slot_list({{"s1a", store("com.velmora.a"), quick.server.url("/cut.png?1")}}),
+                      "application/json"});
     quick.server.set("/slow.json", {200, "{\"slots\":[]}", "application/json", 2000});
     quick.server.set("/cut.png", {200, test::sample_banner(1), "image/png", 0, true});
     GameObject& g = quick.w.spawn_inactive("QOR");
@@ -428,7 +438,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadList{"NotJson", "<html>oops</html>", "not JSON"},
         BadList{"NoSlots", "{\"slot\":[]}", "no \"slots\" array"},
         BadList{"SlotsNotArray", "{\"slots\":{}}", "no \"slots\" array"},
-        BadList{"MemberMissing", "{\"slots\":[{\"slotid\":\"s1a\",\"adurl\":\"a=b\"}]}", "\"imgurl\" is missing"},
+        BadList{"MemberMissing", "{\"slots\":[{\"slotid\":\"s1a\",\"adurl\":\"a=b\"}]}",
+                "\"imgurl\" is missing"},
         BadList{"MemberWrongType", "{\"slots\":[{\"slotid\":11,\"adurl\":\"a=b\",\"imgurl\":\"x\"}]}",
                 "\"slotid\" is missing or not a string"},
         BadList{"SlotNotObject", "{\"slots\":[7]}", "not an object"},
@@ -468,7 +479,8 @@ TEST_F(QorFixture, ScreensRevisitedAreOutOfOrderToo) {
 }
 
 TEST_F(QorFixture, BackscreenAddressWithoutEqualsStopsTheBackscreenListWhenALaterSlotIsCompared) {
-    serve_list({{"s2a", "https://example.invalid/nogame", img(2, 1)}, {"s1a", store("com.velmora.a"), img(1, 1)}});
+    serve_list(
+        {{"s2a", "https://example.invalid/nogame", img(2, 1)}, {"s1a", store("com.velmora.a"), img(1, 1)}});
     QOR_Manager& m = manager();
     ASSERT_TRUE(world.run_until([&] { return m.Main_QORReady(); }));
     world.w.step(5);
@@ -477,9 +489,11 @@ TEST_F(QorFixture, BackscreenAddressWithoutEqualsStopsTheBackscreenListWhenALate
 }
 
 TEST_F(QorFixture, HostileImageNamesAreStoredUnderSafeNamesInsideTheDataFolder) {
-    serve_list({{"s1a", store("com.velmora.a"), world.server.url("/img/..%2F..%2Fevil") + std::string(300, 'x') + "?1"},
+    serve_list({{"s1a", store("com.velmora.a"),
+                 world.server.url("/img/..%2F..%2Fevil") + std::string(300, 'x') + "?1"},
                 {"s1b", store("com.velmora.b"), world.server.url("/img/a\\..\\..\\b.png?2")}});
-    for (const char* path : {"/img/a\\..\\..\\b.png"}) world.server.set(path, {200, test::sample_banner(2), "image/png"});
+    for (const char* path : {"/img/a\\..\\..\\b.png"})
+        world.server.set(path, {200, test::sample_banner(2), "image/png"});
     QOR_Manager& m = manager();
     ASSERT_TRUE(both_ready(m));
     const auto names = world.cache_names();
@@ -539,5 +553,5 @@ TEST(QorDefaults, ShippedSampleListBuildsBothListsFromFiles) {
     EXPECT_EQ(m.Backscreen_BannerTextures.size(), 3u);
 }
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc

@@ -40,8 +40,8 @@ TEST(BannerImageName, IsLastSegmentStampAndExtension) {
 
 TEST(BannerImageName, HostileSegmentsGetASafeNameThatStaysDistinct) {
     const std::vector<std::string> hostile{
-        "http://h/",                        // no segment at all: "_0" is fine, but check below
-        "..\\..\\evil.png?1",              // backslash separators, no "/" at all
+        "http://h/",           // no segment at all: "_0" is fine, but check below
+        "..\\..\\evil.png?1",  // backslash separators, no "/" at all
         "http://h/a\\..\\b.png",
         std::string("http://h/ctl\x01name.png"),
         std::string("http://h/nul") + '\0' + "x.png",
@@ -62,7 +62,8 @@ TEST(BannerImageName, HostileSegmentsGetASafeNameThatStaysDistinct) {
         EXPECT_TRUE(names[i].starts_with("qor_")) << names[i];
         for (std::size_t j = 1; j < i; ++j) EXPECT_NE(names[i], names[j]);
     }
-    EXPECT_TRUE(DeriveImageName("http://h/" + std::string(300, 'a') + ".png?3").FullFilename.ends_with("_3.png"));
+    EXPECT_TRUE(
+        DeriveImageName("http://h/" + std::string(300, 'a') + ".png?3").FullFilename.ends_with("_3.png"));
 }
 
 TEST(PackageAnswer, DropsTheLastSeparatorAndEmptyPieces) {
@@ -76,7 +77,7 @@ TEST(PackageAnswer, DropsTheLastSeparatorAndEmptyPieces) {
         {"x", {}},
         {"", {}},
         {",,,", {}},
-        {"a, ,b,", {"a", "b"}},  // a blank piece would match every address
+        {"a, ,b,", {"a", "b"}},               // a blank piece would match every address
         {"com.velmora.a", {"com.velmora."}},  // no trailing separator: its last character goes
     };
     for (const auto& c : cases) EXPECT_EQ(ParsePackageAnswer(c.answer), c.names) << c.answer;
@@ -98,8 +99,8 @@ TEST(SlotTests, ScreenNumberPackageNameAndInstalled) {
 
 TEST(SlotList, ReversalKeepsEverySlotInOppositeOrder) {
     std::string error;
-    auto root = ParseSlotList(R"({"slots":[{"slotid":"3a","x":[1,{"y":"\u00e9"}]},{"slotid":"2a"},{"slotid":"1a"}]})",
-                              error);
+    auto root = ParseSlotList(
+        R"({"slots":[{"slotid":"3a","x":[1,{"y":"\u00e9"}]},{"slotid":"2a"},{"slotid":"1a"}]})", error);
     ASSERT_TRUE(root) << error;
     auto reversed = ReverseSlotList(*root);
     ASSERT_EQ(reversed["slots"].size(), 3u);
@@ -125,7 +126,8 @@ TEST(MainSelection, StoredPositionOutsideTheSlotsStartsAgainAtTheFirst) {
     auto all = [](const Slot&, int) { return true; };
     std::vector<QOR_Grouping> groups;
     ASSERT_TRUE(GroupMainSlots(*root, all, groups, error));
-    for (auto [stored, chosen] : {std::pair{-7, "a=1"}, {-1, "a=1"}, {0, "a=2"}, {1, "a=3"}, {2, "a=1"}, {99, "a=1"}}) {
+    for (auto [stored, chosen] :
+         {std::pair{-7, "a=1"}, {-1, "a=1"}, {0, "a=2"}, {1, "a=3"}, {2, "a=1"}, {99, "a=1"}}) {
         std::vector<MainBanner> banners;
         RotationStore store{[&](int) { return stored; }, [](int, int) {}, [](int) { return false; }};
         ASSERT_TRUE(SelectMainSlots(*root, all, groups, store, banners, error));
@@ -134,5 +136,5 @@ TEST(MainSelection, StoredPositionOutsideTheSlotsStartsAgainAtTheFirst) {
     }
 }
 
-} // namespace
-} // namespace pc::qor
+}  // namespace
+}  // namespace pc::qor

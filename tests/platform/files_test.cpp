@@ -89,5 +89,5 @@ TEST(DataDir, FollowsXdgDataHomeThenHome) {
     if (old_xdg) ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
 }
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc

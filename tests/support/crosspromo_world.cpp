@@ -20,7 +20,7 @@ std::string make_temp_dir() {
     return made ? std::string(made) : std::string();
 }
 
-} // namespace
+}  // namespace
 
 void reset_crosspromo_statics() {
     QOR_Manager::Instance.reset();
@@ -82,4 +82,4 @@ int pixel_colour(const Texture* t) {
     return (t->rgba[i] << 16) | (t->rgba[i + 1] << 8) | t->rgba[i + 2];
 }
 
-} // namespace pc::test
+}  // namespace pc::test

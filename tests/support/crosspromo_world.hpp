@@ -56,4 +56,4 @@ public:
 
 void reset_crosspromo_statics();
 
-} // namespace pc::test
+}  // namespace pc::test

@@ -19,7 +19,8 @@ HttpTestServer::HttpTestServer() {
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = 0;
-    if (::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listen_fd_, 16) != 0)
+    if (::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::listen(listen_fd_, 16) != 0)
         throw std::runtime_error("test server: cannot listen on loopback");
     socklen_t len = sizeof addr;
     ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len);
@@ -85,10 +86,10 @@ void HttpTestServer::serve(int fd) {
     for (int waited = 0; waited < route.delay_ms && !stopping_; waited += 10)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::string body = route.truncate ? route.body.substr(0, route.body.size() / 2) : route.body;
-    std::string head = "HTTP/1.1 " + std::to_string(route.status) + " X\r\nContent-Type: " + route.content_type +
-                       "\r\nContent-Length: " + std::to_string(route.body.size()) +
-                       (route.location.empty() ? "" : "\r\nLocation: " + route.location) +
-                       "\r\nConnection: close\r\n\r\n";
+    std::string head =
+        "HTTP/1.1 " + std::to_string(route.status) + " X\r\nContent-Type: " + route.content_type +
+        "\r\nContent-Length: " + std::to_string(route.body.size()) +
+        (route.location.empty() ? "" : "\r\nLocation: " + route.location) + "\r\nConnection: close\r\n\r\n";
     std::string out = head + body;
     std::size_t sent = 0;
     while (sent < out.size() && !stopping_) {
@@ -100,4 +101,4 @@ void HttpTestServer::serve(int fd) {
     ::close(fd);
 }
 
-} // namespace pc::test
+}  // namespace pc::test

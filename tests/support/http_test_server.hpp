@@ -17,9 +17,9 @@ public:
         int status = 200;
         std::string body;
         std::string content_type = "application/octet-stream";
-        int delay_ms = 0;         // wait before answering
-        bool truncate = false;    // promise the whole body, send half, close
-        std::string location;     // sent as a Location header
+        int delay_ms = 0;       // wait before answering
+        bool truncate = false;  // promise the whole body, send half, close
+        std::string location;   // sent as a Location header
     };
 
     HttpTestServer();
@@ -48,4 +48,4 @@ private:
     std::vector<std::thread> workers_;
 };
 
-} // namespace pc::test
+}  // namespace pc::test

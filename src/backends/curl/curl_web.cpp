@@ -60,7 +60,7 @@ void decode_if_asked(WebAnswerKind kind, WebAnswer& a) {
     if (!a.texture) a.error = error;
 }
 
-} // namespace
+}  // namespace
 
 // The worker thread: a curl multi handle over every running transfer.
 struct CurlWeb::Worker {
@@ -127,19 +127,20 @@ struct CurlWeb::Worker {
     void start(Job job) {
         const WebLimits& lim = owner.limits_;
         switch (scheme_of(job.url)) {
-        case Scheme::File: {
-            WebAnswer a = read_file(job.url, lim.max_bytes);
-            decode_if_asked(job.kind, a);
-            owner.deliver(job, std::move(a));
-            return;
-        }
-        case Scheme::Other: {
-            WebAnswer a;
-            a.error = "Unsupported address: " + job.url;
-            owner.deliver(job, std::move(a));
-            return;
-        }
-        case Scheme::Http: break;
+            case Scheme::File: {
+                WebAnswer a = read_file(job.url, lim.max_bytes);
+                decode_if_asked(job.kind, a);
+                owner.deliver(job, std::move(a));
+                return;
+            }
+            case Scheme::Other: {
+                WebAnswer a;
+                a.error = "Unsupported address: " + job.url;
+                owner.deliver(job, std::move(a));
+                return;
+            }
+            case Scheme::Http:
+                break;
         }
         Transfer& t = running.emplace_back();
         t.job = std::move(job);
@@ -206,7 +207,8 @@ struct CurlWeb::Worker {
                 Transfer* t = nullptr;
                 curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
                 finish(*t, msg->data.result);
-                auto it = std::find_if(running.begin(), running.end(), [t](const Transfer& x) { return &x == t; });
+                auto it =
+                    std::find_if(running.begin(), running.end(), [t](const Transfer& x) { return &x == t; });
                 drop(it);
             }
             for (auto it = running.begin(); it != running.end();) {
@@ -236,4 +238,4 @@ void CurlWeb::deliver(const Job& job, WebAnswer answer) {
     });
 }
 
-} // namespace pc
+}  // namespace pc

@@ -13,7 +13,7 @@
 namespace pc {
 
 struct WebLimits {
-    long timeout_ms = 30'000;          // whole request
+    long timeout_ms = 30'000;  // whole request
     long connect_timeout_ms = 10'000;
     std::size_t max_bytes = 16u << 20;  // an answer beyond this fails
 };
@@ -46,4 +46,4 @@ private:
     std::unique_ptr<Worker> worker_;
 };
 
-} // namespace pc
+}  // namespace pc

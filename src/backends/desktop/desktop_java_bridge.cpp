@@ -25,9 +25,10 @@ const T* arg_at(const std::vector<JavaArg>& args, std::size_t i) {
     return i < args.size() ? std::get_if<T>(&args[i]) : nullptr;
 }
 
-} // namespace
+}  // namespace
 
-DesktopJavaBridge::DesktopJavaBridge(Engine& engine, std::string_view installed_packages, std::function<float()> dpi)
+DesktopJavaBridge::DesktopJavaBridge(Engine& engine, std::string_view installed_packages,
+                                     std::function<float()> dpi)
     : engine_(engine), dpi_(std::move(dpi)) {
     std::string_view rest = installed_packages;
     while (!rest.empty()) {
@@ -53,7 +54,7 @@ JavaRef DesktopJavaBridge::get_static_object_field(JavaRef cls, std::string_view
 }
 
 std::optional<std::string> DesktopJavaBridge::call_static_string(JavaRef cls, std::string_view method,
-                                                                const std::vector<JavaArg>& args) {
+                                                                 const std::vector<JavaArg>& args) {
     const auto* prefix = arg_at<std::string>(args, 1);
     if (cls != kPlugin || method != "GetPackageList" || !prefix) return std::nullopt;
     return package_list(*prefix);
@@ -64,7 +65,8 @@ int DesktopJavaBridge::call_static_int(JavaRef cls, std::string_view method, con
     return static_cast<int>(std::nearbyint(screen_dpi()));
 }
 
-void DesktopJavaBridge::call_static_void(JavaRef cls, std::string_view method, const std::vector<JavaArg>& args) {
+void DesktopJavaBridge::call_static_void(JavaRef cls, std::string_view method,
+                                         const std::vector<JavaArg>& args) {
     if (cls != kPlugin) return;
     if (method == "DisplayToast") {
         const auto* text = arg_at<std::string>(args, 1);
@@ -108,4 +110,4 @@ void DesktopJavaBridge::hide_toast() {
     if (toast_) toast_->set_active(false);
 }
 
-} // namespace pc
+}  // namespace pc

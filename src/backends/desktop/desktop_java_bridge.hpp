@@ -27,7 +27,7 @@ public:
     [[nodiscard]] JavaRef find_class(std::string_view name) override;
     [[nodiscard]] JavaRef get_static_object_field(JavaRef cls, std::string_view field) override;
     [[nodiscard]] std::optional<std::string> call_static_string(JavaRef cls, std::string_view method,
-                                                               const std::vector<JavaArg>& args) override;
+                                                                const std::vector<JavaArg>& args) override;
     [[nodiscard]] int call_static_int(JavaRef cls, std::string_view method,
                                       const std::vector<JavaArg>& args) override;
     void call_static_void(JavaRef cls, std::string_view method, const std::vector<JavaArg>& args) override;
@@ -56,4 +56,4 @@ private:
     double toast_until_ = 0;
 };
 
-} // namespace pc
+}  // namespace pc

@@ -29,7 +29,8 @@ TexturePtr decode_image(std::span<const std::uint8_t> bytes, std::string& error)
         return nullptr;
     }
     int w = 0, h = 0, channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
+    stbi_uc* pixels =
+        stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
     if (!pixels) {
         error = std::string("image could not be decoded: ") + stbi_failure_reason();
         return nullptr;
@@ -43,4 +44,4 @@ TexturePtr decode_image(std::span<const std::uint8_t> bytes, std::string& error)
     return tex;
 }
 
-} // namespace pc
+}  // namespace pc

@@ -14,4 +14,4 @@ inline constexpr int kMaxImageSide = 4096;
 // PNG, JPEG, BMP, TGA or GIF bytes as an RGBA8 texture; null with `error` set on failure.
 [[nodiscard]] TexturePtr decode_image(std::span<const std::uint8_t> bytes, std::string& error);
 
-} // namespace pc
+}  // namespace pc

@@ -51,14 +51,19 @@ TEST_P(CurlWebAnswers, ReportTheirOutcome) {
 
 INSTANTIATE_TEST_SUITE_P(
     Loopback, CurlWebAnswers,
-    ::testing::Values(Served{"Text", {200, "hello"}, WebAnswerKind::Bytes, false, 200, ""},
-                      Served{"NotFound", {404, "gone"}, WebAnswerKind::Bytes, true, 404, "404"},
-                      Served{"Slow", {200, "late", "text/plain", 1500}, WebAnswerKind::Bytes, true, 0, ""},
-                      Served{"Truncated", {200, std::string(1000, 'x'), "text/plain", 0, true}, WebAnswerKind::Bytes,
-                             true, 200, ""},
-                      Served{"TooLarge", {200, std::string(5000, 'x')}, WebAnswerKind::Bytes, true, 200,
-                             "larger than 4096"},
-                      Served{"NotAnImage", {200, "plain text"}, WebAnswerKind::Image, true, 200, "decoded"}),
+    ::testing::Values(
+        Served{"Text", {200, "hello"}, WebAnswerKind::Bytes, false, 200, ""},
+        Served{"NotFound", {404, "gone"}, WebAnswerKind::Bytes, true, 404, "404"},
+        Served{"Slow", {200, "late", "text/plain", 1500}, WebAnswerKind::Bytes, true, 0, ""},
+        Served{"Truncated",
+               {200, std::string(1000, 'x'), "text/plain", 0, true},
+               WebAnswerKind::Bytes,
+               true,
+               200,
+               ""},
+        Served{
+            "TooLarge", {200, std::string(5000, 'x')}, WebAnswerKind::Bytes, true, 200, "larger than 4096"},
+        Served{"NotAnImage", {200, "plain text"}, WebAnswerKind::Image, true, 200, "decoded"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CurlWeb, TextAndImageAnswersCarryTheBody) {
@@ -154,5 +159,5 @@ TEST(CurlWeb, DestroyingTheServiceAbandonsRunningTransfers) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc

@@ -12,7 +12,8 @@ TEST(DesktopJavaBridge, AnswersThePluginsCallsFromTheSettingAndTheDisplay) {
     test::TestWorld w;
     DesktopJavaBridge bridge(w.engine, " com.velmora.a, com.qastel.b ,,com.velmora.c", [] { return 320.5f; });
     JavaRef plugin = bridge.find_class(DesktopJavaBridge::kPluginClass);
-    JavaRef activity = bridge.get_static_object_field(bridge.find_class(JavaBridge::kPlayerClass), "currentActivity");
+    JavaRef activity =
+        bridge.get_static_object_field(bridge.find_class(JavaBridge::kPlayerClass), "currentActivity");
     ASSERT_TRUE(plugin);
     ASSERT_TRUE(activity);
     EXPECT_FALSE(bridge.find_class("com.other.Thing"));
@@ -40,5 +41,5 @@ TEST(DesktopJavaBridge, ToastShowsInTheGameUiUntilItsTimeOrACancel) {
     EXPECT_FALSE(bridge.toast_object()->active_self());
 }
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc
