@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -537,6 +538,45 @@ TEST_F(QorFixture, ProcessRequestSendsTheRequestAndEndsItsRoutineOnceAnswered) {
     EXPECT_EQ(world.w.engine.routines().live_count(), baseline + 1);
     ASSERT_TRUE(world.run_until([&] { return world.w.engine.routines().live_count() == baseline; }));
     EXPECT_EQ(world.server.hits("/ping"), 1);
+}
+
+// A Java side whose plugin answers each prefix with a fixed text.
+class AnsweringBridge final : public JavaBridge {
+public:
+    std::map<std::string, std::string> answers;
+    int attach_current_thread() override { return 0; }
+    JavaRef find_class(std::string_view) override { return JavaRef{1}; }
+    JavaRef get_static_object_field(JavaRef, std::string_view) override { return JavaRef{2}; }
+    std::optional<std::string> call_static_string(JavaRef, std::string_view,
+                                                  const std::vector<JavaArg>& args) override {
+        auto it = answers.find(std::get<std::string>(args.at(1)));
+        return it == answers.end() ? std::nullopt : std::optional<std::string>(it->second);
+    }
+    int call_static_int(JavaRef, std::string_view, const std::vector<JavaArg>&) override { return 0; }
+    void call_static_void(JavaRef, std::string_view, const std::vector<JavaArg>&) override {}
+    float screen_dpi() const override { return 0; }
+};
+
+TEST_F(QorFixture, PackageAnswersAreReadInOrderAndAOneCharacterAnswerIsLogged) {
+    AnsweringBridge java;
+    java.answers = {{"com.velmora.", "x"}, {"com.qastel.", " com.qastel.a,com.qastel.b, "}};
+    world.w.engine.set_service<JavaBridge>(&java);
+    serve_list({});
+    QOR_Manager& m = manager();
+    world.w.step();  // the first frame reads the packages
+    EXPECT_EQ(world.w.log.count(LogLevel::Info, "Installed package array length was 0"), 1);
+    EXPECT_EQ(m.InstalledApps(), (std::vector<std::string>{"com.qastel.a", "com.qastel.b"}));
+}
+
+TEST_F(QorFixture, MissingPackageAnswersLeaveTheInstalledListEmpty) {
+    AnsweringBridge java;
+    world.w.engine.set_service<JavaBridge>(&java);
+    serve_list({});
+    QOR_Manager& m = manager();
+    world.w.step();
+    EXPECT_TRUE(m.InstalledApps().empty());
+    EXPECT_TRUE(world.w.log.contains("Installed package list was null or empty!"));
+    EXPECT_FALSE(world.w.log.contains("Installed package array length was 0"));
 }
 
 TEST(QorDefaults, ShippedSampleListBuildsBothListsFromFiles) {
