@@ -1,0 +1,241 @@
+#include "backends/curl/curl_web.hpp"
+
+#include "backends/stb/stb_image_decoder.hpp"
+#include "platform/log.hpp"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <list>
+#include <system_error>
+
+namespace pc {
+namespace {
+
+std::once_flag g_curl_init;
+
+enum class Scheme { Http, File, Other };
+
+Scheme scheme_of(std::string_view url) {
+    auto colon = url.find("://");
+    if (colon == std::string_view::npos) return Scheme::Other;
+    std::string s(url.substr(0, colon));
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (s == "http" || s == "https") return Scheme::Http;
+    if (s == "file" && url.substr(colon + 3).starts_with('/')) return Scheme::File;
+    return Scheme::Other;
+}
+
+WebAnswer read_file(const std::string& url, std::size_t max_bytes) {
+    WebAnswer a;
+    std::string path = url.substr(url.find("://") + 3);
+    path = path.substr(0, path.find('?'));  // a query (an image stamp) names no part of the file
+    std::error_code ec;
+    auto size = std::filesystem::file_size(path, ec);
+    if (ec) {
+        a.error = "Cannot read file " + path + ": " + ec.message();
+        return a;
+    }
+    if (size > max_bytes) {
+        a.error = "Answer larger than " + std::to_string(max_bytes) + " bytes";
+        return a;
+    }
+    std::ifstream in(path, std::ios::binary);
+    a.bytes.resize(static_cast<std::size_t>(size));
+    if (!in || !in.read(reinterpret_cast<char*>(a.bytes.data()), static_cast<std::streamsize>(size))) {
+        a.bytes.clear();
+        a.error = "Cannot read file " + path;
+    }
+    return a;
+}
+
+void decode_if_asked(WebAnswerKind kind, WebAnswer& a) {
+    if (kind != WebAnswerKind::Image || !a.error.empty()) return;
+    std::string error;
+    a.texture = decode_image(a.bytes, error);
+    if (!a.texture) a.error = error;
+}
+
+}  // namespace
+
+// The worker thread: a curl multi handle over every running transfer.
+struct CurlWeb::Worker {
+    struct Transfer {
+        Job job;
+        CURL* easy = nullptr;
+        std::vector<std::uint8_t> body;
+        std::size_t max_bytes = 0;
+        bool too_large = false;
+        char error[CURL_ERROR_SIZE] = {};
+    };
+
+    CurlWeb& owner;
+    CURLM* multi = nullptr;
+    std::mutex mutex;
+    std::deque<Job> incoming;
+    bool stopping = false;
+    std::list<Transfer> running;
+    std::thread thread;
+
+    explicit Worker(CurlWeb& o) : owner(o) {
+        std::call_once(g_curl_init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+        multi = curl_multi_init();
+        thread = std::thread([this] { loop(); });
+    }
+
+    ~Worker() {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        curl_multi_wakeup(multi);
+        thread.join();
+        for (auto& t : running) {
+            curl_multi_remove_handle(multi, t.easy);
+            curl_easy_cleanup(t.easy);
+        }
+        curl_multi_cleanup(multi);
+    }
+
+    void submit(Job job) {
+        {
+            std::lock_guard lock(mutex);
+            incoming.push_back(std::move(job));
+        }
+        curl_multi_wakeup(multi);
+    }
+
+    static size_t on_data(char* data, size_t size, size_t count, void* user) {
+        auto* t = static_cast<Transfer*>(user);
+        const size_t n = size * count;
+        if (t->body.size() + n > t->max_bytes) {
+            t->too_large = true;
+            return 0;  // makes curl end the transfer with a write error
+        }
+        t->body.insert(t->body.end(), data, data + n);
+        return n;
+    }
+
+    static int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+        return static_cast<Transfer*>(user)->job.cancelled->load() ? 1 : 0;
+    }
+
+    void start(Job job) {
+        const WebLimits& lim = owner.limits_;
+        switch (scheme_of(job.url)) {
+            case Scheme::File: {
+                WebAnswer a = read_file(job.url, lim.max_bytes);
+                decode_if_asked(job.kind, a);
+                owner.deliver(job, std::move(a));
+                return;
+            }
+            case Scheme::Other: {
+                WebAnswer a;
+                a.error = "Unsupported address: " + job.url;
+                owner.deliver(job, std::move(a));
+                return;
+            }
+            case Scheme::Http:
+                break;
+        }
+        Transfer& t = running.emplace_back();
+        t.job = std::move(job);
+        t.max_bytes = lim.max_bytes;
+        t.easy = curl_easy_init();
+        CURL* e = t.easy;
+        curl_easy_setopt(e, CURLOPT_URL, t.job.url.c_str());
+        // Only web schemes, also after a redirect: a server must not point us at local files.
+        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
+        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, lim.timeout_ms);
+        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, lim.connect_timeout_ms);
+        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(lim.max_bytes));
+        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Worker::on_data);
+        curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+        curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Worker::on_progress);
+        curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
+        curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.error);
+        curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
+        curl_multi_add_handle(multi, e);
+    }
+
+    void finish(Transfer& t, CURLcode code) {
+        WebAnswer a;
+        curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &a.status);
+        if (t.too_large || code == CURLE_FILESIZE_EXCEEDED)
+            a.error = "Answer larger than " + std::to_string(t.max_bytes) + " bytes";
+        else if (code != CURLE_OK)
+            a.error = t.error[0] ? std::string(t.error) : std::string(curl_easy_strerror(code));
+        else if (a.status >= 400)
+            a.error = "HTTP error " + std::to_string(a.status);
+        a.bytes = std::move(t.body);
+        decode_if_asked(t.job.kind, a);
+        if (!t.job.cancelled->load()) owner.deliver(t.job, std::move(a));
+    }
+
+    void drop(std::list<Transfer>::iterator it) {
+        curl_multi_remove_handle(multi, it->easy);
+        curl_easy_cleanup(it->easy);
+        running.erase(it);
+    }
+
+    void loop() {
+        for (;;) {
+            std::deque<Job> jobs;
+            {
+                std::lock_guard lock(mutex);
+                if (stopping) return;
+                jobs.swap(incoming);
+            }
+            for (auto& job : jobs)
+                if (!job.cancelled->load()) start(std::move(job));
+
+            int still = 0;
+            curl_multi_perform(multi, &still);
+            int left = 0;
+            while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+                if (msg->msg != CURLMSG_DONE) continue;
+                Transfer* t = nullptr;
+                curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
+                finish(*t, msg->data.result);
+                auto it =
+                    std::find_if(running.begin(), running.end(), [t](const Transfer& x) { return &x == t; });
+                drop(it);
+            }
+            for (auto it = running.begin(); it != running.end();) {
+                auto next = std::next(it);
+                if (it->job.cancelled->load()) drop(it);
+                it = next;
+            }
+            curl_multi_poll(multi, nullptr, 0, 100, nullptr);
+        }
+    }
+};
+
+CurlWeb::CurlWeb(MainThreadQueue& main_thread, WebLimits limits)
+    : main_thread_(main_thread), limits_(limits), worker_(std::make_unique<Worker>(*this)) {}
+
+CurlWeb::~CurlWeb() = default;
+
+WebRequestPtr CurlWeb::get(std::string url, WebAnswerKind kind) {
+    auto request = std::make_shared<WebRequest>(url, kind);
+    worker_->submit(Job{request, request->cancel_flag(), std::move(url), kind});
+    return request;
+}
+
+void CurlWeb::deliver(const Job& job, WebAnswer answer) {
+    main_thread_.post([request = job.request, answer = std::move(answer)]() mutable {
+        if (auto r = request.lock()) r->complete(std::move(answer));
+    });
+}
+
+}  // namespace pc

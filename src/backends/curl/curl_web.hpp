@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/main_thread_queue.hpp"
+#include "platform/web.hpp"
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace pc {
+
+struct WebLimits {
+    long timeout_ms = 30'000;  // whole request
+    long connect_timeout_ms = 10'000;
+    std::size_t max_bytes = 16u << 20;  // an answer beyond this fails
+};
+
+// Web requests on libcurl, run on one worker thread; file:/// addresses are read there too.
+// Answers are handed to the main thread through its queue.
+class CurlWeb final : public Web {
+public:
+    explicit CurlWeb(MainThreadQueue& main_thread, WebLimits limits = {});
+    CurlWeb(const CurlWeb&) = delete;
+    CurlWeb& operator=(const CurlWeb&) = delete;
+    // Abandons what is still running and joins the worker.
+    ~CurlWeb() override;
+
+    [[nodiscard]] WebRequestPtr get(std::string url, WebAnswerKind kind = WebAnswerKind::Bytes) override;
+
+    struct Job {
+        std::weak_ptr<WebRequest> request;
+        std::shared_ptr<std::atomic<bool>> cancelled;
+        std::string url;
+        WebAnswerKind kind = WebAnswerKind::Bytes;
+    };
+    struct Worker;
+
+private:
+    void deliver(const Job& job, WebAnswer answer);
+
+    MainThreadQueue& main_thread_;
+    WebLimits limits_;
+    std::unique_ptr<Worker> worker_;
+};
+
+}  // namespace pc

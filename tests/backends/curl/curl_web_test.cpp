@@ -1,0 +1,163 @@
+#include "backends/curl/curl_web.hpp"
+
+#include "support/crosspromo_world.hpp"
+#include "support/http_test_server.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace pc {
+namespace {
+
+using test::HttpTestServer;
+
+// Waits for the worker to post, then hands the answer over as the frame loop would.
+bool finish(MainThreadQueue& q, const WebRequestPtr& r) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!r->done() && std::chrono::steady_clock::now() < deadline) {
+        q.drain();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return r->done();
+}
+
+struct Served {
+    const char* name;
+    HttpTestServer::Route route;
+    WebAnswerKind kind;
+    bool error;
+    long status;
+    const char* error_part;
+};
+
+class CurlWebAnswers : public ::testing::TestWithParam<Served> {};
+
+TEST_P(CurlWebAnswers, ReportTheirOutcome) {
+    HttpTestServer server;
+    MainThreadQueue q;
+    CurlWeb web(q, WebLimits{400, 400, 4096});
+    server.set("/x", GetParam().route);
+    auto r = web.get(server.url("/x?stamp=1"), GetParam().kind);
+    ASSERT_TRUE(finish(q, r));
+    EXPECT_EQ(r->has_error(), GetParam().error) << r->error();
+    EXPECT_EQ(r->status(), GetParam().status);
+    EXPECT_NE(r->error().find(GetParam().error_part), std::string::npos) << r->error();
+    EXPECT_NE(r->texture(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loopback, CurlWebAnswers,
+    ::testing::Values(
+        Served{"Text", {200, "hello"}, WebAnswerKind::Bytes, false, 200, ""},
+        Served{"NotFound", {404, "gone"}, WebAnswerKind::Bytes, true, 404, "404"},
+        Served{"Slow", {200, "late", "text/plain", 1500}, WebAnswerKind::Bytes, true, 0, ""},
+        Served{"Truncated",
+               {200, std::string(1000, 'x'), "text/plain", 0, true},
+               WebAnswerKind::Bytes,
+               true,
+               200,
+               ""},
+        Served{
+            "TooLarge", {200, std::string(5000, 'x')}, WebAnswerKind::Bytes, true, 200, "larger than 4096"},
+        Served{"NotAnImage", {200, "plain text"}, WebAnswerKind::Image, true, 200, "decoded"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CurlWeb, TextAndImageAnswersCarryTheBody) {
+    HttpTestServer server;
+    MainThreadQueue q;
+    CurlWeb web(q);
+    server.set("/t", {200, "hello"});
+    server.set("/i.png", {200, test::sample_banner(1), "image/png"});
+    auto t = web.get(server.url("/t"));
+    auto i = web.get(server.url("/i.png"), WebAnswerKind::Image);
+    ASSERT_TRUE(finish(q, t));
+    ASSERT_TRUE(finish(q, i));
+    EXPECT_EQ(t->text(), "hello");
+    EXPECT_FALSE(i->has_error()) << i->error();
+    EXPECT_EQ(i->texture()->width, 320);
+    EXPECT_EQ(i->texture()->height, 80);
+    EXPECT_EQ(i->bytes().size(), test::sample_banner(1).size());
+}
+
+TEST(CurlWeb, AnswerArrivesOnlyThroughTheMainThreadQueue) {
+    HttpTestServer server;
+    MainThreadQueue q;
+    CurlWeb web(q);
+    server.set("/t", {200, "hello"});
+    auto r = web.get(server.url("/t"));
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (q.pending() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(r->done());
+    q.drain();
+    EXPECT_TRUE(r->done());
+}
+
+TEST(CurlWeb, FileAddressesAreReadAndMissingFilesReportAnError) {
+    MainThreadQueue q;
+    CurlWeb web(q);
+    std::string path = std::string(PELLACOURT_ASSET_DIR) + "/crosspromo/ad/banner2.png";
+    auto ok = web.get("file://" + path + "?4", WebAnswerKind::Image);  // a stamp names no part of the file
+    auto extra_slash = web.get("file:///" + path);
+    auto missing = web.get("file:///no/such/file.png");
+    auto other = web.get("ftp://127.0.0.1/x");
+    for (auto* r : {&ok, &extra_slash, &missing, &other}) ASSERT_TRUE(finish(q, *r));
+    EXPECT_FALSE(ok->has_error()) << ok->error();
+    EXPECT_EQ(ok->texture()->width, 320);
+    EXPECT_FALSE(extra_slash->has_error()) << extra_slash->error();
+    EXPECT_TRUE(missing->has_error());
+    EXPECT_TRUE(other->has_error());
+}
+
+TEST(CurlWeb, RedirectsAreFollowedOnTheWebButNeverToAFile) {
+    HttpTestServer server;
+    MainThreadQueue q;
+    CurlWeb web(q);
+    const std::string file = "file://" + std::string(PELLACOURT_ASSET_DIR) + "/crosspromo/ad/1.json";
+    server.set("/to-web", {302, "", "text/plain", 0, false, server.url("/target")});
+    server.set("/target", {200, "arrived"});
+    server.set("/to-file", {302, "", "text/plain", 0, false, file});
+    auto web_hop = web.get(server.url("/to-web"));
+    auto file_hop = web.get(server.url("/to-file"));
+    ASSERT_TRUE(finish(q, web_hop));
+    ASSERT_TRUE(finish(q, file_hop));
+    EXPECT_EQ(web_hop->text(), "arrived");
+    EXPECT_TRUE(file_hop->has_error());
+    EXPECT_EQ(file_hop->text().find("slots"), std::string::npos);
+}
+
+TEST(CurlWeb, ReleasedRequestIsNeverCompleted) {
+    HttpTestServer server;
+    MainThreadQueue q;
+    CurlWeb web(q);
+    server.set("/slow", {200, "late", "text/plain", 200});
+    auto r = web.get(server.url("/slow"));
+    r->release();
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    q.drain();
+    EXPECT_FALSE(r->done());
+    EXPECT_TRUE(r->bytes().empty());
+}
+
+TEST(CurlWeb, DestroyingTheServiceAbandonsRunningTransfers) {
+    HttpTestServer server;
+    MainThreadQueue q;
+    server.set("/slow", {200, "late", "text/plain", 3000});
+    WebRequestPtr r;
+    auto start = std::chrono::steady_clock::now();
+    {
+        CurlWeb web(q);
+        r = web.get(server.url("/slow"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    q.drain();
+    EXPECT_FALSE(r->done());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+}  // namespace
+}  // namespace pc
