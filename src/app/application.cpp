@@ -4,10 +4,13 @@
 #include "app/object_listing.hpp"
 #include "app/options.hpp"
 #include "app/scenario_runner.hpp"
+#include "backends/curl/curl_web.hpp"
+#include "backends/desktop/desktop_java_bridge.hpp"
 #include "backends/headless/headless_app_services.hpp"
 #include "backends/sqlite/sqlite_prefs.hpp"
 #include "content/scenes.hpp"
 #include "platform/engine.hpp"
+#include "platform/files.hpp"
 #include "platform/log.hpp"
 #include "platform/wall_clock.hpp"
 
@@ -16,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -35,6 +39,47 @@ std::optional<std::string> read_file(const std::string& path) {
     return s.str();
 }
 
+std::string env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+// Everything a run needs, in an order that lets the engine destroy its scenes while every
+// service the components use still exists.
+class Game {
+public:
+    Game(const Options& opt, std::unique_ptr<SqlitePrefs> prefs, const std::filesystem::path& data_dir)
+        : prefs_(std::move(prefs)),
+          files_(data_dir.string()),
+          web_(engine_.main_thread()),
+          bridge_(engine_, env("PELLACOURT_INSTALLED_PACKAGES"), [] { return 160.0f; }) {
+        (void)opt;
+        engine_.set_prefs(*prefs_);
+        engine_.set_service<AppServices>(&app_);
+        engine_.set_service<WallClock>(&wall_clock_);
+        engine_.set_service<Files>(&files_);
+        engine_.set_service<Web>(&web_);
+        engine_.set_service<JavaBridge>(&bridge_);
+        engine_.add_system(bridge_);
+        register_scenes(engine_.scenes());
+    }
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+    ~Game() { engine_.shutdown(); }
+
+    [[nodiscard]] Engine& engine() { return engine_; }
+    [[nodiscard]] const AppServices& app() const { return app_; }
+
+private:
+    std::unique_ptr<SqlitePrefs> prefs_;
+    HeadlessAppServices app_;
+    SystemWallClock wall_clock_;
+    LocalFiles files_;
+    Engine engine_;
+    CurlWeb web_;
+    DesktopJavaBridge bridge_;
+};
+
 int list_scene_objects(Engine& engine, const std::string& name) {
     int index = engine.scenes().index_of(name);
     if (index < 0) {
@@ -50,14 +95,14 @@ int list_scene_objects(Engine& engine, const std::string& name) {
 // Runs frames at the wall-clock pace of `fps` until a quit is asked for.
 void run_paced(Engine& engine, const AppServices& app, int fps) {
     using clock = std::chrono::steady_clock;
-    const auto step = std::chrono::duration<double>(1.0 / fps);
+    const auto step = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / fps));
     auto last = clock::now();
     auto next = last;
     while (!g_stop && !app.quit_requested()) {
         auto now = clock::now();
         engine.frame(std::chrono::duration<double>(now - last).count());
         last = now;
-        next += std::chrono::duration_cast<clock::duration>(step);
+        next += step;
         if (next < now) next = now;
         std::this_thread::sleep_until(next);
     }
@@ -93,7 +138,7 @@ int run_application(int argc, char** argv) {
 
     auto data_dir = resolve_data_dir(opt.data_dir);
     std::error_code ec;
-    std::filesystem::create_directories(persistent_files_dir(data_dir), ec);
+    std::filesystem::create_directories(data_dir, ec);
     if (ec) log_error("cannot create the data folder {}: {}", data_dir.string(), ec.message());
     auto prefs = SqlitePrefs::open(prefs_file(data_dir));
     if (!prefs) {
@@ -101,14 +146,8 @@ int run_application(int argc, char** argv) {
         return 1;
     }
 
-    HeadlessAppServices app;
-    SystemWallClock wall_clock;
-    Engine engine;
-    engine.set_prefs(*prefs);
-    engine.set_service<AppServices>(&app);
-    engine.set_service<WallClock>(&wall_clock);
-    register_scenes(engine.scenes());
-
+    Game game(opt, std::move(prefs), data_dir);
+    Engine& engine = game.engine();
     if (!opt.list_objects.empty()) return list_scene_objects(engine, opt.list_objects);
 
     if (!opt.headless)
@@ -129,7 +168,7 @@ int run_application(int argc, char** argv) {
         ScenarioRunner runner(engine, opt.fps, [&] { engine.frame(dt); }, &*log);
         return runner.run(*script);
     }
-    run_paced(engine, app, opt.fps);
+    run_paced(engine, game.app(), opt.fps);
     return 0;
 }
 

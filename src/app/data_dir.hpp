@@ -5,17 +5,14 @@
 
 namespace pc {
 
-// The data folder: the override if given, else $XDG_DATA_HOME/pellacourt, else
-// ~/.local/share/pellacourt, else a folder in the working directory.
+// The data folder: the override if given, else the platform's default, else a folder in the
+// working directory.
 [[nodiscard]] std::filesystem::path resolve_data_dir(const std::string& override_dir);
 
-// The preference store sits at the top of the data folder; the banner cache deletes old
-// files in its own sub-folder, so the profile can never be one of them.
+// The preference store sits at the top of the data folder; the banner cache deletes old files
+// in its own sub-folder, so the profile can never be one of them.
 [[nodiscard]] inline std::filesystem::path prefs_file(const std::filesystem::path& data_dir) {
     return data_dir / "prefs.sqlite3";
-}
-[[nodiscard]] inline std::filesystem::path persistent_files_dir(const std::filesystem::path& data_dir) {
-    return data_dir / "files";
 }
 
 } // namespace pc

@@ -10,6 +10,7 @@
 #include "platform/wall_clock.hpp"
 #include "platform/web.hpp"
 
+#include <cstdlib>
 #include <fmt/format.h>
 #include <algorithm>
 #include <utility>
@@ -26,6 +27,8 @@ std::string slot_key(int screen) { return fmt::format("QOR_ADSlot_{}", screen - 
 }  // namespace
 
 std::string DefaultSlotListURL() {
+    // The setting that points the game at a real server.
+    if (const char* url = std::getenv("PELLACOURT_PROMO_URL"); url && *url) return url;
 #ifdef PELLACOURT_QOR_SLOT_LIST_URL
     return PELLACOURT_QOR_SLOT_LIST_URL;
 #else

@@ -16,7 +16,9 @@ Engine::Engine()
     active_->live_ = true;
 }
 
-Engine::~Engine() {
+Engine::~Engine() { shutdown(); }
+
+void Engine::shutdown() {
     scenes_.direct_.reset();
     if (scenes_.async_) destroy_scene(scenes_.async_->scene);
     destroy_scene(active_);
@@ -88,7 +90,12 @@ GameObject* Engine::find_with_tag(std::string_view tag) const {
     return nullptr;
 }
 
-std::vector<Scene*> Engine::live_scenes() const { return {active_.get(), persistent_.get()}; }
+std::vector<Scene*> Engine::live_scenes() const {
+    std::vector<Scene*> out;
+    for (Scene* s : {active_.get(), persistent_.get()})
+        if (s) out.push_back(s);
+    return out;
+}
 
 std::size_t Engine::live_component_count() const {
     std::size_t n = 0;

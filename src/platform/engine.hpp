@@ -33,6 +33,9 @@ public:
 
     // One frame of `real_dt` seconds, in the fixed order of the engine's contract.
     void frame(double real_dt);
+    // Destroys every scene, kept objects included, while the services the components use still
+    // exist. No frame may run after it. The destructor calls it too.
+    void shutdown();
 
     [[nodiscard]] Clock& time() { return clock_; }
     [[nodiscard]] const Clock& time() const { return clock_; }

@@ -1,5 +1,6 @@
 #include "crosspromo/qor_manager.hpp"
 
+#include "support/input_feed.hpp"
 #include "support/crosspromo_world.hpp"
 
 #include <gtest/gtest.h>
@@ -165,11 +166,11 @@ TEST_F(QorFixture, ScreenWithoutRotationFlagShowsTheSameSlotOnEveryRebuild) {
     }
 }
 
-// No input device runs in the test world, so the test ends each key's frame itself.
+// The key goes down in one frame and up after it.
 void tap_g(test::TestWorld& w) {
-    w.engine.input().key_event("g", true);
+    test::InputFeed feed(w.engine);
+    feed.next_frame([](Input& in) { in.key_event("g", true); });
     w.step();
-    w.engine.input().begin_frame();
     w.engine.input().key_event("g", false);
 }
 
