@@ -1,0 +1,53 @@
+#include "backends/sdl/sdl_audio.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace pc {
+namespace {
+
+// Waits on the device's own thread, with a generous bound so a slow machine only slows it.
+template <class F>
+bool wait_for(F done) {
+    for (int i = 0; i < 500 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return done();
+}
+
+TEST(SdlAudio, OpensOnTheDummyDriverAndPlaysAClipToTheEnd) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    auto audio = SdlAudio::open();
+    ASSERT_NE(audio, nullptr);
+    EXPECT_EQ(audio->driver(), "dummy");
+
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = "beep";
+    clip->samples.assign(4410, 0.5f);  // 0.1 s
+    auto sfx = std::make_shared<AudioMixer>("SFX", "SFXVolume");
+    VoiceId v = audio->play({clip, 1.0f, false, sfx});
+    ASSERT_NE(v, kNoVoice);
+    EXPECT_TRUE(wait_for([&] { return !audio->is_playing(v); }));
+    EXPECT_GT(audio->mixer().frames_rendered(), 0u);
+    EXPECT_NEAR(audio->mixer().peak(), 0.5f, 1e-3f);
+}
+
+TEST(SdlAudio, PausedDeviceHoldsALoopingVoice) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    auto audio = SdlAudio::open();
+    ASSERT_NE(audio, nullptr);
+    auto clip = std::make_shared<AudioClip>();
+    clip->samples.assign(441, 0.25f);
+    audio->set_paused(true);
+    VoiceId v = audio->play({clip, 1.0f, false, nullptr});
+    std::uint64_t before = audio->mixer().frames_rendered();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(audio->is_playing(v));
+    EXPECT_EQ(audio->mixer().frames_rendered(), before);
+    audio->set_paused(false);
+    EXPECT_TRUE(wait_for([&] { return !audio->is_playing(v); }));
+}
+
+} // namespace
+} // namespace pc
