@@ -11,6 +11,7 @@
 #include "platform/ui/slider.hpp"
 #include "platform/ui/text.hpp"
 #include "support/menu_fixture.hpp"
+#include "support/scripted_ads.hpp"
 
 #include <gtest/gtest.h>
 
@@ -192,6 +193,28 @@ TEST_F(MainmenuTest, WatchAdAsksTheVideoManagerWithCodeThree) {
     m.WatchAd();
     EXPECT_EQ(video.rewardIndex, kRewardMenuCash);
     EXPECT_EQ(mw.sounds("Click"), 1);
+}
+
+TEST_F(MainmenuTest, AVideoWatchedToTheEndThroughTheVideoManagerPaysTheMenuReward) {
+    ScriptedVideoAds sdk;
+    w.engine.set_service<VideoAdsSdk>(&sdk);
+    GameObject& ads = w.spawn_inactive("PlexaAdsManager");
+    ads.add_component<PlexaAdsManager>();
+    ads.set_active(true);
+    sdk.init_listener->on_initialization_complete();
+    w.step(1, kDt);
+    sdk.load_listener->on_ad_loaded("rewardedVideo");
+    w.step(1, kDt);
+    MainmenuManager& m = build();
+    m.WatchAd();
+    ASSERT_EQ(sdk.shows.size(), 1u);
+    EXPECT_TRUE(mw.audio.paused());  // the global pause reaches the audio back-end
+    sdk.show_listener->on_show_start("rewardedVideo");
+    sdk.show_listener->on_show_complete("rewardedVideo", VideoAdsShowCompletionState::Completed);
+    w.run_for(0.5, kDt);
+    EXPECT_EQ(mw.cash(), 100);
+    EXPECT_EQ(cash0->text, "100");
+    w.engine.set_service<VideoAdsSdk>(nullptr);
 }
 
 TEST_F(MainmenuTest, AGarageRequestFromGameplayOpensTheGarageOnce) {
