@@ -27,7 +27,8 @@ struct MainMenuSceneTest : ::testing::Test {
     }
     std::string text(std::string_view name) {
         GameObject* g = w.find(name);
-        return g && g->get_component<Text>() ? g->get_component<Text>()->text : "<missing " + std::string(name) + ">";
+        return g && g->get_component<Text>() ? g->get_component<Text>()->text
+                                             : "<missing " + std::string(name) + ">";
     }
     bool active(std::string_view name) {
         GameObject* g = w.find(name);

@@ -30,7 +30,9 @@ struct MainmenuTest : ::testing::Test {
     Ref<Slider> music, sfx;
     Ref<GameObject> env;
 
-    void SetUp() override { w.engine.scenes().add("03_GameplayScene", [](Scene&) {}); }
+    void SetUp() override {
+        w.engine.scenes().add("03_GameplayScene", [](Scene&) {});
+    }
 
     MainmenuManager& build() {
         GameObject& loader = w.spawn("LoadSceneHandler");
@@ -56,7 +58,8 @@ struct MainmenuTest : ::testing::Test {
         m.CashText = {cash0, cash1};
         m.MusicSlider = music;
         m.SFXSlider = sfx;
-        music->on_value_changed.add("MainmenuManager.UpdateMusicVolume", [&m](float v) { m.UpdateMusicVolume(v); });
+        music->on_value_changed.add("MainmenuManager.UpdateMusicVolume",
+                                    [&m](float v) { m.UpdateMusicVolume(v); });
         sfx->on_value_changed.add("MainmenuManager.UpdateSFXVolume", [&m](float v) { m.UpdateSFXVolume(v); });
         g.set_active(true);
         menu = m;
