@@ -1,5 +1,6 @@
 #include "menu/mainmenu_manager.hpp"
 
+#include "ads/google_admob_manager_script.hpp"
 #include "ads/plexa_ads_manager.hpp"
 #include "ads/reward_dispatch.hpp"
 #include "content/game_audio.hpp"
@@ -218,6 +219,24 @@ TEST_F(MainmenuTest, AVideoWatchedToTheEndThroughTheVideoManagerPaysTheMenuRewar
     EXPECT_EQ(mw.cash(), 100);
     EXPECT_EQ(cash0->text, "100");
     w.engine.set_service<VideoAdsSdk>(nullptr);
+}
+
+TEST(MainmenuStart, AsksForTheBannerUnlessAdsWereRemoved) {
+    for (int remove_ads : {0, 1}) {
+        MenuWorld fresh;
+        ScriptedDisplayAds sdk;
+        fresh.w.engine.set_service<DisplayAdsSdk>(&sdk);
+        fresh.w.prefs().set_int("RemoveAds", remove_ads);
+        GameObject& ads = fresh.w.spawn_inactive("GoogleAdmobManagerScript");
+        ads.add_component<GoogleAdmobManagerScript>();
+        ads.set_active(true);
+        GameObject& g = fresh.w.spawn_inactive("MainmenuManager");
+        g.add_component<MainmenuManager>();
+        g.set_active(true);
+        fresh.w.step();
+        EXPECT_EQ(sdk.banners.size(), remove_ads ? 0u : 1u) << remove_ads;
+        fresh.w.engine.set_service<DisplayAdsSdk>(nullptr);
+    }
 }
 
 TEST_F(MainmenuTest, AGarageRequestFromGameplayOpensTheGarageOnce) {
