@@ -6,6 +6,7 @@
 #include "platform/ui/canvas_group.hpp"
 #include "platform/ui/slider.hpp"
 #include "platform/ui/text.hpp"
+#include "support/key_tap.hpp"
 #include "support/menu_fixture.hpp"
 #include "support/settable_wall_clock.hpp"
 
@@ -86,10 +87,8 @@ TEST_F(MainMenuSceneTest, TheGarageBrowsesTheBikesAndPlayLoadsTheGameplayScene) 
 
 TEST_F(MainMenuSceneTest, EscapeOpensTheExitPanelWhoseYesQuits) {
     load();
-    w.engine.input().key_event("escape", true);
-    w.step();
-    w.engine.input().begin_frame();
-    w.engine.input().key_event("escape", false);
+    KeyTap keys(w.engine);
+    keys.tap("escape");
     w.run_for(1.1);
     EXPECT_TRUE(active("ExitPanel"));
     ASSERT_TRUE(w.press("ExitGame"));

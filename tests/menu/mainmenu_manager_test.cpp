@@ -11,6 +11,7 @@
 #include "platform/ui/canvas_group.hpp"
 #include "platform/ui/slider.hpp"
 #include "platform/ui/text.hpp"
+#include "support/key_tap.hpp"
 #include "support/menu_fixture.hpp"
 #include "support/scripted_ads.hpp"
 
@@ -30,6 +31,7 @@ struct MainmenuTest : ::testing::Test {
     Ref<Text> cash0, cash1;
     Ref<Slider> music, sfx;
     Ref<GameObject> env;
+    KeyTap keys{w.engine};
 
     void SetUp() override {
         w.engine.scenes().add("03_GameplayScene", [](Scene&) {});
@@ -72,10 +74,8 @@ struct MainmenuTest : ::testing::Test {
     bool shown(int i) { return panels[static_cast<std::size_t>(i)]->active_self(); }
     // The key is down for one frame, as a device back-end reports it.
     void press_escape() {
-        w.engine.input().key_event("escape", true);
+        keys.tap("escape");
         w.step(1, kDt);
-        w.engine.input().begin_frame();
-        w.engine.input().key_event("escape", false);
     }
     // Runs a fade to its end.
     void settle() { w.step(70, kDt); }
