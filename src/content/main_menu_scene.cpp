@@ -48,6 +48,7 @@ constexpr std::array<DaySpec, 7> kDays{{{100, {0.8f, 0.6f, 0.3f, 1}},
                                         {2000, {0.7f, 0.4f, 0.9f, 1}}}};
 constexpr float kChestWaitMs = 24.0f * 60 * 60 * 1000;
 
+// Positions in Panels; the objects are named Panels0 to Panels5 after the field.
 enum PanelIndex { kMain, kGarage, kSettings, kShop, kLoading, kExit, kPanelCount };
 
 GameObject& element(Scene& s, GameObject& parent, std::string name, Vec2 pos, Vec2 size) {
@@ -129,7 +130,7 @@ void build_garage(Scene& s, GameObject& garage, GameObject& env, MainmenuManager
     Ref<VehicleLockHander> g = lock;
     Ref<MainmenuManager> m = menu;
     for (std::size_t i = 0; i < kBikes.size(); ++i) {
-        GameObject& model = s.create("Vehicle" + std::to_string(i), &env);
+        GameObject& model = s.create("VehicleObject" + std::to_string(i), &env);
         model.transform().set_local_position({0, 0, 0});
         model.set_active(false);
         lock.AllVehicles.push_back(
@@ -226,16 +227,16 @@ void build_main_menu_scene(Scene& s) {
     GameObject& canvas = s.create("Canvas");
     canvas.add_component<Canvas>();
     canvas.add_component<RectTransform>().stretch();
-    GameObject& panels = s.create("Panels", &canvas);
+    GameObject& panels = s.create("PanelRoot", &canvas);
     panels.add_component<RectTransform>().stretch();
 
     const std::array<std::pair<const char*, Color>, kPanelCount> kPanels{{
-        {"MainPanel", {0.1f, 0.12f, 0.2f, 0.6f}},
-        {"GaragePanel", {0, 0, 0, 0}},
-        {"SettingsPanel", {0.1f, 0.1f, 0.15f, 0.95f}},
-        {"ShopPanel", {0.12f, 0.1f, 0.18f, 0.95f}},
-        {"LoadingPanel", {0.05f, 0.05f, 0.08f, 1}},
-        {"ExitPanel", {0, 0, 0, 0.8f}},
+        {"Panels0", {0.1f, 0.12f, 0.2f, 0.6f}},
+        {"Panels1", {0, 0, 0, 0}},
+        {"Panels2", {0.1f, 0.1f, 0.15f, 0.95f}},
+        {"Panels3", {0.12f, 0.1f, 0.18f, 0.95f}},
+        {"Panels4", {0.05f, 0.05f, 0.08f, 1}},
+        {"Panels5", {0, 0, 0, 0.8f}},
     }};
     std::array<GameObject*, kPanelCount> p{};
     for (int i = 0; i < kPanelCount; ++i) {
@@ -295,8 +296,10 @@ void build_main_menu_scene(Scene& s) {
     action(shop, "BronzePack", "5000 CASH", {-200, 150}, &MainmenuManager::BronzePack);
     action(shop, "GoldPack", "10000 CASH", {200, 150}, &MainmenuManager::GoldPack);
     action(shop, "SpecialOffer", "SPECIAL OFFER", {600, 150}, &MainmenuManager::SpecialOffer);
-    menu.RemoveAdsButtons.push_back(
-        action(shop, "RemoveAds", "REMOVE ADS", {-200, -50}, &MainmenuManager::RemoveAds)->game_object());
+    GameObject& remove_ads =
+        action(shop, "RemoveAds", "REMOVE ADS", {-200, -50}, &MainmenuManager::RemoveAds)->game_object();
+    remove_ads.set_name("RemoveAdsButtons0");
+    menu.RemoveAdsButtons.push_back(remove_ads);
     action(shop, "UnlockAllBikes", "UNLOCK ALL BIKES", {200, -50}, &MainmenuManager::UnlockAllBikes);
     action(shop, "BackButtonPress", "BACK", {0, -350}, &MainmenuManager::BackButtonPress)
         ->game_object()

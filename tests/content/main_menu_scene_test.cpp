@@ -44,8 +44,8 @@ struct MainMenuSceneTest : ::testing::Test {
 TEST_F(MainMenuSceneTest, OpensOnTheMainPanelWithCashSlidersAndTheChestCountdown) {
     mw.set_cash(321);
     load();
-    EXPECT_TRUE(active("MainPanel"));
-    EXPECT_FALSE(active("GaragePanel"));
+    EXPECT_TRUE(active("Panels0"));
+    EXPECT_FALSE(active("Panels1"));
     EXPECT_TRUE(active("Envirnment"));
     EXPECT_EQ(text("CashText0"), "321");
     EXPECT_FLOAT_EQ(w.find("MusicSlider")->get_component<Slider>()->value(), 0.3f);
@@ -65,11 +65,11 @@ TEST_F(MainMenuSceneTest, EveryButtonIsBoundToAnOperation) {
 TEST_F(MainMenuSceneTest, TheGarageBrowsesTheBikesAndPlayLoadsTheGameplayScene) {
     load();
     press_and_settle("EnablePanel_Garage");
-    EXPECT_TRUE(active("GaragePanel"));
-    EXPECT_FALSE(active("MainPanel"));
+    EXPECT_TRUE(active("Panels1"));
+    EXPECT_FALSE(active("Panels0"));
     EXPECT_EQ(text("CurrentBikeNumberText"), "1/5");
     EXPECT_TRUE(active("PlayButton"));
-    EXPECT_TRUE(active("Vehicle0"));
+    EXPECT_TRUE(active("VehicleObject0"));
     ASSERT_TRUE(w.press("NextVehicle"));
     EXPECT_EQ(text("CurrentBikeNumberText"), "2/5");
     EXPECT_EQ(text("WatchAdsToUnlockText"), "Watch 3 Videos To Unlock");
@@ -90,7 +90,7 @@ TEST_F(MainMenuSceneTest, EscapeOpensTheExitPanelWhoseYesQuits) {
     KeyTap keys(w.engine);
     keys.tap("escape");
     w.run_for(1.1);
-    EXPECT_TRUE(active("ExitPanel"));
+    EXPECT_TRUE(active("Panels5"));
     ASSERT_TRUE(w.press("ExitGame"));
     EXPECT_TRUE(w.app.quit_requested());
 }
@@ -102,7 +102,7 @@ TEST_F(MainMenuSceneTest, TheSettingsSliderDrivesTheMusicMixer) {
     EXPECT_FLOAT_EQ(w.prefs().get_float("MusicVolume", -1), 0.5f);
     EXPECT_NEAR(*game_audio().music_mixer->get_float("MusicVolume"), -6.0206f, 1e-3f);
     press_and_settle("BackButtonPress_Settings");
-    EXPECT_TRUE(active("MainPanel"));
+    EXPECT_TRUE(active("Panels0"));
 }
 
 TEST_F(MainMenuSceneTest, TheSpecialOfferGrantsCashNoAdsAndAllBikes) {
