@@ -27,19 +27,19 @@ namespace {
 
 // The garage's bikes in garage order: price, owned from the start, videos that unlock it
 // (0: cash only).
-struct BikeSpec {
+struct BikeEntry {
     int price;
     bool owned;
     int videos;
 };
-constexpr std::array<BikeSpec, 5> kBikes{
+constexpr std::array<BikeEntry, 5> kBikes{
     {{0, true, 0}, {5000, false, 3}, {12000, false, 0}, {25000, false, 5}, {50000, false, 0}}};
 
-struct DaySpec {
+struct DayEntry {
     int amount;
     Color color;
 };
-constexpr std::array<DaySpec, 7> kDays{{{100, {0.8f, 0.6f, 0.3f, 1}},
+constexpr std::array<DayEntry, 7> kDays{{{100, {0.8f, 0.6f, 0.3f, 1}},
                                         {200, {0.7f, 0.7f, 0.7f, 1}},
                                         {300, {0.9f, 0.8f, 0.2f, 1}},
                                         {500, {0.3f, 0.7f, 0.9f, 1}},
