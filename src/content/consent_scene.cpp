@@ -1,7 +1,6 @@
 #include "content/scenes.hpp"
 
 #include "ads/policy_gdrp.hpp"
-#include "content/ad_managers.hpp"
 #include "platform/game_object.hpp"
 #include "platform/scene.hpp"
 #include "platform/ui/button.hpp"
@@ -63,7 +62,7 @@ void build_consent_scene(Scene& scene) {
     GameObject& loading = scene.create("LoadingPanel", &canvas);
     loading.add_component<RectTransform>().stretch();
     loading.add_component<Image>().color = Color::black();
-    label(scene, loading, "LoadingText", "Loading...", 56, {}, {800, 120});
+    label(scene, loading, "ConsentLoadingText", "Loading...", 56, {}, {800, 120});
     loading.set_active(false);
 
     GameObject& holder = scene.create("PolicyGDRP");
@@ -77,8 +76,6 @@ void build_consent_scene(Scene& scene) {
     cancel.get_component<Button>()->on_click.add("PolicyGDRP.OnUserClickCancel", [ref] {
         if (ref) ref->OnUserClickCancel();
     });
-
-    build_ad_managers(scene);
 }
 
 } // namespace pc
