@@ -63,14 +63,18 @@ void build(const Make& make) {
     plexa.set_active(true);
 }
 
-} // namespace
+}  // namespace
 
 void create_ad_managers(Engine& engine) {
-    build([&](std::string name, GameObject* parent) -> GameObject& { return engine.create(std::move(name), parent); });
+    build([&](std::string name, GameObject* parent) -> GameObject& {
+        return engine.create(std::move(name), parent);
+    });
 }
 
 void build_ad_managers(Scene& scene) {
-    build([&](std::string name, GameObject* parent) -> GameObject& { return scene.create(std::move(name), parent); });
+    build([&](std::string name, GameObject* parent) -> GameObject& {
+        return scene.create(std::move(name), parent);
+    });
 }
 
-} // namespace pc
+}  // namespace pc

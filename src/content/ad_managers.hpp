@@ -14,4 +14,4 @@ void create_ad_managers(Engine& engine);
 // The same objects authored into a scene that is being built.
 void build_ad_managers(Scene& scene);
 
-} // namespace pc
+}  // namespace pc

@@ -27,7 +27,8 @@ GameObject& label(Scene& scene, GameObject& parent, std::string name, std::strin
     return g;
 }
 
-GameObject& button(Scene& scene, GameObject& parent, std::string name, std::string words, Vec2 at, Color color) {
+GameObject& button(Scene& scene, GameObject& parent, std::string name, std::string words, Vec2 at,
+                   Color color) {
     GameObject& g = scene.create(name, &parent);
     auto& rt = g.add_component<RectTransform>();
     rt.anchored_position = at;
@@ -38,7 +39,7 @@ GameObject& button(Scene& scene, GameObject& parent, std::string name, std::stri
     return g;
 }
 
-} // namespace
+}  // namespace
 
 void build_consent_scene(Scene& scene) {
     GameObject& canvas = scene.create("ConsentCanvas");
@@ -55,8 +56,10 @@ void build_consent_scene(Scene& scene) {
           "game free. Accept to allow personalised ads, or cancel to see ads that are not "
           "personalised. You are asked only once.",
           36, {0, 60}, {1080, 260});
-    GameObject& accept = button(scene, popup, "OnUserClickAccept", "ACCEPT", {220, -220}, Color{0.2f, 0.6f, 0.3f, 1});
-    GameObject& cancel = button(scene, popup, "OnUserClickCancel", "CANCEL", {-220, -220}, Color{0.45f, 0.45f, 0.5f, 1});
+    GameObject& accept =
+        button(scene, popup, "OnUserClickAccept", "ACCEPT", {220, -220}, Color{0.2f, 0.6f, 0.3f, 1});
+    GameObject& cancel =
+        button(scene, popup, "OnUserClickCancel", "CANCEL", {-220, -220}, Color{0.45f, 0.45f, 0.5f, 1});
     popup.set_active(false);
 
     GameObject& loading = scene.create("LoadingPanel", &canvas);
@@ -78,4 +81,4 @@ void build_consent_scene(Scene& scene) {
     });
 }
 
-} // namespace pc
+}  // namespace pc

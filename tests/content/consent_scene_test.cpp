@@ -67,5 +67,5 @@ TEST_F(ConsentScene, AdManagersBuiltIntoASceneAwakeWithTheirFieldsSet) {
     EXPECT_EQ(w.engine.find_objects_of_type<GoogleAdmobManagerScript>().size(), 1u);
 }
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc
