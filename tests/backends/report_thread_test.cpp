@@ -54,5 +54,5 @@ TEST(ReportThread, DestroyingItDropsWorkNotYetDueAndFreesWhatItHeld) {
     EXPECT_TRUE(watch.expired());
 }
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc

@@ -16,7 +16,8 @@ ReportThread::~ReportThread() {
 }
 
 void ReportThread::post_after(double seconds, std::function<void()> work) {
-    auto delay = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(std::max(0.0, seconds)));
+    auto delay =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(std::max(0.0, seconds)));
     {
         std::lock_guard lock(mutex_);
         queue_.emplace(std::pair{Clock::now() + delay, next_++}, std::move(work));
@@ -54,4 +55,4 @@ void ReportThread::run() {
     rest.clear();
 }
 
-} // namespace pc
+}  // namespace pc

@@ -36,4 +36,4 @@ private:
     std::thread thread_;
 };
 
-} // namespace pc
+}  // namespace pc

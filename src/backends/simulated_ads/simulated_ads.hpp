@@ -55,4 +55,4 @@ private:
     ReportThread reports_;  // last: joined first, before what its work refers to goes
 };
 
-} // namespace pc
+}  // namespace pc
