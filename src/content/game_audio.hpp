@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/audio/audio_clip.hpp"
+#include "platform/audio/audio_mixer.hpp"
+
+namespace pc {
+
+class Engine;
+class GameObject;
+class Scene;
+
+// The game's sounds, synthesised once on first use, and its two mixers.
+struct GameAudio {
+    AudioMixerPtr music_mixer;
+    AudioMixerPtr sfx_mixer;
+    AudioClipPtr click;
+    AudioClipPtr enable_panel;
+    AudioClipPtr purchased_successful;
+    AudioClipPtr purchased_failed;
+    AudioClipPtr increase_cash;
+    AudioClipPtr camera_move;
+    AudioClipPtr mission_failed;
+    AudioClipPtr mission_complete;
+    AudioClipPtr start;
+    AudioClipPtr chest_collect;
+    AudioClipPtr music_loop;
+};
+
+[[nodiscard]] const GameAudio& game_audio();
+
+// The sound manager's object, "SoundManager", with its effects source and a child "Music"
+// that loops the music through the music mixer. Built inactive and then activated, as a
+// loaded scene would be, so awake sees its fields.
+GameObject& add_sound_manager(Scene& scene);
+GameObject& create_sound_manager(Engine& engine);
+
+} // namespace pc

@@ -1,0 +1,67 @@
+#include "content/game_audio.hpp"
+
+#include "backends/mix/software_mixer.hpp"
+#include "core/sound_manager.hpp"
+#include "platform/audio/audio_source.hpp"
+#include "support/audio_world.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pc::test {
+namespace {
+
+float peak(const AudioClip& c) {
+    float p = 0;
+    for (float s : c.samples) p = std::max(p, std::abs(s));
+    return p;
+}
+
+TEST(GameAudio, EverySoundIsAudibleAndWithinRange) {
+    const GameAudio& a = game_audio();
+    for (const AudioClipPtr& c :
+         {a.click, a.enable_panel, a.purchased_successful, a.purchased_failed, a.increase_cash, a.camera_move,
+          a.mission_failed, a.mission_complete, a.start, a.chest_collect, a.music_loop}) {
+        ASSERT_TRUE(c && !c->empty());
+        EXPECT_GT(peak(*c), 0.1f) << c->name;
+        EXPECT_LE(peak(*c), 1.0f) << c->name;
+    }
+    EXPECT_NEAR(a.music_loop->length_seconds(), 8.0, 0.05);
+}
+
+TEST(GameAudio, MusicLoopEndsQuietlySoTheWrapDoesNotClick) {
+    const AudioClip& m = *game_audio().music_loop;
+    EXPECT_LT(std::abs(m.samples.back()), 0.02f);
+    EXPECT_LT(std::abs(m.samples.front()), 0.02f);
+}
+
+TEST(GameAudio, TheSoundManagerObjectLoopsMusicThroughTheMusicMixer) {
+    AudioWorld a;
+    create_sound_manager(a.w.engine);
+    a.w.step();
+    ASSERT_TRUE(SoundManager::Instance);
+    ASSERT_EQ(a.audio.played().size(), 1u);
+    EXPECT_EQ(a.audio.played()[0].clip, "MusicLoop");
+    EXPECT_EQ(a.audio.played()[0].mixer, "Music");
+    EXPECT_TRUE(a.audio.played()[0].loop);
+    SoundManager::Instance->PlayClickSoundEffect();
+    EXPECT_EQ(a.audio.played().back().clip, "Click");
+    EXPECT_EQ(a.audio.played().back().mixer, "SFX");
+}
+
+TEST(GameAudio, MusicAtTheDefaultVolumeMixesAtAboutAThirdOfItsLevel) {
+    SoftwareMixer mixer(44100, 1);
+    const GameAudio& a = game_audio();
+    a.music_mixer->set_float("MusicVolume", SoundManager::VolumeToDecibels(0.3f));
+    mixer.play({a.music_loop, 1.0f, true, a.music_mixer});
+    std::vector<float> out(44100);
+    mixer.render(out.data(), 44100);
+    float p = 0;
+    for (float s : out) p = std::max(p, std::abs(s));
+    EXPECT_NEAR(p, 0.3f * peak(*a.music_loop), 0.05f);
+}
+
+} // namespace
+} // namespace pc::test
