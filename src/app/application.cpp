@@ -4,6 +4,7 @@
 #include "app/object_listing.hpp"
 #include "app/options.hpp"
 #include "app/scenario_runner.hpp"
+#include "backends/audio_backend.hpp"
 #include "backends/curl/curl_web.hpp"
 #include "backends/desktop/desktop_java_bridge.hpp"
 #include "backends/headless/headless_app_services.hpp"
@@ -52,8 +53,8 @@ public:
         : prefs_(std::move(prefs)),
           files_(data_dir.string()),
           web_(engine_.main_thread()),
-          bridge_(engine_, env("PELLACOURT_INSTALLED_PACKAGES"), [] { return 160.0f; }) {
-        (void)opt;
+          bridge_(engine_, env("PELLACOURT_INSTALLED_PACKAGES"), [] { return 160.0f; }),
+          audio_(engine_, opt.headless) {
         engine_.set_prefs(*prefs_);
         engine_.set_service<AppServices>(&app_);
         engine_.set_service<WallClock>(&wall_clock_);
@@ -78,6 +79,7 @@ private:
     Engine engine_;
     CurlWeb web_;
     DesktopJavaBridge bridge_;
+    AudioBackend audio_;
 };
 
 int list_scene_objects(Engine& engine, const std::string& name) {

@@ -1,5 +1,6 @@
 #include "content/scenes.hpp"
 
+#include "content/game_audio.hpp"
 #include "core/user_profile_manager.hpp"
 #include "platform/engine.hpp"
 
@@ -11,6 +12,7 @@ void create_core_services(Engine& engine) {
     profile.set_active(false);
     profile.add_component<UserProfileManager>();
     profile.set_active(true);
+    create_sound_manager(engine);
 }
 
 } // namespace pc

@@ -31,6 +31,7 @@ struct ProgramTest : ::testing::Test {
 
 TEST_F(ProgramTest, WalksFromStartUpToTheMenuThroughTheLoader) {
     auto r = run_script(
+        "pref-set Bool int 1\n"  // the consent popup was answered in an earlier run
         "frames 3\n"
         "print text LoadingText\n"
         "frames 1\n"
@@ -45,10 +46,10 @@ TEST_F(ProgramTest, WalksFromStartUpToTheMenuThroughTheLoader) {
 }
 
 TEST_F(ProgramTest, FailedExpectationExitsOneWithLineWantedAndFound) {
-    auto r = run_script("frames 2\nexpect scene 01_Start\nexpect scene Elsewhere\nframes 1\n");
+    auto r = run_script("frames 1\nexpect scene 00_Consent\nexpect scene Elsewhere\nframes 1\n");
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.err.find("line 3"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("wanted Elsewhere, found 01_Start"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("wanted Elsewhere, found 00_Consent"), std::string::npos) << r.err;
 }
 
 TEST_F(ProgramTest, ScriptErrorsExitTwo) {
@@ -92,7 +93,7 @@ TEST_F(ProgramTest, AGarbageStoreIsMovedAsideAndTheGameStartsFresh) {
     for (char& c : garbage) c = static_cast<char>(rng());
     test::write_file(data / "prefs.sqlite3", garbage);
 
-    auto r = run_script("frames 2\nexpect scene 01_Start\nexpect pref Cash (absent)\n");
+    auto r = run_script("frames 1\nexpect scene 00_Consent\nexpect pref Cash (absent)\n");
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.err.find("unreadable"), std::string::npos) << r.err;
     int aside = 0;

@@ -34,6 +34,7 @@ public:
         writes.push_back(std::string(key) + "=" + std::string(value));
         inner_.set_string(key, value);
     }
+    [[nodiscard]] std::optional<Value> get_any(std::string_view key) override { return inner_.get_any(key); }
     [[nodiscard]] bool has_key(std::string_view key) override { return inner_.has_key(key); }
     void delete_key(std::string_view key) override { inner_.delete_key(key); }
     void delete_all() override { inner_.delete_all(); }
