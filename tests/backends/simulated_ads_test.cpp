@@ -117,6 +117,25 @@ TEST_F(SimulatedAdsTest, NetworkThreadReportsReachTheGameThreadAndAWatchedVideoP
     EXPECT_TRUE(pump([&] { return plexa->IsLoaded(); })) << "the next video loads";
 }
 
+TEST_F(SimulatedAdsTest, AnswersComeAfterTheLatencyOnTheGamesRealClockEvenAtTimeScaleZero) {
+    SimulatedAdSettings s;  // the defaults: every request filled after a second
+    s.seed = 3;
+    w.engine.time().set_time_scale(0);
+    start(s);
+    w.run_for(0.95);
+    EXPECT_EQ(w.log.count("Plexa Ads Initialization Complete."), 0);
+    w.run_for(0.1);
+    EXPECT_EQ(w.log.count("Plexa Ads Initialization Complete."), 1);
+    EXPECT_EQ(w.log.count("Loading the interstitial ad."), 1);
+    w.run_for(0.95);
+    EXPECT_FALSE(plexa->IsLoaded());
+    EXPECT_EQ(admob->interstitialAd, nullptr);
+    w.run_for(0.1);
+    EXPECT_TRUE(plexa->IsLoaded());
+    EXPECT_NE(admob->interstitialAd, nullptr);
+    EXPECT_NE(admob->rewardedAd, nullptr);
+}
+
 TEST_F(SimulatedAdsTest, ManyRequestsInFlightWhileFramesRun) {
     start();
     ASSERT_TRUE(everything_loaded());

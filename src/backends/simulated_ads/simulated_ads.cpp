@@ -293,6 +293,18 @@ private:
     std::set<std::string> loaded_;
 };
 
+// Moves the report thread's clock with the engine's real clock at the start of every frame,
+// before the main-thread queue drains, also while the game is suspended.
+class SimulatedAds::ClockFeed final : public System {
+public:
+    explicit ClockFeed(SimulatedAds& owner) : owner_(owner) { owner_.engine_.add_system(*this); }
+    ~ClockFeed() override { owner_.engine_.remove_system(*this); }
+    void begin_frame(Engine& engine) override { owner_.reports_.advance_to(engine.time().real_time()); }
+
+private:
+    SimulatedAds& owner_;
+};
+
 // ---- the bundle ----------------------------------------------------------------------------
 
 SimulatedAds::SimulatedAds(Engine& engine, SimulatedAdSettings settings)
@@ -303,11 +315,13 @@ SimulatedAds::SimulatedAds(Engine& engine, SimulatedAdSettings settings)
       reachability_(settings.offline ? NetworkReachability::NotReachable
                                      : NetworkReachability::ViaLocalAreaNetwork),
       cards_(engine) {
+    reports_.advance_to(engine_.time().real_time());
     engine_.set_service<Reachability>(&reachability_);
     if (!settings_.enabled) {
         log_info("Simulated ad networks are off");
         return;
     }
+    clock_feed_ = std::make_unique<ClockFeed>(*this);
     display_ = std::make_unique<Display>(*this);
     video_ = std::make_unique<Video>(*this);
     engine_.set_service<DisplayAdsSdk>(display_.get());
