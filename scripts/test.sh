@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the project needs, builds it and runs every test: once in a normal build with
-# warnings as errors, once under AddressSanitizer and UndefinedBehaviorSanitizer; then fuzzes
+# warnings as errors, once under AddressSanitizer and UndefinedBehaviorSanitizer, once under
+# ThreadSanitizer; then fuzzes
 # the slot-list processing for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,6 +22,9 @@ run_suite build -DCMAKE_BUILD_TYPE=Debug
 echo "== build and test under ASan + UBSan =="
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DPELLACOURT_SANITIZE=address,undefined -DPELLACOURT_BENCH=OFF
+echo "== build and test under ThreadSanitizer =="
+TSAN_OPTIONS=halt_on_error=1 \
+  run_suite build-tsan -DCMAKE_BUILD_TYPE=Debug -DPELLACOURT_SANITIZE=thread -DPELLACOURT_BENCH=OFF
 echo "== fuzz the slot-list processing for a bounded time =="
 scripts/fuzz.sh 30
 echo "All test suites passed."

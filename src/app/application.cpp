@@ -8,6 +8,7 @@
 #include "backends/curl/curl_web.hpp"
 #include "backends/desktop/desktop_java_bridge.hpp"
 #include "backends/headless/headless_app_services.hpp"
+#include "backends/simulated_ads/simulated_ads.hpp"
 #include "backends/sqlite/sqlite_prefs.hpp"
 #include "content/scenes.hpp"
 #include "platform/engine.hpp"
@@ -54,7 +55,8 @@ public:
           files_(data_dir.string()),
           web_(engine_.main_thread()),
           bridge_(engine_, env("PELLACOURT_INSTALLED_PACKAGES"), [] { return 160.0f; }),
-          audio_(engine_, opt.headless) {
+          audio_(engine_, opt.headless),
+          ads_(engine_, SimulatedAdSettings::parse(opt.ads)) {
         engine_.set_prefs(*prefs_);
         engine_.set_service<AppServices>(&app_);
         engine_.set_service<WallClock>(&wall_clock_);
@@ -80,6 +82,7 @@ private:
     CurlWeb web_;
     DesktopJavaBridge bridge_;
     AudioBackend audio_;
+    SimulatedAds ads_;
 };
 
 int list_scene_objects(Engine& engine, const std::string& name) {

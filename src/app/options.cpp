@@ -46,6 +46,7 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
         else if (a == "--script") { if (!value(o.script)) return r; }
         else if (a == "--screenshot") { if (!value(o.screenshot)) return r; }
         else if (a == "--list-objects") { if (!value(o.list_objects)) return r; }
+        else if (a == "--ads") { if (!value(o.ads)) return r; }
         else if (a == "--fps") {
             if (!value(v)) return r;
             if (!parse_int(v, o.fps, 1, 1000)) {
@@ -81,6 +82,7 @@ const char* usage_text() {
   --frame-stats         print frame-time percentiles at exit
   --trace               write the managers' diagnostic trace to the log
   --list-objects SCENE  print every named object of SCENE and exit
+  --ads SETTINGS        simulated ad networks, e.g. latency=1,fill=0.5,offline=1,enabled=0
   --help                this text
 )";
 }

@@ -1,5 +1,6 @@
 #include "content/scenes.hpp"
 
+#include "content/ad_managers.hpp"
 #include "content/game_audio.hpp"
 #include "core/user_profile_manager.hpp"
 #include "platform/engine.hpp"
@@ -13,6 +14,7 @@ void create_core_services(Engine& engine) {
     profile.add_component<UserProfileManager>();
     profile.set_active(true);
     create_sound_manager(engine);
+    create_ad_managers(engine);
 }
 
 } // namespace pc

@@ -103,6 +103,24 @@ TEST_F(ProgramTest, AGarbageStoreIsMovedAsideAndTheGameStartsFresh) {
     EXPECT_EQ(aside, 1);
 }
 
+TEST_F(ProgramTest, AWatchedVideoInTheMenuPaysThroughTheSimulatedNetwork) {
+    auto r = run_script(
+        "frames 1\n"
+        "press OnUserClickAccept\n"
+        "frames 8\n"
+        "expect scene 02_MainMenu\n"
+        "wait 2\n"  // the networks answer after about a second
+        "press WatchAd\n"
+        "frames 2\n"
+        "expect active AdCard true\n"
+        "wait 6\n"
+        "press AdClose\n"
+        "wait 1\n"
+        "expect text CashText0 100\n"
+        "expect pref Cash 100\n");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+}
+
 TEST_F(ProgramTest, ListsTheNamedObjectsOfAScene) {
     auto r = test::run_program({PELLACOURT_BINARY, "--data-dir", data.string(), "--list-objects", "01_Start"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
