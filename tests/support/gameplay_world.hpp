@@ -150,6 +150,7 @@ private:
     void build_bike() {
         GameObject& b = w.spawn_inactive("Bike");
         b.set_tag("Player");
+        b.transform().set_position({500, 0, -500});  // clear of every trigger until launched
         bike_body = &b.add_component<Rigidbody>();
         bike_body->use_gravity = false;
         bike_body->collision_detection = CollisionDetection::Continuous;
