@@ -78,6 +78,7 @@ struct BulletPhysics::Impl {
         Quat last_rotation{};
         btTransform pre = btTransform::getIdentity();
         Vec3 pre_velocity{};
+        float ccd_threshold = 0;
     };
 
     struct TriggerEntry {
@@ -333,17 +334,64 @@ struct BulletPhysics::Impl {
         }
     }
 
+    // Bullet clamps only single convex shapes, and ours are compounds: the sweep is ours.
     void set_ccd(BodyRec& b) {
-        if (b.rb->collision_detection != CollisionDetection::Continuous || b.compound->getNumChildShapes() == 0) {
-            b.body->setCcdMotionThreshold(0);
+        b.body->setCcdMotionThreshold(0);
+        b.ccd_threshold = 0;
+        if (b.rb->collision_detection != CollisionDetection::Continuous || b.compound->getNumChildShapes() == 0)
             return;
-        }
         btVector3 lo, hi;
         b.compound->getAabb(btTransform::getIdentity(), lo, hi);
         btVector3 ext = (hi - lo) * 0.5f;
-        float smallest = std::max(0.01f, std::min({ext.x(), ext.y(), ext.z()}));
-        b.body->setCcdMotionThreshold(smallest * 0.5f);
-        b.body->setCcdSweptSphereRadius(smallest * 0.8f);
+        b.ccd_threshold = std::max(0.005f, std::min({ext.x(), ext.y(), ext.z()}) * 0.5f);
+    }
+
+    struct SolidSweep final : btCollisionWorld::ClosestConvexResultCallback {
+        const btCollisionObject* self;
+        SolidSweep(const btVector3& from, const btVector3& to, const btCollisionObject* me)
+            : ClosestConvexResultCallback(from, to), self(me) {
+            m_collisionFilterGroup = kDynamicGroup;
+            m_collisionFilterMask = kDynamicMask;
+        }
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (obj == self || (obj->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) return false;
+            return ClosestConvexResultCallback::needsCollision(proxy);
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normal_in_world) override {
+            // Surfaces we are already leaving do not stop us.
+            btVector3 n = normal_in_world ? r.m_hitNormalLocal
+                                          : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+            if (n.dot(m_convexToWorld - m_convexFromWorld) >= 0) return 1;
+            return ClosestConvexResultCallback::addSingleResult(r, normal_in_world);
+        }
+    };
+
+    // A fast body that would have passed through something this step stops where it met
+    // it, its velocity kept, so the next step's contact takes the blow.
+    void clamp_motion(BodyRec& b) {
+        if (b.ccd_threshold <= 0 || !b.in_world) return;
+        btTransform post = b.body->getWorldTransform();
+        btVector3 motion = post.getOrigin() - b.pre.getOrigin();
+        float len = motion.length();
+        if (len < b.ccd_threshold) return;
+        float best = 1;
+        for (ColliderRec* child : b.children) {
+            auto* convex = dynamic_cast<btConvexShape*>(child->bt_shape.get());
+            if (!convex) continue;
+            btTransform from = b.pre * child->local, to = post * child->local;
+            to.setBasis(from.getBasis());
+            SolidSweep sweep(from.getOrigin(), to.getOrigin(), b.body.get());
+            world.convexSweepTest(convex, from, to, sweep, 0);
+            if (sweep.hasHit()) best = std::min(best, sweep.m_closestHitFraction);
+        }
+        if (best >= 1) return;
+        float back = std::min(best, 0.005f / len);
+        btTransform stop = post;
+        stop.setOrigin(b.pre.getOrigin() + motion * (best - back));
+        b.body->setWorldTransform(stop);
+        b.body->setInterpolationWorldTransform(stop);
+        world.updateSingleAabb(b.body.get());
     }
 
     bool body_shape_changed(BodyRec& b) {
@@ -599,6 +647,7 @@ struct BulletPhysics::Impl {
         pre_step(dt);
         world.stepSimulation(dt, 0);
         ++steps;
+        for (auto& [_, b] : bodies) clamp_motion(*b);
         for (auto& [_, b] : bodies) post_step_body(*b);
         std::vector<TriggerEntry> triggers;
         std::vector<CollisionEntry> contacts;
