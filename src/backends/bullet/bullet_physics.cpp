@@ -664,21 +664,93 @@ struct BulletPhysics::Impl {
 
     // ---- queries
 
-    struct RayFilter final : btCollisionWorld::ClosestRayResultCallback {
-        const btCollisionObject* ignore;
-        int child = -1;
-        RayFilter(const btVector3& from, const btVector3& to, const btCollisionObject* ig)
-            : ClosestRayResultCallback(from, to), ignore(ig) {}
-        bool needsCollision(btBroadphaseProxy* proxy) const override {
-            auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            return obj != ignore && !(obj->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    struct RayCandidates final : btBroadphaseRayCallback {
+        std::vector<const btCollisionObject*> found;
+        RayCandidates(const btVector3& from, const btVector3& to) {
+            btVector3 dir = (to - from).normalized();
+            for (int i = 0; i < 3; ++i) {
+                m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+                m_signs[i] = m_rayDirectionInverse[i] < 0;
+            }
+            m_lambda_max = dir.dot(to - from);
         }
-        btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
-            btScalar f = ClosestRayResultCallback::addSingleResult(r, normal_in_world);
-            child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-            return f;
+        bool process(const btBroadphaseProxy* proxy) override {
+            found.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+            return true;
         }
     };
+
+    struct RayResult {
+        float fraction = 1;
+        btVector3 normal{0, 1, 0};
+        const btCollisionShape* shape = nullptr;
+    };
+
+    // Boxes and spheres are met exactly: Bullet's general ray cast loses precision on the
+    // large boxes a city floor is made of. Other shapes go through Bullet.
+    static void ray_shape(const btCollisionObject* obj, const btCollisionShape* shape, const btTransform& xf,
+                          const btVector3& from, const btVector3& to, RayResult& best) {
+        switch (shape->getShapeType()) {
+        case COMPOUND_SHAPE_PROXYTYPE: {
+            auto* c = static_cast<const btCompoundShape*>(shape);
+            for (int i = 0; i < c->getNumChildShapes(); ++i)
+                ray_shape(obj, c->getChildShape(i), xf * c->getChildTransform(i), from, to, best);
+            return;
+        }
+        case BOX_SHAPE_PROXYTYPE: {
+            btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+            btVector3 a = xf.invXform(from), b = xf.invXform(to), dir = b - a;
+            float t0 = 0, t1 = 1;
+            int axis = -1;
+            float sign = 1;
+            for (int i = 0; i < 3; ++i) {
+                if (std::abs(dir[i]) < 1e-12f) {
+                    if (a[i] < -half[i] || a[i] > half[i]) return;
+                    continue;
+                }
+                float ta = (-half[i] - a[i]) / dir[i], tb = (half[i] - a[i]) / dir[i];
+                float s = -1;
+                if (ta > tb) {
+                    std::swap(ta, tb);
+                    s = 1;
+                }
+                if (ta > t0) {
+                    t0 = ta;
+                    axis = i;
+                    sign = s;
+                }
+                t1 = std::min(t1, tb);
+                if (t0 > t1) return;
+            }
+            if (axis < 0 || t0 >= best.fraction) return;  // starts inside, or farther than the best
+            btVector3 n(0, 0, 0);
+            n[axis] = sign;
+            best = {t0, xf.getBasis() * n, shape};
+            return;
+        }
+        case SPHERE_SHAPE_PROXYTYPE: {
+            float r = static_cast<const btSphereShape*>(shape)->getRadius();
+            btVector3 c = xf.getOrigin(), dir = to - from, m = from - c;
+            float A = dir.dot(dir), B = m.dot(dir), C = m.dot(m) - r * r;
+            if (C < 0) return;
+            float disc = B * B - A * C;
+            if (disc < 0) return;
+            float t = (-B - std::sqrt(disc)) / A;
+            if (t < 0 || t >= best.fraction) return;
+            best = {t, (from + dir * t - c).normalized(), shape};
+            return;
+        }
+        default: {
+            btTransform rf(btQuaternion::getIdentity(), from), rt(btQuaternion::getIdentity(), to);
+            btCollisionWorld::ClosestRayResultCallback cb(from, to);
+            cb.m_closestHitFraction = best.fraction;
+            btCollisionWorld::rayTestSingle(rf, rt, const_cast<btCollisionObject*>(obj), shape, xf, cb);
+            if (cb.hasHit() && cb.m_closestHitFraction < best.fraction)
+                best = {cb.m_closestHitFraction, cb.m_hitNormalWorld, shape};
+            return;
+        }
+        }
+    }
 
     struct SweepFilter final : btCollisionWorld::ClosestConvexResultCallback {
         const btCollisionObject* ignore;
@@ -790,13 +862,20 @@ bool BulletPhysics::raycast(Vec3 origin, Vec3 direction, float max_distance, Ray
     Vec3 d = direction.normalized();
     if (d == Vec3{} || !(max_distance > 0) || !finite(origin)) return false;
     btVector3 from = bt(origin), to = bt(origin + d * max_distance);
-    Impl::RayFilter cb(from, to, impl_->body_object(ignore));
-    impl_->world.rayTest(from, to, cb);
-    if (!cb.hasHit()) return false;
-    hit.point = pc_vec(cb.m_hitPointWorld);
-    hit.normal = pc_vec(cb.m_hitNormalWorld).normalized();
-    hit.distance = cb.m_closestHitFraction * max_distance;
-    hit.collider = impl_->hit_collider(cb.m_collisionObject, cb.child);
+    Impl::RayCandidates candidates(from, to);
+    impl_->broadphase.rayTest(from, to, candidates);
+    const btCollisionObject* skip = impl_->body_object(ignore);
+    Impl::RayResult best;
+    for (const btCollisionObject* obj : candidates.found) {
+        if (obj == skip || (obj->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) continue;
+        impl_->ray_shape(obj, obj->getCollisionShape(), obj->getWorldTransform(), from, to, best);
+    }
+    if (!best.shape) return false;
+    hit.point = origin + d * (best.fraction * max_distance);
+    hit.normal = pc_vec(best.normal).normalized();
+    hit.distance = best.fraction * max_distance;
+    auto* rec = static_cast<Impl::ColliderRec*>(best.shape->getUserPointer());
+    hit.collider = rec ? rec->collider : nullptr;
     return true;
 }
 
