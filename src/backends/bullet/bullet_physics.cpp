@@ -30,6 +30,8 @@ constexpr int kTriggerMask = kDynamicGroup;
 
 // A touching contact; Bullet keeps points a little apart before they meet.
 constexpr float kTouchDistance = 0.01f;
+// How far a swept body is let into what it hit, so that a contact forms.
+constexpr float kCcdOvershoot = 0.02f;
 
 btVector3 bt(Vec3 v) { return {v.x, v.y, v.z}; }
 btQuaternion bt(Quat q) { return {q.x, q.y, q.z, q.w}; }
@@ -367,8 +369,8 @@ struct BulletPhysics::Impl {
         }
     };
 
-    // A fast body that would have passed through something this step stops where it met
-    // it, its velocity kept, so the next step's contact takes the blow.
+    // A fast body that would have passed through something this step stops where it met it,
+    // a hair inside so that the next step's contact takes the blow with the velocity kept.
     void clamp_motion(BodyRec& b) {
         if (b.ccd_threshold <= 0 || !b.in_world) return;
         btTransform post = b.body->getWorldTransform();
@@ -376,6 +378,7 @@ struct BulletPhysics::Impl {
         float len = motion.length();
         if (len < b.ccd_threshold) return;
         float best = 1;
+        btVector3 normal(0, 0, 0);
         for (ColliderRec* child : b.children) {
             auto* convex = dynamic_cast<btConvexShape*>(child->bt_shape.get());
             if (!convex) continue;
@@ -383,15 +386,24 @@ struct BulletPhysics::Impl {
             to.setBasis(from.getBasis());
             SolidSweep sweep(from.getOrigin(), to.getOrigin(), b.body.get());
             world.convexSweepTest(convex, from, to, sweep, 0);
-            if (sweep.hasHit()) best = std::min(best, sweep.m_closestHitFraction);
+            if (sweep.hasHit() && sweep.m_closestHitFraction < best) {
+                best = sweep.m_closestHitFraction;
+                normal = sweep.m_hitNormalWorld;
+            }
         }
         if (best >= 1) return;
-        float back = std::min(best, 0.005f / len);
+        float t = std::min(1.0f, best + kCcdOvershoot / len);
         btTransform stop = post;
-        stop.setOrigin(b.pre.getOrigin() + motion * (best - back));
+        stop.setOrigin(b.pre.getOrigin() + motion * t);
         b.body->setWorldTransform(stop);
         b.body->setInterpolationWorldTransform(stop);
         world.updateSingleAabb(b.body.get());
+        if (best * len < kCcdOvershoot) {
+            // Held at the same surface twice running: the contact did not stop it, so we do.
+            btVector3 v = b.body->getLinearVelocity();
+            float into = v.dot(normal);
+            if (into < 0) b.body->setLinearVelocity(v - normal * into);
+        }
     }
 
     bool body_shape_changed(BodyRec& b) {
