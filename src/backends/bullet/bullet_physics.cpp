@@ -30,6 +30,8 @@ constexpr int kTriggerMask = kDynamicGroup;
 
 // A touching contact; Bullet keeps points a little apart before they meet.
 constexpr float kTouchDistance = 0.01f;
+// How far a swept body is let into what it hit, so that a contact forms.
+constexpr float kCcdOvershoot = 0.02f;
 
 btVector3 bt(Vec3 v) { return {v.x, v.y, v.z}; }
 btQuaternion bt(Quat q) { return {q.x, q.y, q.z, q.w}; }
@@ -78,6 +80,7 @@ struct BulletPhysics::Impl {
         Quat last_rotation{};
         btTransform pre = btTransform::getIdentity();
         Vec3 pre_velocity{};
+        float ccd_threshold = 0;
     };
 
     struct TriggerEntry {
@@ -333,17 +336,74 @@ struct BulletPhysics::Impl {
         }
     }
 
+    // Bullet clamps only single convex shapes, and ours are compounds: the sweep is ours.
     void set_ccd(BodyRec& b) {
-        if (b.rb->collision_detection != CollisionDetection::Continuous || b.compound->getNumChildShapes() == 0) {
-            b.body->setCcdMotionThreshold(0);
+        b.body->setCcdMotionThreshold(0);
+        b.ccd_threshold = 0;
+        if (b.rb->collision_detection != CollisionDetection::Continuous || b.compound->getNumChildShapes() == 0)
             return;
-        }
         btVector3 lo, hi;
         b.compound->getAabb(btTransform::getIdentity(), lo, hi);
         btVector3 ext = (hi - lo) * 0.5f;
-        float smallest = std::max(0.01f, std::min({ext.x(), ext.y(), ext.z()}));
-        b.body->setCcdMotionThreshold(smallest * 0.5f);
-        b.body->setCcdSweptSphereRadius(smallest * 0.8f);
+        b.ccd_threshold = std::max(0.005f, std::min({ext.x(), ext.y(), ext.z()}) * 0.5f);
+    }
+
+    struct SolidSweep final : btCollisionWorld::ClosestConvexResultCallback {
+        const btCollisionObject* self;
+        SolidSweep(const btVector3& from, const btVector3& to, const btCollisionObject* me)
+            : ClosestConvexResultCallback(from, to), self(me) {
+            m_collisionFilterGroup = kDynamicGroup;
+            m_collisionFilterMask = kDynamicMask;
+        }
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (obj == self || (obj->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) return false;
+            return ClosestConvexResultCallback::needsCollision(proxy);
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normal_in_world) override {
+            // Surfaces we are already leaving do not stop us.
+            btVector3 n = normal_in_world ? r.m_hitNormalLocal
+                                          : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+            if (n.dot(m_convexToWorld - m_convexFromWorld) >= 0) return 1;
+            return ClosestConvexResultCallback::addSingleResult(r, normal_in_world);
+        }
+    };
+
+    // A fast body that would have passed through something this step stops where it met it,
+    // a hair inside so that the next step's contact takes the blow with the velocity kept.
+    void clamp_motion(BodyRec& b) {
+        if (b.ccd_threshold <= 0 || !b.in_world) return;
+        btTransform post = b.body->getWorldTransform();
+        btVector3 motion = post.getOrigin() - b.pre.getOrigin();
+        float len = motion.length();
+        if (len < b.ccd_threshold) return;
+        float best = 1;
+        btVector3 normal(0, 0, 0);
+        for (ColliderRec* child : b.children) {
+            auto* convex = dynamic_cast<btConvexShape*>(child->bt_shape.get());
+            if (!convex) continue;
+            btTransform from = b.pre * child->local, to = post * child->local;
+            to.setBasis(from.getBasis());
+            SolidSweep sweep(from.getOrigin(), to.getOrigin(), b.body.get());
+            world.convexSweepTest(convex, from, to, sweep, 0);
+            if (sweep.hasHit() && sweep.m_closestHitFraction < best) {
+                best = sweep.m_closestHitFraction;
+                normal = sweep.m_hitNormalWorld;
+            }
+        }
+        if (best >= 1) return;
+        float t = std::min(1.0f, best + kCcdOvershoot / len);
+        btTransform stop = post;
+        stop.setOrigin(b.pre.getOrigin() + motion * t);
+        b.body->setWorldTransform(stop);
+        b.body->setInterpolationWorldTransform(stop);
+        world.updateSingleAabb(b.body.get());
+        if (best * len < kCcdOvershoot) {
+            // Held at the same surface twice running: the contact did not stop it, so we do.
+            btVector3 v = b.body->getLinearVelocity();
+            float into = v.dot(normal);
+            if (into < 0) b.body->setLinearVelocity(v - normal * into);
+        }
     }
 
     bool body_shape_changed(BodyRec& b) {
@@ -599,6 +659,7 @@ struct BulletPhysics::Impl {
         pre_step(dt);
         world.stepSimulation(dt, 0);
         ++steps;
+        for (auto& [_, b] : bodies) clamp_motion(*b);
         for (auto& [_, b] : bodies) post_step_body(*b);
         std::vector<TriggerEntry> triggers;
         std::vector<CollisionEntry> contacts;
@@ -615,21 +676,93 @@ struct BulletPhysics::Impl {
 
     // ---- queries
 
-    struct RayFilter final : btCollisionWorld::ClosestRayResultCallback {
-        const btCollisionObject* ignore;
-        int child = -1;
-        RayFilter(const btVector3& from, const btVector3& to, const btCollisionObject* ig)
-            : ClosestRayResultCallback(from, to), ignore(ig) {}
-        bool needsCollision(btBroadphaseProxy* proxy) const override {
-            auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            return obj != ignore && !(obj->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    struct RayCandidates final : btBroadphaseRayCallback {
+        std::vector<const btCollisionObject*> found;
+        RayCandidates(const btVector3& from, const btVector3& to) {
+            btVector3 dir = (to - from).normalized();
+            for (int i = 0; i < 3; ++i) {
+                m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+                m_signs[i] = m_rayDirectionInverse[i] < 0;
+            }
+            m_lambda_max = dir.dot(to - from);
         }
-        btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
-            btScalar f = ClosestRayResultCallback::addSingleResult(r, normal_in_world);
-            child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-            return f;
+        bool process(const btBroadphaseProxy* proxy) override {
+            found.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+            return true;
         }
     };
+
+    struct RayResult {
+        float fraction = 1;
+        btVector3 normal{0, 1, 0};
+        const btCollisionShape* shape = nullptr;
+    };
+
+    // Boxes and spheres are met exactly: Bullet's general ray cast loses precision on the
+    // large boxes a city floor is made of. Other shapes go through Bullet.
+    static void ray_shape(const btCollisionObject* obj, const btCollisionShape* shape, const btTransform& xf,
+                          const btVector3& from, const btVector3& to, RayResult& best) {
+        switch (shape->getShapeType()) {
+        case COMPOUND_SHAPE_PROXYTYPE: {
+            auto* c = static_cast<const btCompoundShape*>(shape);
+            for (int i = 0; i < c->getNumChildShapes(); ++i)
+                ray_shape(obj, c->getChildShape(i), xf * c->getChildTransform(i), from, to, best);
+            return;
+        }
+        case BOX_SHAPE_PROXYTYPE: {
+            btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+            btVector3 a = xf.invXform(from), b = xf.invXform(to), dir = b - a;
+            float t0 = 0, t1 = 1;
+            int axis = -1;
+            float sign = 1;
+            for (int i = 0; i < 3; ++i) {
+                if (std::abs(dir[i]) < 1e-12f) {
+                    if (a[i] < -half[i] || a[i] > half[i]) return;
+                    continue;
+                }
+                float ta = (-half[i] - a[i]) / dir[i], tb = (half[i] - a[i]) / dir[i];
+                float s = -1;
+                if (ta > tb) {
+                    std::swap(ta, tb);
+                    s = 1;
+                }
+                if (ta > t0) {
+                    t0 = ta;
+                    axis = i;
+                    sign = s;
+                }
+                t1 = std::min(t1, tb);
+                if (t0 > t1) return;
+            }
+            if (axis < 0 || t0 >= best.fraction) return;  // starts inside, or farther than the best
+            btVector3 n(0, 0, 0);
+            n[axis] = sign;
+            best = {t0, xf.getBasis() * n, shape};
+            return;
+        }
+        case SPHERE_SHAPE_PROXYTYPE: {
+            float r = static_cast<const btSphereShape*>(shape)->getRadius();
+            btVector3 c = xf.getOrigin(), dir = to - from, m = from - c;
+            float A = dir.dot(dir), B = m.dot(dir), C = m.dot(m) - r * r;
+            if (C < 0) return;
+            float disc = B * B - A * C;
+            if (disc < 0) return;
+            float t = (-B - std::sqrt(disc)) / A;
+            if (t < 0 || t >= best.fraction) return;
+            best = {t, (from + dir * t - c).normalized(), shape};
+            return;
+        }
+        default: {
+            btTransform rf(btQuaternion::getIdentity(), from), rt(btQuaternion::getIdentity(), to);
+            btCollisionWorld::ClosestRayResultCallback cb(from, to);
+            cb.m_closestHitFraction = best.fraction;
+            btCollisionWorld::rayTestSingle(rf, rt, const_cast<btCollisionObject*>(obj), shape, xf, cb);
+            if (cb.hasHit() && cb.m_closestHitFraction < best.fraction)
+                best = {cb.m_closestHitFraction, cb.m_hitNormalWorld, shape};
+            return;
+        }
+        }
+    }
 
     struct SweepFilter final : btCollisionWorld::ClosestConvexResultCallback {
         const btCollisionObject* ignore;
@@ -741,13 +874,20 @@ bool BulletPhysics::raycast(Vec3 origin, Vec3 direction, float max_distance, Ray
     Vec3 d = direction.normalized();
     if (d == Vec3{} || !(max_distance > 0) || !finite(origin)) return false;
     btVector3 from = bt(origin), to = bt(origin + d * max_distance);
-    Impl::RayFilter cb(from, to, impl_->body_object(ignore));
-    impl_->world.rayTest(from, to, cb);
-    if (!cb.hasHit()) return false;
-    hit.point = pc_vec(cb.m_hitPointWorld);
-    hit.normal = pc_vec(cb.m_hitNormalWorld).normalized();
-    hit.distance = cb.m_closestHitFraction * max_distance;
-    hit.collider = impl_->hit_collider(cb.m_collisionObject, cb.child);
+    Impl::RayCandidates candidates(from, to);
+    impl_->broadphase.rayTest(from, to, candidates);
+    const btCollisionObject* skip = impl_->body_object(ignore);
+    Impl::RayResult best;
+    for (const btCollisionObject* obj : candidates.found) {
+        if (obj == skip || (obj->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) continue;
+        impl_->ray_shape(obj, obj->getCollisionShape(), obj->getWorldTransform(), from, to, best);
+    }
+    if (!best.shape) return false;
+    hit.point = origin + d * (best.fraction * max_distance);
+    hit.normal = pc_vec(best.normal).normalized();
+    hit.distance = best.fraction * max_distance;
+    auto* rec = static_cast<Impl::ColliderRec*>(best.shape->getUserPointer());
+    hit.collider = rec ? rec->collider : nullptr;
     return true;
 }
 
