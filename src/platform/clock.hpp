@@ -35,6 +35,12 @@ public:
         ++frame_;
         return delta_;
     }
+    // A frame the game does not see (it is suspended): only the real clock moves.
+    void advance_real_only(double real_dt) {
+        real_time_ += std::max(0.0, real_dt);
+        delta_ = 0;
+        unscaled_delta_ = 0;
+    }
     void set_in_fixed_step(bool on) { in_fixed_step_ = on; }
 
 private:

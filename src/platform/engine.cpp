@@ -1,5 +1,6 @@
 #include "platform/engine.hpp"
 
+#include "platform/audio_pause.hpp"
 #include "platform/component.hpp"
 #include "platform/game_object.hpp"
 #include "platform/log.hpp"
@@ -117,7 +118,40 @@ void Engine::for_each_live(F&& f) {
     }
 }
 
+void Engine::suspend(GameObject* overlay) {
+    if (suspend_depth_++ == 0) {
+        if (auto* audio = service<AudioPause>()) {
+            audio_was_paused_ = audio->paused();
+            audio->set_paused(true);
+        }
+    }
+    overlay_ = overlay;
+}
+
+void Engine::resume() {
+    if (suspend_depth_ == 0) {
+        log_warning("Engine resumed while not suspended; ignored");
+        return;
+    }
+    if (--suspend_depth_ > 0) return;
+    overlay_.reset();
+    if (auto* audio = service<AudioPause>()) audio->set_paused(audio_was_paused_);
+}
+
+GameObject* Engine::suspension_overlay() const { return suspended() ? overlay_.get() : nullptr; }
+
+void Engine::suspended_frame(double real_dt) {
+    clock_.advance_real_only(real_dt);
+    for (System* s : systems_) s->begin_frame(*this);
+    for (System* s : systems_) s->render(*this);
+    run_destroys();
+}
+
 void Engine::frame(double real_dt) {
+    if (suspended()) {
+        suspended_frame(real_dt);
+        return;
+    }
     double scaled = clock_.advance(real_dt);
     routines_.set_clock(clock_.time(), clock_.real_time(), clock_.frame_count());
 

@@ -4,6 +4,7 @@
 #include "platform/input.hpp"
 #include "platform/invoke_scheduler.hpp"
 #include "platform/main_thread_queue.hpp"
+#include "platform/ref.hpp"
 #include "platform/routine_scheduler.hpp"
 #include "platform/scene.hpp"
 #include "platform/scene_manager.hpp"
@@ -84,6 +85,17 @@ public:
 
     [[nodiscard]] std::size_t live_component_count() const;
 
+    // Suspends the game as a phone suspends an app under a full-screen ad: from the next frame
+    // components get no callbacks, delayed calls, routines, scene loads and main-thread work
+    // wait, the scaled clock stands still and the global audio pause is on; the real clock runs
+    // on and systems still begin and render frames. Only `overlay` (may be null) is drawn and
+    // takes input meanwhile. Calls nest; the last resume() lets the game run again.
+    void suspend(GameObject* overlay = nullptr);
+    void resume();
+    [[nodiscard]] bool suspended() const { return suspend_depth_ > 0; }
+    // The subtree shown while suspended; null when there is none or the game runs.
+    [[nodiscard]] GameObject* suspension_overlay() const;
+
 private:
     friend class Component;
     friend class GameObject;
@@ -91,6 +103,7 @@ private:
 
     void register_component(Component& c);
     void unregister_component(Component& c);
+    void suspended_frame(double real_dt);
     void apply_scene_loads();
     void switch_to(std::unique_ptr<Scene> next);
     void go_live(Scene& scene);
@@ -120,6 +133,9 @@ private:
     std::vector<Ref<GameObject>> destroy_objects_;
     std::vector<Ref<Component>> destroy_components_;
     double fixed_accumulator_ = 0;
+    int suspend_depth_ = 0;
+    Ref<GameObject> overlay_;
+    bool audio_was_paused_ = false;
 };
 
 } // namespace pc
