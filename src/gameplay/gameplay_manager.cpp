@@ -2,6 +2,7 @@
 
 #include "ads/google_admob_manager_script.hpp"
 #include "ads/plexa_ads_manager.hpp"
+#include "ads/reward_dispatch.hpp"
 #include "core/percentage_label.hpp"
 #include "core/sound_manager.hpp"
 #include "core/user_profile_manager.hpp"
@@ -54,7 +55,12 @@ GameplayManager::GameplayManager() {
     bind_method(kResetMissionValues, [this] { ResetMissionValues(); });
 }
 
-void GameplayManager::awake() { Instance = this; }
+void GameplayManager::awake() {
+    Instance = this;
+    RewardDispatch::set_receiver(kRewardDoubleFuel, *this, [this] { GiveDoubleFuel(); });
+}
+
+void GameplayManager::on_destroy() { RewardDispatch::clear_receiver(kRewardDoubleFuel, *this); }
 
 void GameplayManager::start() {
     engine().time().set_time_scale(1);
@@ -121,7 +127,7 @@ void GameplayManager::WatchDOubleFuelAd() {
         log_warning("GameplayManager: no rewarded video manager; double fuel is not offered");
         return;
     }
-    videos->rewardIndex = kDoubleFuelRewardCode;
+    videos->rewardIndex = kRewardDoubleFuel;
     videos->ShowRewardedVideo2();
 }
 

@@ -20,7 +20,6 @@ public:
     static constexpr float kFuelCapacity = 120.0f;
     static constexpr float kStopTimeDelay = 1.0f;
     static constexpr float kResetMissionDelay = 0.5f;
-    static constexpr int kDoubleFuelRewardCode = 1;
     static constexpr std::string_view kGameplayScene = "03_GameplayScene";
     static constexpr std::string_view kMainMenuScene = "02_MainMenu";
     static constexpr std::string_view kStoreDetailsPath = "/store/apps/details";
@@ -81,6 +80,7 @@ private:
     void awake() override;
     void start() override;
     void update() override;
+    void on_destroy() override;
 
     void StopTime();
     void GameCompleted();

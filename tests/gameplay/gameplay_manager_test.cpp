@@ -1,6 +1,7 @@
 #include "gameplay/gameplay_manager.hpp"
 
 #include "ads/plexa_ads_manager.hpp"
+#include "ads/reward_dispatch.hpp"
 #include "missions/mission_selection_handler.hpp"
 #include "platform/prefs.hpp"
 #include "support/gameplay_world.hpp"
@@ -300,6 +301,12 @@ TEST_F(GameplayManagerTest, WatchingTheDoubleFuelVideoAsksForRewardCodeOne) {
     gm.WatchDOubleFuelAd();
     EXPECT_EQ(videos.rewardIndex, 1);
     EXPECT_FALSE(gm.DoubleFuelActive);
+}
+
+TEST_F(GameplayManagerTest, AVideoPaidWithCodeOneGrantsDoubleFuel) {
+    EXPECT_TRUE(RewardDispatch::give(kRewardDoubleFuel));
+    EXPECT_TRUE(gm.DoubleFuelActive);
+    EXPECT_FLOAT_EQ(gm.DoubleFuelTime, 120.0f);
 }
 
 } // namespace
