@@ -1,5 +1,6 @@
 #include "core/sound_manager.hpp"
 
+#include "menu/mainmenu_manager.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
@@ -32,6 +33,7 @@ void SoundManager::start() {
     engine().prefs().set_int("OpenGarage", 0);
     UpdateSFXVolume(SFXVolume());
     UpdateMusicVolume(MusicVolume());
+    if (auto* menu = MainmenuManager::Instance.get()) menu->UpdateSoundSliders();
 }
 
 float SoundManager::MusicVolume() const { return engine().prefs().get_float(kMusicVolumeKey, kDefaultMusicVolume); }

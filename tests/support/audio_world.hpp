@@ -15,7 +15,7 @@ struct AudioWorld {
     TestWorld w;
 
     AudioWorld() {
-        w.engine.set_service<Audio>(&audio);
+        set_audio_service(w.engine, &audio);
         w.engine.add_system(audio);
     }
     ~AudioWorld() { w.engine.remove_system(audio); }

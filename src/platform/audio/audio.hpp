@@ -2,6 +2,7 @@
 
 #include "platform/audio/audio_clip.hpp"
 #include "platform/audio/audio_mixer.hpp"
+#include "platform/audio_pause.hpp"
 
 #include <cstdint>
 
@@ -18,18 +19,20 @@ struct VoiceRequest {
     AudioMixerPtr mixer;
 };
 
-// The audio device as the engine sees it. Reached as engine.service<Audio>(); main thread.
-class Audio {
+class Engine;
+
+// The audio device as the engine sees it. Reached as engine.service<Audio>(), and as the
+// AudioPause service for the global pause; main thread.
+class Audio : public AudioPause {
 public:
-    virtual ~Audio() = default;
     // Starts a voice; kNoVoice when the clip is empty.
     virtual VoiceId play(const VoiceRequest& request) = 0;
     virtual void stop(VoiceId voice) = 0;
     virtual void set_volume(VoiceId voice, float volume) = 0;
     [[nodiscard]] virtual bool is_playing(VoiceId voice) const = 0;
-    // The global pause: every voice holds its place and the output is silent.
-    virtual void set_paused(bool paused) = 0;
-    [[nodiscard]] virtual bool paused() const = 0;
 };
+
+// Makes `audio` the engine's audio service and its global pause; null removes both.
+void set_audio_service(Engine& engine, Audio* audio);
 
 } // namespace pc

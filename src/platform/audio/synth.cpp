@@ -42,7 +42,8 @@ AudioClipPtr synthesize(std::string name, std::span<const SynthNote> notes, int 
     clip->sample_rate = sample_rate;
     double length = 0;
     for (const SynthNote& n : notes) length = std::max(length, n.at + n.seconds);
-    clip->samples.assign(static_cast<std::size_t>(std::ceil(length * sample_rate)), 0.0f);
+    // A hair below the exact end, so 0.1 + 0.2 seconds is not one sample longer than 0.3.
+    clip->samples.assign(static_cast<std::size_t>(std::ceil(length * sample_rate - 1e-6)), 0.0f);
     std::uint32_t noise = 0x9e3779b9u;
     for (const SynthNote& n : notes) {
         auto first = static_cast<std::size_t>(n.at * sample_rate);

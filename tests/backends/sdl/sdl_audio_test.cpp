@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 namespace pc {
 namespace {
@@ -33,13 +34,15 @@ TEST(SdlAudio, OpensOnTheDummyDriverAndPlaysAClipToTheEnd) {
     EXPECT_NEAR(audio->mixer().peak(), 0.5f, 1e-3f);
 }
 
-TEST(SdlAudio, PausedDeviceHoldsALoopingVoice) {
+TEST(SdlAudio, PausedDeviceHoldsAVoiceUntilResumed) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     auto audio = SdlAudio::open();
     ASSERT_NE(audio, nullptr);
     auto clip = std::make_shared<AudioClip>();
     clip->samples.assign(441, 0.25f);
     audio->set_paused(true);
+    // Lets a callback that began before the pause finish first.
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
     VoiceId v = audio->play({clip, 1.0f, false, nullptr});
     std::uint64_t before = audio->mixer().frames_rendered();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -47,6 +50,25 @@ TEST(SdlAudio, PausedDeviceHoldsALoopingVoice) {
     EXPECT_EQ(audio->mixer().frames_rendered(), before);
     audio->set_paused(false);
     EXPECT_TRUE(wait_for([&] { return !audio->is_playing(v); }));
+}
+
+TEST(SdlAudio, OneShotsQueuedWhileTheDeviceMixesAllEnd) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    auto audio = SdlAudio::open();
+    ASSERT_NE(audio, nullptr);
+    auto clip = std::make_shared<AudioClip>();
+    clip->samples.assign(441, 0.01f);
+    std::vector<VoiceId> voices;
+    for (int i = 0; i < 200; ++i) {
+        voices.push_back(audio->play({clip, 1.0f, false, nullptr}));
+        if (i % 3 == 0) audio->stop(voices.back());
+        if (i % 20 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(wait_for([&] {
+        for (VoiceId v : voices)
+            if (audio->is_playing(v)) return false;
+        return true;
+    }));
 }
 
 } // namespace

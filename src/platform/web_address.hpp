@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pc {
+
+class Engine;
+
+// Addresses handed to the device's browser or store are built and checked here: only the
+// http and https schemes, a plain host name, and the query value escaped.
+namespace web_address {
+
+// base is "scheme://host" (optionally with a port); path starts with "/".
+[[nodiscard]] std::optional<std::string> build(std::string_view base, std::string_view path,
+                                               std::string_view query_key, std::string_view query_value);
+[[nodiscard]] bool is_openable(std::string_view url);
+// Opens the address through the application service; false, with a log line, when the
+// address is refused or there is no application service.
+bool open(Engine& engine, std::string_view url);
+
+} // namespace web_address
+} // namespace pc

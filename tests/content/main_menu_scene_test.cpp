@@ -1,0 +1,134 @@
+#include "content/scenes.hpp"
+
+#include "content/game_audio.hpp"
+#include "platform/prefs.hpp"
+#include "platform/ui/button.hpp"
+#include "platform/ui/canvas_group.hpp"
+#include "platform/ui/slider.hpp"
+#include "platform/ui/text.hpp"
+#include "support/menu_fixture.hpp"
+#include "support/settable_wall_clock.hpp"
+
+#include <gtest/gtest.h>
+
+namespace pc::test {
+namespace {
+
+struct MainMenuSceneTest : ::testing::Test {
+    MenuWorld mw;
+    TestWorld& w = mw.w;
+    SettableWallClock clock;
+
+    void load() {
+        w.engine.set_service<WallClock>(&clock);
+        register_scenes(w.engine.scenes());
+        w.engine.scenes().load(kMainMenuScene);
+        w.step(2);
+    }
+    std::string text(std::string_view name) {
+        GameObject* g = w.find(name);
+        return g && g->get_component<Text>() ? g->get_component<Text>()->text : "<missing " + std::string(name) + ">";
+    }
+    bool active(std::string_view name) {
+        GameObject* g = w.find(name);
+        return g && g->active_in_hierarchy();
+    }
+    void press_and_settle(std::string_view name) {
+        ASSERT_TRUE(w.press(name)) << name;
+        w.run_for(1.1);
+    }
+};
+
+TEST_F(MainMenuSceneTest, OpensOnTheMainPanelWithCashSlidersAndTheChestCountdown) {
+    mw.set_cash(321);
+    load();
+    EXPECT_TRUE(active("MainPanel"));
+    EXPECT_FALSE(active("GaragePanel"));
+    EXPECT_TRUE(active("Envirnment"));
+    EXPECT_EQ(text("CashText0"), "321");
+    EXPECT_FLOAT_EQ(w.find("MusicSlider")->get_component<Slider>()->value(), 0.3f);
+    EXPECT_FLOAT_EQ(w.find("SFXSlider")->get_component<Slider>()->value(), 1.0f);
+    EXPECT_EQ(text("mainTimer"), " 24h 00m 00s");
+    EXPECT_EQ(w.find("DailyRewardContainer")->child_count(), 7u);
+}
+
+TEST_F(MainMenuSceneTest, EveryButtonIsBoundToAnOperation) {
+    load();
+    for (GameObject* g : w.engine.active_scene().all_objects())
+        if (Button* b = g->get_component<Button>()) {
+            EXPECT_FALSE(b->on_click.empty()) << g->name();
+        }
+}
+
+TEST_F(MainMenuSceneTest, TheGarageBrowsesTheBikesAndPlayLoadsTheGameplayScene) {
+    load();
+    press_and_settle("EnablePanel_Garage");
+    EXPECT_TRUE(active("GaragePanel"));
+    EXPECT_FALSE(active("MainPanel"));
+    EXPECT_EQ(text("CurrentBikeNumberText"), "1/5");
+    EXPECT_TRUE(active("PlayButton"));
+    EXPECT_TRUE(active("Vehicle0"));
+    ASSERT_TRUE(w.press("NextVehicle"));
+    EXPECT_EQ(text("CurrentBikeNumberText"), "2/5");
+    EXPECT_EQ(text("WatchAdsToUnlockText"), "Watch 3 Videos To Unlock");
+    EXPECT_EQ(text("TotalWatchAds"), "0/3");
+    EXPECT_EQ(text("VehiclePriceText"), "5000");
+    EXPECT_FALSE(active("PlayButton"));
+    ASSERT_TRUE(w.press("PreviousVehicle"));
+    mw.audio.clear();
+    ASSERT_TRUE(w.press("PlayButton"));
+    w.run_for(1.05);
+    EXPECT_EQ(mw.sounds("Start"), 1);
+    w.run_for(1.0);
+    EXPECT_EQ(w.engine.active_scene().name(), kGameplayScene);
+}
+
+TEST_F(MainMenuSceneTest, EscapeOpensTheExitPanelWhoseYesQuits) {
+    load();
+    w.engine.input().key_event("escape", true);
+    w.step();
+    w.engine.input().begin_frame();
+    w.engine.input().key_event("escape", false);
+    w.run_for(1.1);
+    EXPECT_TRUE(active("ExitPanel"));
+    ASSERT_TRUE(w.press("ExitGame"));
+    EXPECT_TRUE(w.app.quit_requested());
+}
+
+TEST_F(MainMenuSceneTest, TheSettingsSliderDrivesTheMusicMixer) {
+    load();
+    press_and_settle("EnablePanel_Settings");
+    w.find("MusicSlider")->get_component<Slider>()->set_value(0.5f);
+    EXPECT_FLOAT_EQ(w.prefs().get_float("MusicVolume", -1), 0.5f);
+    EXPECT_NEAR(*game_audio().music_mixer->get_float("MusicVolume"), -6.0206f, 1e-3f);
+    press_and_settle("BackButtonPress_Settings");
+    EXPECT_TRUE(active("MainPanel"));
+}
+
+TEST_F(MainMenuSceneTest, TheSpecialOfferGrantsCashNoAdsAndAllBikes) {
+    mw.set_cash(1000);
+    load();
+    press_and_settle("EnablePanel_Shop");
+    ASSERT_TRUE(w.press("SpecialOffer"));
+    EXPECT_EQ(mw.cash(), 6000);
+    EXPECT_EQ(text("CashText2"), "6000");
+    EXPECT_EQ(w.prefs().get_int("RemoveAds", 0), 1);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(w.prefs().get_int("Vehicle" + std::to_string(i), 0), 1);
+}
+
+TEST_F(MainMenuSceneTest, TheDailyChestOpensAndPaysTheFirstDayWhenDue) {
+    load();
+    ASSERT_TRUE(w.press("OpenDailyReward"));
+    EXPECT_TRUE(active("DailyRewardPanel"));
+    clock.advance_ms(24.0 * 3600 * 1000 + 1000);
+    w.step();
+    EXPECT_EQ(text("mainTimer"), "CLAIM");
+    GameObject* day1 = w.find("DailyRewardContainer")->child(0);
+    ASSERT_TRUE(day1->get_component<Button>()->click());
+    EXPECT_EQ(mw.cash(), 100);
+    EXPECT_EQ(text("CashText0"), "100");
+    EXPECT_EQ(mw.sounds("ChestCollect"), 1);
+}
+
+} // namespace
+} // namespace pc::test
