@@ -22,7 +22,6 @@
 namespace pc {
 namespace {
 
-
 // The gameplay scene with its five missions and five more authored on top (ten zones under
 // the container, a checkpoint chain each), the first mission accepted and running with its
 // countdown, and the bike riding on full throttle. One iteration is one 60 Hz frame.
@@ -83,5 +82,5 @@ void BM_GameplayFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_GameplayFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc

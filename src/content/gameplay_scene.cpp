@@ -34,27 +34,29 @@
 
 #include <array>
 #include <functional>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace pc {
 namespace {
 
 // The garage's bikes, in garage order: how each rides.
-struct BikeSpec {
+struct BikeData {
     const char* name;
     float mass, acceleration, top_speed, handling;
 };
-constexpr std::array<BikeSpec, 5> kBikes{{{"Scooter", 180, 6, 30, 1.1f},
-                                         {"Street", 200, 7, 35, 1.0f},
-                                         {"Roadster", 215, 8, 38, 1.0f},
-                                         {"Sport", 205, 9, 42, 0.95f},
-                                         {"Superbike", 200, 10, 45, 0.9f}}};
+constexpr std::array<BikeData, 5> kBikes{{{"Scooter", 180, 6, 30, 1.1f},
+                                          {"Street", 200, 7, 35, 1.0f},
+                                          {"Roadster", 215, 8, 38, 1.0f},
+                                          {"Sport", 205, 9, 42, 0.95f},
+                                          {"Superbike", 200, 10, 45, 0.9f}}};
 
-// How long a popup or the fade stays up before the scene hides it again.
-constexpr double kPopupTime = 1.5;
+// How long a popup or the fade stays up before the scene hides it again. A mission's popup
+// outlasts the 2 s until its result panel, so fuel never burns in between.
+constexpr double kPopupTime = 2.2;
 constexpr double kFadeTime = 1.0;
+constexpr double kNoticeTime = 1.5;
 // The offer panel comes up once the mission's camera sequence has settled.
 constexpr double kOfferPanelAt = 0.6;
 
@@ -153,7 +155,7 @@ void build_city(Scene& s, GameObject& env) {
 
 void build_bikes(Scene& s, VehicleGameplayHandler& vehicles) {
     for (std::size_t i = 0; i < kBikes.size(); ++i) {
-        const BikeSpec& spec = kBikes[i];
+        const BikeData& data = kBikes[i];
         GameObject& bike = s.create("Vehicle" + std::to_string(i));
         bike.set_tag("Player");
         bike.transform().set_position({0, 0.8f, -30});
@@ -161,11 +163,11 @@ void build_bikes(Scene& s, VehicleGameplayHandler& vehicles) {
         rb.collision_detection = CollisionDetection::Continuous;
         bike.add_component<BoxCollider>().size = {0.6f, 1.0f, 2.0f};
         auto& controller = bike.add_component<MotorbikeController>();
-        controller.tuning.name = spec.name;
-        controller.tuning.mass = spec.mass;
-        controller.tuning.acceleration = spec.acceleration;
-        controller.tuning.top_speed = spec.top_speed;
-        controller.tuning.handling = spec.handling;
+        controller.tuning.name = data.name;
+        controller.tuning.mass = data.mass;
+        controller.tuning.acceleration = data.acceleration;
+        controller.tuning.top_speed = data.top_speed;
+        controller.tuning.handling = data.handling;
         GameObject& rider = s.create("Rider" + std::to_string(i), &bike);
         rider.transform().set_local_position({0, 1.1f, -0.2f});
         bike.set_active(false);
@@ -210,7 +212,8 @@ struct MissionBuilder {
         root->set_active(false);
         GameObject& preview = s.create(tag + "Preview", &objects);
         preview.set_active(false);
-        auto& timeline = s.create("MissionTimeline" + std::to_string(index), &objects).add_component<TimelinePlayer>();
+        auto& timeline =
+            s.create("MissionTimeline" + std::to_string(index), &objects).add_component<TimelinePlayer>();
         timeline.set_enabled(false);
         Ref<GameObject> info = hud.info_panel;
         timeline.add_cue(kOfferPanelAt, "show offer", [info] {
@@ -233,24 +236,27 @@ struct MissionBuilder {
 
     void checkpoints() {
         GameObject* root = nullptr;
-        auto& m = add("City Loop", "Ride through every checkpoint", "Follow the checkpoints round the block before the clock runs out.",
-                      500, 90, root);
+        auto& m = add("City Loop", "Ride through every checkpoint",
+                      "Follow the checkpoints round the block before the clock runs out.", 500, 90, root);
         const std::array<Vec3, 4> at{{{0, 2, 100}, {100, 2, 100}, {100, 2, 0}, {100, 2, -100}}};
         std::vector<GameObject*> chain;
         for (std::size_t i = 0; i < at.size(); ++i)
-            chain.push_back(&trigger(s, *root, "Mission0Checkpoint" + std::to_string(i), at[i], {12, 6, 2}, i == 0));
+            chain.push_back(
+                &trigger(s, *root, "Mission0Checkpoint" + std::to_string(i), at[i], {12, 6, 2}, i == 0));
         for (std::size_t i = 0; i < chain.size(); ++i) {
             auto& cp = chain[i]->add_component<CheckpointHandler>();
-            if (i + 1 < chain.size()) cp.NextCheckpoint = *chain[i + 1];
-            else cp.IsLastCheckpoint = true;
+            if (i + 1 < chain.size())
+                cp.NextCheckpoint = *chain[i + 1];
+            else
+                cp.IsLastCheckpoint = true;
         }
         m.FollowTarget = *chain.front();
     }
 
     void collectables() {
         GameObject* root = nullptr;
-        auto& m = add("Lost Parcels", "Collect every parcel", "Parcels fell off a truck along the south road. Pick them all up.",
-                      750, 120, root);
+        auto& m = add("Lost Parcels", "Collect every parcel",
+                      "Parcels fell off a truck along the south road. Pick them all up.", 750, 120, root);
         auto& group = root->add_component<CollectableHandler>();
         for (int i = 0; i < 5; ++i) {
             GameObject& item = trigger(s, *root, "Mission1Parcel" + std::to_string(i),
@@ -263,8 +269,8 @@ struct MissionBuilder {
 
     void speed_gate() {
         GameObject* root = nullptr;
-        auto& m = add("Speed Camera", "Pass the gate faster than 80", "Hit the east road's speed camera above 80.", 400,
-                      60, root);
+        auto& m = add("Speed Camera", "Pass the gate faster than 80",
+                      "Hit the east road's speed camera above 80.", 400, 60, root);
         GameObject& gate = trigger(s, *root, "Mission2SpeedGate", {100, 3, -60}, {12, 6, 2});
         auto& trap = gate.add_component<SpeedTrapHandler>();
         trap.RequiredSpeed = 80;
@@ -274,8 +280,8 @@ struct MissionBuilder {
 
     void follow_car() {
         GameObject* root = nullptr;
-        auto& m = add("Tail the Courier", "Stay close to the courier", "Follow the courier's car to its drop without losing it.",
-                      1000, 0, root);
+        auto& m = add("Tail the Courier", "Stay close to the courier",
+                      "Follow the courier's car to its drop without losing it.", 1000, 0, root);
         std::vector<Ref<GameObject>> path;
         const std::array<Vec3, 4> at{{{-100, 0, 0}, {-100, 0, 100}, {0, 0, 100}, {0, 0, 200}}};
         for (std::size_t i = 0; i < at.size(); ++i)
@@ -302,8 +308,8 @@ struct MissionBuilder {
 
     void wreck_van() {
         GameObject* root = nullptr;
-        auto& m = add("Stop the Van", "Ram the van until it stops", "A stolen van is loose in the north blocks. Wreck it.",
-                      1200, 90, root);
+        auto& m = add("Stop the Van", "Ram the van until it stops",
+                      "A stolen van is loose in the north blocks. Wreck it.", 1200, 90, root);
         std::vector<Ref<GameObject>> path;
         const std::array<Vec3, 4> at{{{0, 0, 200}, {100, 0, 200}, {100, 0, 100}, {0, 0, 100}}};
         for (std::size_t i = 0; i < at.size(); ++i)
@@ -331,7 +337,7 @@ void build_zones(Scene& s, GameObject& container) {
     }
 }
 
-} // namespace
+}  // namespace
 
 void build_gameplay_scene(Scene& s) {
     GameObject& env = s.create("Envirnment");
@@ -365,23 +371,36 @@ void build_gameplay_scene(Scene& s) {
     GameObject& controls = element(s, canvas, "GameControls", {}, {1920, 1080});
     gm.GameControls = controls;
     button(s, controls, "PauseResumeGame_Pause", "II", {860, 440}, "GameplayManager.PauseResumeGame",
-           [g] { if (g) g->PauseResumeGame(true); }, {120, 120});
-    gm.FuelImageFillBar = image(s, controls, "FuelImageFillBar", {0.95f, 0.75f, 0.1f, 1}, {-700, 440}, {400, 40});
+           [g] {
+               if (g) g->PauseResumeGame(true);
+           },
+           {120, 120});
+    gm.FuelImageFillBar =
+        image(s, controls, "FuelImageFillBar", {0.95f, 0.75f, 0.1f, 1}, {-700, 440}, {400, 40});
     gm.FuelImageFillBar->fill_method = FillMethod::Horizontal;
-    gm.FuelRemainingTextPercentage = label(s, controls, "FuelRemainingTextPercentage", "100%", {-430, 440}, {140, 60}, 32);
+    gm.FuelRemainingTextPercentage =
+        label(s, controls, "FuelRemainingTextPercentage", "100%", {-430, 440}, {140, 60}, 32);
     GameObject& double_panel = element(s, controls, "doublePanel", {-700, 380}, {400, 40});
     double_panel.set_active(false);
     gm.doublePanel = double_panel;
-    gm.DoubleFuelImageFillBar = image(s, double_panel, "DoubleFuelImageFillBar", {0.3f, 0.8f, 1, 1}, {}, {400, 40});
+    gm.DoubleFuelImageFillBar =
+        image(s, double_panel, "DoubleFuelImageFillBar", {0.3f, 0.8f, 1, 1}, {}, {400, 40});
     gm.DoubleFuelImageFillBar->fill_method = FillMethod::Horizontal;
     GameObject& percentage = element(s, controls, "PercentageGroup", {-430, 380}, {140, 60});
     percentage.set_active(false);
     gm.PercentageGroup = percentage;
-    gm.DoubleFuelRemainingTextPercentage = label(s, percentage, "DoubleFuelRemainingTextPercentage", "", {}, {140, 60}, 32);
-    Button& double_fuel = button(s, controls, "DoubleRewardButton", "2X FUEL", {-700, 300},
-                                 "GameplayManager.WatchDOubleFuelAd", [g] { if (g) g->WatchDOubleFuelAd(); }, {260, 90});
+    gm.DoubleFuelRemainingTextPercentage =
+        label(s, percentage, "DoubleFuelRemainingTextPercentage", "", {}, {140, 60}, 32);
+    Button& double_fuel =
+        button(s, controls, "DoubleRewardButton", "2X FUEL", {-700, 300}, "GameplayManager.WatchDOubleFuelAd",
+               [g] {
+                   if (g) g->WatchDOubleFuelAd();
+               },
+               {260, 90});
     gm.DoubleRewardButton = double_fuel.game_object();
-    gm.WatchVideoImage = image(s, double_fuel.game_object(), "WatchVideoImage", Color::white(), {100, 0}, {50, 50}).game_object();
+    gm.WatchVideoImage =
+        image(s, double_fuel.game_object(), "WatchVideoImage", Color::white(), {100, 0}, {50, 50})
+            .game_object();
     gm.CashText.push_back(label(s, controls, "CashText0", "0", {700, 440}, {300, 60}));
 
     GameObject& arrow_obj = element(s, canvas, "Mission2DArrowDirection", {0, 360}, {120, 120});
@@ -394,9 +413,10 @@ void build_gameplay_scene(Scene& s) {
     Hud hud;
     hud.short_description = label(s, canvas, "MissionShortDiscription", "", {0, 250}, {900, 60}, 34);
     hud.timer = label(s, canvas, "TimmerText", "", {0, 300}, {200, 60}, 40);
-    GameObject& too_slow = label(s, canvas, "TooSlowPopup", "TOO SLOW!", {0, 120}, {600, 90}, 56).game_object();
+    GameObject& too_slow =
+        label(s, canvas, "TooSlowPopup", "TOO SLOW!", {0, 120}, {600, 90}, 56).game_object();
     too_slow.set_active(false);
-    hide_after(too_slow, kPopupTime);
+    hide_after(too_slow, kNoticeTime);
     hud.too_slow = too_slow;
 
     GameObject& info = panel(s, canvas, "MissionInfoPanel", {0, 0, 0, 0.8f});
@@ -407,10 +427,12 @@ void build_gameplay_scene(Scene& s) {
     mm.MissionTitleText = label(s, info, "MissionTitleText", "", {0, 250}, {1000, 90}, 56);
     mm.MissionDescriptionText = label(s, info, "MissionDescriptionText", "", {0, 80}, {1200, 200}, 36);
     mm.WinAmountText = label(s, info, "WinAmountText", "", {0, -80}, {400, 80}, 48);
-    button(s, info, "AcceptMission", "ACCEPT", {-250, -300}, "MissionManager.AcceptMission",
-           [m] { if (m) m->AcceptMission(); });
-    button(s, info, "DeclineMission", "DECLINE", {250, -300}, "MissionManager.DeclineMission",
-           [m] { if (m) m->DeclineMission(); });
+    button(s, info, "AcceptMission", "ACCEPT", {-250, -300}, "MissionManager.AcceptMission", [m] {
+        if (m) m->AcceptMission();
+    });
+    button(s, info, "DeclineMission", "DECLINE", {250, -300}, "MissionManager.DeclineMission", [m] {
+        if (m) m->DeclineMission();
+    });
     mm.MissionShortDiscription = hud.short_description;
     mm.TimmerText = hud.timer;
     mm.MissionInfoPanel = info;
@@ -420,36 +442,52 @@ void build_gameplay_scene(Scene& s) {
     label(s, complete, "Title", "MISSION COMPLETE", {0, 250}, {1000, 100}, 64);
     mm.CashWonText = label(s, complete, "CashWonText", "", {0, 80}, {400, 80}, 56);
     gm.CashText.push_back(label(s, complete, "CashText1", "0", {0, -20}, {400, 60}));
-    button(s, complete, "Continue", "CONTINUE", {0, -250}, "GameplayManager.Continue", [g] { if (g) g->Continue(); });
+    button(s, complete, "Continue", "CONTINUE", {0, -250}, "GameplayManager.Continue", [g] {
+        if (g) g->Continue();
+    });
     GameObject& failed = panel(s, canvas, "MissionFailedPanel", {0.25f, 0, 0, 0.85f});
     gm.MissionFailedPanel = failed;
     label(s, failed, "Title", "MISSION FAILED", {0, 250}, {1000, 100}, 64);
-    button(s, failed, "Continue_Failed", "CONTINUE", {0, -100}, "GameplayManager.Continue",
-           [g] { if (g) g->Continue(); });
-    button(s, failed, "RestartGame_Failed", "RESTART", {0, -250}, "GameplayManager.RestartGame",
-           [g] { if (g) g->RestartGame(); });
+    button(s, failed, "Continue_Failed", "CONTINUE", {0, -100}, "GameplayManager.Continue", [g] {
+        if (g) g->Continue();
+    });
+    button(s, failed, "RestartGame_Failed", "RESTART", {0, -250}, "GameplayManager.RestartGame", [g] {
+        if (g) g->RestartGame();
+    });
 
     GameObject& paused = panel(s, canvas, "GamePausedPanel", {0, 0, 0, 0.8f});
     gm.GamePausedPanel = paused;
     label(s, paused, "Title", "PAUSED", {0, 350}, {800, 100}, 64);
-    button(s, paused, "PauseResumeGame_Resume", "RESUME", {0, 150}, "GameplayManager.PauseResumeGame",
-           [g] { if (g) g->PauseResumeGame(false); });
-    button(s, paused, "RestartGame", "RESTART", {0, 20}, "GameplayManager.RestartGame", [g] { if (g) g->RestartGame(); });
-    button(s, paused, "GoToMainMenu", "MENU", {0, -110}, "GameplayManager.GoToMainMenu", [g] { if (g) g->GoToMainMenu(); });
-    button(s, paused, "GoToGarage", "GARAGE", {0, -240}, "GameplayManager.GoToGarage", [g] { if (g) g->GoToGarage(); });
-    button(s, paused, "RateUs", "RATE US", {0, -370}, "GameplayManager.RateUs", [g] { if (g) g->RateUs(); });
+    button(s, paused, "PauseResumeGame_Resume", "RESUME", {0, 150}, "GameplayManager.PauseResumeGame", [g] {
+        if (g) g->PauseResumeGame(false);
+    });
+    button(s, paused, "RestartGame", "RESTART", {0, 20}, "GameplayManager.RestartGame", [g] {
+        if (g) g->RestartGame();
+    });
+    button(s, paused, "GoToMainMenu", "MENU", {0, -110}, "GameplayManager.GoToMainMenu", [g] {
+        if (g) g->GoToMainMenu();
+    });
+    button(s, paused, "GoToGarage", "GARAGE", {0, -240}, "GameplayManager.GoToGarage", [g] {
+        if (g) g->GoToGarage();
+    });
+    button(s, paused, "RateUs", "RATE US", {0, -370}, "GameplayManager.RateUs", [g] {
+        if (g) g->RateUs();
+    });
 
     GameObject& fuel = panel(s, canvas, "FuelPanel", {0.1f, 0.1f, 0, 0.85f});
     gm.FuelPanel = fuel;
     label(s, fuel, "Title", "OUT OF FUEL", {0, 200}, {800, 100}, 64);
-    button(s, fuel, "FuelRefilledContinue", "REFILL", {0, -150}, "GameplayManager.FuelRefilledContinue",
-           [g] { if (g) g->FuelRefilledContinue(); });
+    button(s, fuel, "FuelRefilledContinue", "REFILL", {0, -150}, "GameplayManager.FuelRefilledContinue", [g] {
+        if (g) g->FuelRefilledContinue();
+    });
 
     for (auto [field, text] : {std::pair{&gm.MissionCompletePopup, "MISSION COMPLETE!"},
                                std::pair{&gm.MissionFailedPopup, "MISSION FAILED!"}}) {
-        GameObject& popup = label(s, canvas, field == &gm.MissionCompletePopup ? "MissionCompletePopup" : "MissionFailedPopup",
-                                  text, {0, 0}, {1000, 120}, 72)
-                                .game_object();
+        GameObject& popup =
+            label(s, canvas,
+                  field == &gm.MissionCompletePopup ? "MissionCompletePopup" : "MissionFailedPopup", text,
+                  {0, 0}, {1000, 120}, 72)
+                .game_object();
         popup.set_active(false);
         hide_after(popup, kPopupTime);
         *field = popup;
@@ -474,4 +512,4 @@ void build_gameplay_scene(Scene& s) {
     missions.wreck_van();
 }
 
-} // namespace pc
+}  // namespace pc

@@ -46,7 +46,7 @@ void show_gauge(const Ref<Image>& bar, const Ref<Text>& label, float fill) {
     if (label) label->text = percentage_label(bar->fill_amount());
 }
 
-} // namespace
+}  // namespace
 
 GameplayManager::GameplayManager() {
     bind_method(kStopTime, [this] { StopTime(); });
@@ -66,8 +66,10 @@ void GameplayManager::start() {
     engine().time().set_time_scale(1);
     DisplayCash();
     show(Envirnment, true);
-    if (auto* nav = engine().find_object_of_type<NavigationOverlay>()) show(nav->canvas, true);
-    else log_warning("GameplayManager: no navigation overlay in the scene");
+    if (auto* nav = engine().find_object_of_type<NavigationOverlay>())
+        show(nav->canvas, true);
+    else
+        log_warning("GameplayManager: no navigation overlay in the scene");
     ads([](GoogleAdmobManagerScript& a) {
         a.ShowInterstitialAd();
         a.ShowBanner();
@@ -255,7 +257,8 @@ void GameplayManager::RateUs() {
     sound([](SoundManager& s) { s.PlayClickSoundEffect(); });
     if (UserProfileManager* profile = UserProfileManager::Instance.get()) profile->RateUsClicked(1);
     if (!StoreAddress.starts_with("https://") && !StoreAddress.starts_with("http://")) {
-        log_error("GameplayManager: store address \"{}\" is not an http(s) address; nothing opened", StoreAddress);
+        log_error("GameplayManager: store address \"{}\" is not an http(s) address; nothing opened",
+                  StoreAddress);
         return;
     }
     std::string url = StoreAddress;
@@ -289,4 +292,4 @@ void GameplayManager::start_bike() {
     if (VehicleGameplayHandler* bike = VehicleGameplayHandler::Instance.get()) bike->StartBike();
 }
 
-} // namespace pc
+}  // namespace pc

@@ -99,4 +99,4 @@ private:
     bool outcome_reported_ = false;
 };
 
-} // namespace pc
+}  // namespace pc

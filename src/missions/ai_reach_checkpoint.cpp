@@ -23,4 +23,4 @@ void AIReachCheckpoint::set_drag(float drag) {
     if (Rigidbody* body = get_component<Rigidbody>()) body->drag = drag;
 }
 
-} // namespace pc
+}  // namespace pc

@@ -22,4 +22,4 @@ private:
     void set_drag(float drag);
 };
 
-} // namespace pc
+}  // namespace pc

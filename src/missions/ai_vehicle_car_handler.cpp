@@ -20,4 +20,4 @@ void AIVehicleCarHandler::on_enable() {
     car->repair();
 }
 
-} // namespace pc
+}  // namespace pc

@@ -19,4 +19,4 @@ private:
     void on_enable() override;
 };
 
-} // namespace pc
+}  // namespace pc

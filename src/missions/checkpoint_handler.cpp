@@ -16,12 +16,14 @@ void CheckpointHandler::on_trigger_enter(Collider& other) {
     if (IsLastCheckpoint) {
         objective::report_won();
     } else if (NextCheckpoint) {
-        if (Mission2DArrowDirection* arrow = Mission2DArrowDirection::Instance.get()) arrow->target = NextCheckpoint;
+        if (Mission2DArrowDirection* arrow = Mission2DArrowDirection::Instance.get())
+            arrow->target = NextCheckpoint;
         NextCheckpoint->set_active(true);
     } else {
-        log_warning("CheckpointHandler: '{}' is not the last checkpoint but has no next one", game_object().name());
+        log_warning("CheckpointHandler: '{}' is not the last checkpoint but has no next one",
+                    game_object().name());
     }
     game_object().set_active(false);
 }
 
-} // namespace pc
+}  // namespace pc

@@ -16,4 +16,4 @@ void CollectableHandler::CheckpointCollected() {
     if (TotalCheckpointCollected >= static_cast<int>(Checkpoints.size())) objective::report_won();
 }
 
-} // namespace pc
+}  // namespace pc

@@ -18,4 +18,4 @@ private:
     void on_enable() override;
 };
 
-} // namespace pc
+}  // namespace pc

@@ -13,9 +13,11 @@ void CollectableItem::on_trigger_enter(Collider& other) {
     if (IsCollected || !objective::is_bike(other)) return;
     IsCollected = true;
     objective::play_increase_cash();
-    if (CollectableHandler* group = collectableHandler.get()) group->CheckpointCollected();
-    else log_warning("CollectableItem: '{}' belongs to no group", game_object().name());
+    if (CollectableHandler* group = collectableHandler.get())
+        group->CheckpointCollected();
+    else
+        log_warning("CollectableItem: '{}' belongs to no group", game_object().name());
     game_object().set_active(false);
 }
 
-} // namespace pc
+}  // namespace pc

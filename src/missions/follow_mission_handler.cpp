@@ -10,4 +10,4 @@ FollowMissionHandler::FollowMissionHandler() {
 
 void FollowMissionHandler::MissionComplete() { objective::report_won(); }
 
-} // namespace pc
+}  // namespace pc

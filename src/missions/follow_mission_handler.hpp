@@ -16,4 +16,4 @@ public:
     void MissionComplete();
 };
 
-} // namespace pc
+}  // namespace pc

@@ -35,4 +35,4 @@ void Mission2DArrowDirection::show_all(bool on) {
     for (std::size_t i = 0; i < self.child_count(); ++i) self.child(i)->set_active(on);
 }
 
-} // namespace pc
+}  // namespace pc

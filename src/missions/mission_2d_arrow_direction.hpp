@@ -26,4 +26,4 @@ private:
     void show_all(bool on);
 };
 
-} // namespace pc
+}  // namespace pc

@@ -25,7 +25,7 @@ void start_bike() {
     if (VehicleGameplayHandler* bike = VehicleGameplayHandler::Instance.get()) bike->StartBike();
 }
 
-} // namespace
+}  // namespace
 
 MissionManager::MissionManager() {
     bind_method(kPlaySoundEffectCameraMove, [this] { PlaySoundEffectCameraMove(); });
@@ -44,8 +44,8 @@ void MissionManager::start() {
 bool MissionManager::PlayerEnterInMissionSelection(int missionIndex) {
     if (checkMission) return false;
     if (missionIndex < 0 || missionIndex >= static_cast<int>(Missions.size())) {
-        log_warning("MissionManager: zone asks for mission {} but only {} are authored; ignored", missionIndex,
-                    Missions.size());
+        log_warning("MissionManager: zone asks for mission {} but only {} are authored; ignored",
+                    missionIndex, Missions.size());
         return false;
     }
     checkMission = true;
@@ -101,7 +101,8 @@ void MissionManager::StartNow() {
     switch_all(m->EnableObjectsOnMissionStart, true, "EnableObjectsOnMissionStart");
     if (MissionShortDiscription) MissionShortDiscription->text = m->MissionShortDiscription;
     if (m->FollowTarget)
-        if (Mission2DArrowDirection* arrow = Mission2DArrowDirection::Instance.get()) arrow->target = m->FollowTarget;
+        if (Mission2DArrowDirection* arrow = Mission2DArrowDirection::Instance.get())
+            arrow->target = m->FollowTarget;
     IsInMission = true;
 }
 
@@ -133,7 +134,8 @@ void MissionManager::EnableCheckMission() { checkMission = false; }
 void MissionManager::update() {
     const MissionInfo* m = selected();
     if (!IsInMission || !m || !m->IsTimeLimited || MissionTimeLeft <= 0) return;
-    if (GameplayManager* gm = gameManager.get(); gm && gm->GamePausedPanel && gm->GamePausedPanel->active_self())
+    if (GameplayManager* gm = gameManager.get();
+        gm && gm->GamePausedPanel && gm->GamePausedPanel->active_self())
         return;
     MissionTimeLeft -= engine().time().delta_time();
     if (MissionTimeLeft <= 0) MissionTimeLeft = 0;
@@ -153,8 +155,10 @@ std::string MissionManager::timer_text(float seconds) {
 void MissionManager::GiveCash() {
     const MissionInfo* m = selected();
     if (!m) return;
-    if (UserProfileManager* profile = UserProfileManager::Instance.get()) profile->Cash(profile->Cash() + m->WinAmount);
-    else log_warning("MissionManager: no profile to pay {} into", m->WinAmount);
+    if (UserProfileManager* profile = UserProfileManager::Instance.get())
+        profile->Cash(profile->Cash() + m->WinAmount);
+    else
+        log_warning("MissionManager: no profile to pay {} into", m->WinAmount);
     if (CashWonText) CashWonText->text = "+" + std::to_string(m->WinAmount);
 }
 
@@ -173,10 +177,13 @@ void MissionManager::set_timeline(bool on) {
     if (MissionInfo* m = selected(); m && m->MissionTimeline) m->MissionTimeline->set_enabled(on);
 }
 
-void MissionManager::switch_all(const std::vector<Ref<GameObject>>& list, bool on, std::string_view list_name) {
+void MissionManager::switch_all(const std::vector<Ref<GameObject>>& list, bool on,
+                                std::string_view list_name) {
     for (const Ref<GameObject>& o : list) {
-        if (o) o->set_active(on);
-        else log_warning("MissionManager: mission {} has an empty entry in {}", MissionSelected, list_name);
+        if (o)
+            o->set_active(on);
+        else
+            log_warning("MissionManager: mission {} has an empty entry in {}", MissionSelected, list_name);
     }
 }
 
@@ -184,4 +191,4 @@ void MissionManager::show_container(bool on) {
     if (MissionsContainer) MissionsContainer->set_active(on);
 }
 
-} // namespace pc
+}  // namespace pc

@@ -97,4 +97,4 @@ private:
     void show_container(bool on);
 };
 
-} // namespace pc
+}  // namespace pc

@@ -43,4 +43,4 @@ void MissionSelectionHandler::EnableMission() {
     invoke(kEnableAfterSceonds, kRearmDelay);
 }
 
-} // namespace pc
+}  // namespace pc

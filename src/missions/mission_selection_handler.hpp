@@ -30,4 +30,4 @@ private:
     void EnableMission();
 };
 
-} // namespace pc
+}  // namespace pc

@@ -13,13 +13,17 @@ bool is_bike(const Collider& other) {
 }
 
 void report_won() {
-    if (GameplayManager* gm = GameplayManager::Instance.get()) gm->GameCompletedDelay(kOutcomeDelay);
-    else log_warning("objective won with no gameplay manager to report to");
+    if (GameplayManager* gm = GameplayManager::Instance.get())
+        gm->GameCompletedDelay(kOutcomeDelay);
+    else
+        log_warning("objective won with no gameplay manager to report to");
 }
 
 void report_lost() {
-    if (GameplayManager* gm = GameplayManager::Instance.get()) gm->GameFailedDelay(kOutcomeDelay);
-    else log_warning("objective lost with no gameplay manager to report to");
+    if (GameplayManager* gm = GameplayManager::Instance.get())
+        gm->GameFailedDelay(kOutcomeDelay);
+    else
+        log_warning("objective lost with no gameplay manager to report to");
 }
 
 void play_increase_cash() {
@@ -30,4 +34,4 @@ void play_purchased_failed() {
     if (SoundManager* s = SoundManager::Instance.get()) s->PlayPurchasedFailedSoundEffect();
 }
 
-} // namespace pc::objective
+}  // namespace pc::objective

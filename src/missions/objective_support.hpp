@@ -16,5 +16,5 @@ void report_lost();
 void play_increase_cash();
 void play_purchased_failed();
 
-} // namespace objective
-} // namespace pc
+}  // namespace objective
+}  // namespace pc

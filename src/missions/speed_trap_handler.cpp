@@ -18,7 +18,8 @@ void SpeedTrapHandler::on_enable() {
 void SpeedTrapHandler::on_trigger_enter(Collider& other) {
     if (IsCheckpointCollected || !objective::is_bike(other)) return;
     if (!bikeControl) {
-        log_warning("SpeedTrapHandler: '{}' has no bike controller to read the speed from", game_object().name());
+        log_warning("SpeedTrapHandler: '{}' has no bike controller to read the speed from",
+                    game_object().name());
         return;
     }
     if (bikeControl->speed > static_cast<float>(RequiredSpeed)) {
@@ -31,4 +32,4 @@ void SpeedTrapHandler::on_trigger_enter(Collider& other) {
     if (TooSlowPopup) TooSlowPopup->set_active(true);
 }
 
-} // namespace pc
+}  // namespace pc

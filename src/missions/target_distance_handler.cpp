@@ -29,4 +29,4 @@ void TargetDistanceHandler::update() {
     if (DistaceImage) DistaceImage->set_fill_amount(1.0f - d / SafeDistance);
 }
 
-} // namespace pc
+}  // namespace pc

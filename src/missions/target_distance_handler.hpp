@@ -23,4 +23,4 @@ private:
     void update() override;
 };
 
-} // namespace pc
+}  // namespace pc

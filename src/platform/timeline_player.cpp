@@ -14,7 +14,8 @@ void TimelinePlayer::add_cue(double at, std::string name, std::function<void()> 
 void TimelinePlayer::on_enable() {
     order_.resize(cues.size());
     std::iota(order_.begin(), order_.end(), std::size_t{0});
-    std::stable_sort(order_.begin(), order_.end(), [this](std::size_t a, std::size_t b) { return cues[a].at < cues[b].at; });
+    std::stable_sort(order_.begin(), order_.end(),
+                     [this](std::size_t a, std::size_t b) { return cues[a].at < cues[b].at; });
     next_ = 0;
     elapsed_ = 0;
     fire_due();  // cues at 0 belong to the moment of enabling
@@ -35,4 +36,4 @@ void TimelinePlayer::fire_due() {
     }
 }
 
-} // namespace pc
+}  // namespace pc

@@ -35,4 +35,4 @@ private:
     double elapsed_ = 0;
 };
 
-} // namespace pc
+}  // namespace pc

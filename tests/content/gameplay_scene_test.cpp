@@ -61,21 +61,53 @@ struct GameplayScene : ::testing::Test {
 };
 
 TEST_F(GameplayScene, EveryReferencedObjectBearsItsFieldName) {
-    for (const char* name :
-         {"Envirnment", "FadeInScreen", "LoadingScreen", "MissionCompletePanel", "MissionInfoPanel", "MissionFailedPanel",
-          "GamePausedPanel", "GameControls", "MissionCompletePopup", "MissionFailedPopup", "FuelPanel",
-          "FuelImageFillBar", "DoubleFuelImageFillBar", "DoubleRewardButton", "doublePanel", "WatchVideoImage",
-          "PercentageGroup", "FuelRemainingTextPercentage", "DoubleFuelRemainingTextPercentage", "CashText0", "CashText1",
-          "MissionsContainer", "MissionTitleText", "MissionDescriptionText", "WinAmountText", "MissionShortDiscription",
-          "TimmerText", "CashWonText", "AcceptMission", "DeclineMission", "Continue", "FuelRefilledContinue",
-          "RestartGame", "GoToMainMenu", "GoToGarage", "RateUs", "CameraPosition", "Arrow", "distance"})
+    for (const char* name : {"Envirnment",
+                             "FadeInScreen",
+                             "LoadingScreen",
+                             "MissionCompletePanel",
+                             "MissionInfoPanel",
+                             "MissionFailedPanel",
+                             "GamePausedPanel",
+                             "GameControls",
+                             "MissionCompletePopup",
+                             "MissionFailedPopup",
+                             "FuelPanel",
+                             "FuelImageFillBar",
+                             "DoubleFuelImageFillBar",
+                             "DoubleRewardButton",
+                             "doublePanel",
+                             "WatchVideoImage",
+                             "PercentageGroup",
+                             "FuelRemainingTextPercentage",
+                             "DoubleFuelRemainingTextPercentage",
+                             "CashText0",
+                             "CashText1",
+                             "MissionsContainer",
+                             "MissionTitleText",
+                             "MissionDescriptionText",
+                             "WinAmountText",
+                             "MissionShortDiscription",
+                             "TimmerText",
+                             "CashWonText",
+                             "AcceptMission",
+                             "DeclineMission",
+                             "Continue",
+                             "FuelRefilledContinue",
+                             "RestartGame",
+                             "GoToMainMenu",
+                             "GoToGarage",
+                             "RateUs",
+                             "CameraPosition",
+                             "Arrow",
+                             "distance"})
         EXPECT_NE(w.find(name), nullptr) << name;
     ASSERT_TRUE(MissionManager::Instance);
     EXPECT_EQ(MissionManager::Instance->Missions.size(), 5u);
     EXPECT_TRUE(active("Envirnment"));
     EXPECT_TRUE(active("MissionsContainer"));
     EXPECT_TRUE(active("NavigationCanvas"));
-    EXPECT_EQ(GameplayManager::Instance->MissionInfoPanel.get(), MissionManager::Instance->MissionInfoPanel.get());
+    EXPECT_EQ(GameplayManager::Instance->MissionInfoPanel.get(),
+              MissionManager::Instance->MissionInfoPanel.get());
 }
 
 TEST_F(GameplayScene, TheBikeRidesOnTheGroundOfTheCity) {
@@ -134,5 +166,5 @@ TEST_F(GameplayScene, DecliningAnOfferRidesOnAndReArmsTheZones) {
     EXPECT_FALSE(active("MissionInfoPanel"));
 }
 
-} // namespace
-} // namespace pc::test
+}  // namespace
+}  // namespace pc::test

@@ -56,7 +56,8 @@ TEST(GameplayManager, FuelStandsStillWhileAnythingBlocksFreeRiding) {
         {"mission complete panel", [](GameplayWorld& w) { w.gm->MissionCompletePanel->set_active(true); }},
         {"mission complete popup", [](GameplayWorld& w) { w.gm->MissionCompletePopup->set_active(true); }},
         {"mission failed popup", [](GameplayWorld& w) { w.gm->MissionFailedPopup->set_active(true); }},
-        {"zone fired", [](GameplayWorld& w) {
+        {"zone fired",
+         [](GameplayWorld& w) {
              GameObject& z = w.w.spawn("Zone");
              auto& zone = z.add_component<MissionSelectionHandler>();
              w.w.run_for(0.6);  // past the re-arm of its first enabling
@@ -309,5 +310,5 @@ TEST_F(GameplayManagerTest, AVideoPaidWithCodeOneGrantsDoubleFuel) {
     EXPECT_FLOAT_EQ(gm.DoubleFuelTime, 120.0f);
 }
 
-} // namespace
-} // namespace pc::test
+}  // namespace
+}  // namespace pc::test

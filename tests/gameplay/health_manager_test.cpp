@@ -200,5 +200,5 @@ TEST(HealthManager, ACrateRammingTheCarDentsItButCostsNoHealth) {
     EXPECT_FLOAT_EQ(w.health->currentHealth, 100);
 }
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc

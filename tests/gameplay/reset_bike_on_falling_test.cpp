@@ -84,5 +84,5 @@ TEST(ResetBikeOnFalling, WithoutAHandlerItLogsAndDoesNothing) {
     EXPECT_TRUE(w.log.contains("no current player"));
 }
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc

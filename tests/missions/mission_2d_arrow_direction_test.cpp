@@ -38,7 +38,9 @@ struct ArrowTest : ::testing::Test {
         t.transform().set_position(p);
         return t;
     }
-    [[nodiscard]] bool shown() const { return image->enabled() && graphic->active_self() && label->active_self(); }
+    [[nodiscard]] bool shown() const {
+        return image->enabled() && graphic->active_self() && label->active_self();
+    }
     [[nodiscard]] float arrow_z() const { return graphic->transform().local_euler_angles().z; }
 };
 
@@ -95,5 +97,5 @@ TEST_F(ArrowTest, AnInactiveTargetIsStillATarget) {
     EXPECT_EQ(arrow->distance->text, "20m");
 }
 
-} // namespace
-} // namespace pc::test
+}  // namespace
+}  // namespace pc::test

@@ -11,11 +11,11 @@ namespace {
 struct MissionManagerTest : ::testing::Test {
     GameplayWorld g;
     MissionManager& mm = *g.missions;
-    GameObject* props = nullptr;        // EnableMissionObjects
-    GameObject* objective = nullptr;    // EnableObjectsOnMissionStart
-    GameObject* preview = nullptr;      // EnableMissionObjectsBeforeMissionStart
+    GameObject* props = nullptr;           // EnableMissionObjects
+    GameObject* objective = nullptr;       // EnableObjectsOnMissionStart
+    GameObject* preview = nullptr;         // EnableMissionObjectsBeforeMissionStart
     GameObject* hidden_preview = nullptr;  // DisableMissionObjectsBeforeMissionStart
-    GameObject* traffic = nullptr;      // DisableObjectsInMissions
+    GameObject* traffic = nullptr;         // DisableObjectsInMissions
     GameObject* car = nullptr;
     GameObject* car_start = nullptr;
     GameObject* target = nullptr;
@@ -88,8 +88,9 @@ TEST_F(MissionManagerTest, AnOfferPreparesThePreviewAndFillsThePanel) {
     EXPECT_TRUE(mm.checkMission);
     EXPECT_FALSE(g.container->active_self());
     EXPECT_EQ(mm.MissionSelected, 1);
-    expect_lists({.props = true, .objective = false, .preview = true, .hidden_preview = false, .traffic = false},
-                 "offer");
+    expect_lists(
+        {.props = true, .objective = false, .preview = true, .hidden_preview = false, .traffic = false},
+        "offer");
     EXPECT_EQ(mm.MissionTitleText->text, "Night Run");
     EXPECT_EQ(mm.MissionDescriptionText->text, "Ride to the harbour before the lights go out.");
     EXPECT_EQ(mm.WinAmountText->text, "500");
@@ -149,8 +150,9 @@ TEST_F(MissionManagerTest, AcceptStartsTheMissionHalfASecondLater) {
     EXPECT_FALSE(objective->active_self());
     g.w.run_for(0.1);
     EXPECT_TRUE(mm.IsInMission);
-    expect_lists({.props = true, .objective = true, .preview = false, .hidden_preview = true, .traffic = false},
-                 "running");
+    expect_lists(
+        {.props = true, .objective = true, .preview = false, .hidden_preview = true, .traffic = false},
+        "running");
     EXPECT_EQ(mm.MissionShortDiscription->text, "Reach the harbour");
     EXPECT_EQ(g.arrow->target.get(), target);
     EXPECT_TRUE(g.bike->player_control);
@@ -177,8 +179,9 @@ TEST_F(MissionManagerTest, DeclineRestoresTheWorldAndReArmsTheZonesLater) {
     EXPECT_EQ(g.played("click"), 1);
     EXPECT_TRUE(g.bike->player_control);
     EXPECT_FALSE(g.info_panel->active_self());
-    expect_lists({.props = false, .objective = false, .preview = false, .hidden_preview = true, .traffic = true},
-                 "declined");
+    expect_lists(
+        {.props = false, .objective = false, .preview = false, .hidden_preview = true, .traffic = true},
+        "declined");
     g.w.run_for(7.9);
     EXPECT_FALSE(g.container->active_self());
     g.w.run_for(0.2);
@@ -188,8 +191,9 @@ TEST_F(MissionManagerTest, DeclineRestoresTheWorldAndReArmsTheZonesLater) {
 TEST_F(MissionManagerTest, MissionOverRestoresTheWorldAndTheZonesAtOnce) {
     offer_and_accept();
     mm.MissionOver();
-    expect_lists({.props = false, .objective = false, .preview = false, .hidden_preview = true, .traffic = true},
-                 "over");
+    expect_lists(
+        {.props = false, .objective = false, .preview = false, .hidden_preview = true, .traffic = true},
+        "over");
     EXPECT_TRUE(g.container->active_self());
     EXPECT_FALSE(mm.IsInMission);
 }
@@ -276,5 +280,5 @@ TEST_F(MissionManagerTest, AnEmptyListEntryIsSkippedWithAWarning) {
     EXPECT_EQ(g.w.log.count(LogLevel::Warning, "empty entry in EnableMissionObjects"), 1);
 }
 
-} // namespace
-} // namespace pc::test
+}  // namespace
+}  // namespace pc::test

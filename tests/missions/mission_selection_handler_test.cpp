@@ -120,5 +120,5 @@ TEST_F(MissionSelectionHandlerTest, AZoneNumberOutsideTheMissionsLeavesTheBikeFr
     EXPECT_EQ(g.w.log.count(LogLevel::Warning, "asks for mission 5"), 1);
 }
 
-} // namespace
-} // namespace pc::test
+}  // namespace
+}  // namespace pc::test

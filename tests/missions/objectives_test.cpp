@@ -305,7 +305,7 @@ TEST_F(ObjectivesTest, ReplayingTheMissionResetsItsObjectives) {
     ASSERT_TRUE(won());
     g.w.run_for(2.1);
     g.gm->Continue();
-    g.w.run_for(4.5);  // back to free riding, offer latch cleared
+    g.w.run_for(4.5);          // back to free riding, offer latch cleared
     g.launch({0, 0, -20}, 0);  // out of the checkpoint it came to rest in
     cp.set_active(true);
     ASSERT_TRUE(mm.PlayerEnterInMissionSelection(0));
@@ -319,5 +319,5 @@ TEST_F(ObjectivesTest, ReplayingTheMissionResetsItsObjectives) {
     EXPECT_EQ(g.w.prefs().get_int("Cash", 0), 700);
 }
 
-} // namespace
-} // namespace pc::test
+}  // namespace
+}  // namespace pc::test

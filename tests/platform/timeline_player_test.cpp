@@ -48,5 +48,5 @@ TEST_F(TimelineTest, DisablingStopsThePlayAndEnablingAgainStartsOver) {
     EXPECT_EQ(fired, (std::vector<std::string>{"first", "first", "middle", "late"}));
 }
 
-} // namespace
-} // namespace pc::test
+}  // namespace
+}  // namespace pc::test

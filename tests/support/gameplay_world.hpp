@@ -229,4 +229,4 @@ private:
     }
 };
 
-} // namespace pc::test
+}  // namespace pc::test
