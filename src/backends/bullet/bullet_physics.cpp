@@ -106,7 +106,12 @@ struct BulletPhysics::Impl {
     std::set<std::pair<std::uint64_t, std::uint64_t>> trigger_pairs;
     std::map<std::pair<std::uint64_t, std::uint64_t>, CollisionEntry> contact_pairs;
 
-    explicit Impl(Engine& e) : engine(e) { world.setGravity(btVector3(0, -9.81f, 0)); }
+    explicit Impl(Engine& e) : engine(e) {
+        world.setGravity(btVector3(0, -9.81f, 0));
+        // Scenery sleeps and its bounds are refreshed only when it moves: a city of
+        // boxes would otherwise be re-bounded every step.
+        world.setForceUpdateAllAabbs(false);
+    }
 
     ~Impl() {
         for (auto& [_, b] : bodies)
@@ -206,6 +211,7 @@ struct BulletPhysics::Impl {
         rec.object->setUserPointer(&rec);
         rec.object->setUserIndex(static_cast<int>(Owner::Collider));
         rec.object->setFriction(c.friction);
+        rec.object->setActivationState(ISLAND_SLEEPING);
         rec.object->setRestitution(c.bounciness);
         if (rec.trigger) {
             rec.object->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_STATIC_OBJECT);
