@@ -81,6 +81,7 @@ struct BulletPhysics::Impl {
         btTransform pre = btTransform::getIdentity();
         Vec3 pre_velocity{};
         float ccd_threshold = 0;
+        bool warned_mass = false;
     };
 
     struct TriggerEntry {
@@ -300,8 +301,11 @@ struct BulletPhysics::Impl {
         Rigidbody& rb = *b.rb;
         float mass = rb.mass;
         if (!(mass > 0) || !std::isfinite(mass)) {
-            log_warning("rigidbody on '{}' has mass {}; using 1", rb.game_object().name(), mass);
+            if (!b.warned_mass) log_warning("rigidbody on '{}' has mass {}; using 1", rb.game_object().name(), mass);
+            b.warned_mass = true;
             mass = 1;
+        } else {
+            b.warned_mass = false;
         }
         btVector3 inertia(0, 0, 0);
         if (compound->getNumChildShapes() > 0 && !rb.is_kinematic) compound->calculateLocalInertia(mass, inertia);
@@ -414,7 +418,8 @@ struct BulletPhysics::Impl {
 
     bool body_shape_changed(BodyRec& b) {
         const Rigidbody& rb = *b.rb;
-        if (rb.mass != b.built_mass || rb.is_kinematic != b.built_kinematic || !(rb.center_of_mass == b.built_com) ||
+        bool same_mass = rb.mass == b.built_mass || (std::isnan(rb.mass) && std::isnan(b.built_mass));
+        if (!same_mass || rb.is_kinematic != b.built_kinematic || !(rb.center_of_mass == b.built_com) ||
             (rb.collision_detection == CollisionDetection::Continuous) != b.built_continuous)
             return true;
         for (ColliderRec* rec : b.children) {

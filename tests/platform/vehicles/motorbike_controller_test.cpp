@@ -8,6 +8,7 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace pc {
 namespace {
@@ -153,6 +154,29 @@ TEST_P(CrashTest, GetsBackUpFacingTheWayItLay) {
 
 // On its side the balance rights it; upside down it needs the get-up.
 INSTANTIATE_TEST_SUITE_P(Rolls, CrashTest, testing::Values(90.0f, -80.0f, 180.0f));
+
+// Reads the bike's speed value the moment the bike enters its trigger, as a speed gate does.
+class GateProbe final : public Component {
+public:
+    std::vector<float> speeds;
+
+private:
+    void on_trigger_enter(Collider& other) override {
+        if (auto* bike = other.game_object().get_component_in_parent<MotorbikeController>()) speeds.push_back(bike->speed);
+    }
+};
+
+TEST(MotorbikeController, ABikeAtFortyFiveCrossingAHalfMetreGateIsReportedOnceAtItsSpeed) {
+    BikeWorld w(fastest());
+    GameObject& gate = w.box("SpeedGate", {0, 2, 30}, {12, 4, 0.5f}, true);
+    auto& probe = gate.add_component<GateProbe>();
+    w.rb->set_velocity(w.rb->transform().forward() * 45);
+    w.bike->forward_input = 1;
+    w.run_for(1.5);
+    ASSERT_GT(w.position().z, 40);
+    ASSERT_EQ(probe.speeds.size(), 1u);
+    EXPECT_NEAR(probe.speeds[0], 45 * 2.7f, 2);
+}
 
 TEST(MotorbikeController, WithoutARigidbodyItWarnsOnceAndDoesNothing) {
     test::PhysicsWorld w;
