@@ -178,6 +178,38 @@ TEST(MotorbikeController, ABikeAtFortyFiveCrossingAHalfMetreGateIsReportedOnceAt
     EXPECT_NEAR(probe.speeds[0], 45 * 2.7f, 2);
 }
 
+TEST(MotorbikeController, AtTopSpeedItStopsAtAThinWallAndHearsTheImpact) {
+    BikeWorld w(fastest());
+    w.box("Wall", {0, 2, 40}, {12, 4, 0.3f});
+    std::vector<float> impacts;
+    w.rb->on_collision_enter.connect(*w.bike, [&](const Collision& c) {
+        if (c.other && c.other->game_object().name() == "Wall") impacts.push_back(c.impact);
+    });
+    w.rb->set_velocity(w.rb->transform().forward() * 45);
+    w.bike->forward_input = 1;
+    w.run_for(2);
+    EXPECT_LT(w.position().z, 40);
+    ASSERT_GE(impacts.size(), 1u);
+    EXPECT_GT(impacts[0], 35);
+}
+
+TEST(MotorbikeController, ClimbsARampOnItsWheels) {
+    BikeWorld w;
+    GameObject& ramp = w.box("Ramp", {0, 0, 30}, {8, 1, 30});
+    ramp.transform().set_euler_angles({-10, 0, 0});  // rising ahead
+    w.bike->forward_input = 1;
+    float top = 0;
+    for (int i = 0; i < 200; ++i) {
+        w.steps(1);
+        if (w.position().z > 20 && w.position().z < 38) {
+            EXPECT_TRUE(w.bike->grounded()) << w.position().z;
+            top = std::max(top, w.position().y);
+        }
+    }
+    EXPECT_GT(top, 2);
+    EXPECT_EQ(w.bike->recoveries(), 0);
+}
+
 TEST(MotorbikeController, WithoutARigidbodyItWarnsOnceAndDoesNothing) {
     test::PhysicsWorld w;
     w.spawn("Bare").add_component<MotorbikeController>();
