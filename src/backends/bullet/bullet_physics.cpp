@@ -80,7 +80,9 @@ struct BulletPhysics::Impl {
         Quat last_rotation{};
         btTransform pre = btTransform::getIdentity();
         Vec3 pre_velocity{};
-        float ccd_threshold = 0;
+        btVector3 centre{0, 0, 0};  // of the compound's bounds, body space
+        float inner_radius = 0;     // half the bounds' thinnest extent
+        bool warned_mass = false;
     };
 
     struct TriggerEntry {
@@ -106,13 +108,108 @@ struct BulletPhysics::Impl {
     std::set<std::pair<std::uint64_t, std::uint64_t>> trigger_pairs;
     std::map<std::pair<std::uint64_t, std::uint64_t>, CollisionEntry> contact_pairs;
 
-    explicit Impl(Engine& e) : engine(e) { world.setGravity(btVector3(0, -9.81f, 0)); }
+    explicit Impl(Engine& e) : engine(e) {
+        world.setGravity(btVector3(0, -9.81f, 0));
+        // Scenery sleeps and its bounds are refreshed only when it moves: a city of
+        // boxes would otherwise be re-bounded every step.
+        world.setForceUpdateAllAabbs(false);
+    }
 
     ~Impl() {
         for (auto& [_, b] : bodies)
             if (b->in_world) world.removeRigidBody(b->body.get());
         for (auto& [_, c] : colliders)
             if (c->object) world.removeCollisionObject(c->object.get());
+    }
+
+    // ---- rays
+
+    struct RayCandidates final : btBroadphaseRayCallback {
+        std::vector<const btCollisionObject*> found;
+        RayCandidates(const btVector3& from, const btVector3& to) {
+            btVector3 dir = (to - from).normalized();
+            for (int i = 0; i < 3; ++i) {
+                m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+                m_signs[i] = m_rayDirectionInverse[i] < 0;
+            }
+            m_lambda_max = dir.dot(to - from);
+        }
+        bool process(const btBroadphaseProxy* proxy) override {
+            found.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+            return true;
+        }
+    };
+
+    struct RayResult {
+        float fraction = 1;
+        btVector3 normal{0, 1, 0};
+        const btCollisionShape* shape = nullptr;
+    };
+
+    // Boxes and spheres are met exactly: Bullet's general ray cast loses precision on the
+    // large boxes a city floor is made of. Other shapes go through Bullet.
+    static void ray_shape(const btCollisionObject* obj, const btCollisionShape* shape, const btTransform& xf,
+                          const btVector3& from, const btVector3& to, RayResult& best) {
+        switch (shape->getShapeType()) {
+        case COMPOUND_SHAPE_PROXYTYPE: {
+            auto* c = static_cast<const btCompoundShape*>(shape);
+            for (int i = 0; i < c->getNumChildShapes(); ++i)
+                ray_shape(obj, c->getChildShape(i), xf * c->getChildTransform(i), from, to, best);
+            return;
+        }
+        case BOX_SHAPE_PROXYTYPE: {
+            btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+            btVector3 a = xf.invXform(from), b = xf.invXform(to), dir = b - a;
+            float t0 = 0, t1 = 1;
+            int axis = -1;
+            float sign = 1;
+            for (int i = 0; i < 3; ++i) {
+                if (std::abs(dir[i]) < 1e-12f) {
+                    if (a[i] < -half[i] || a[i] > half[i]) return;
+                    continue;
+                }
+                float ta = (-half[i] - a[i]) / dir[i], tb = (half[i] - a[i]) / dir[i];
+                float s = -1;
+                if (ta > tb) {
+                    std::swap(ta, tb);
+                    s = 1;
+                }
+                if (ta > t0) {
+                    t0 = ta;
+                    axis = i;
+                    sign = s;
+                }
+                t1 = std::min(t1, tb);
+                if (t0 > t1) return;
+            }
+            if (axis < 0 || t0 >= best.fraction) return;  // starts inside, or farther than the best
+            btVector3 n(0, 0, 0);
+            n[axis] = sign;
+            best = {t0, xf.getBasis() * n, shape};
+            return;
+        }
+        case SPHERE_SHAPE_PROXYTYPE: {
+            float r = static_cast<const btSphereShape*>(shape)->getRadius();
+            btVector3 c = xf.getOrigin(), dir = to - from, m = from - c;
+            float A = dir.dot(dir), B = m.dot(dir), C = m.dot(m) - r * r;
+            if (C < 0) return;
+            float disc = B * B - A * C;
+            if (disc < 0) return;
+            float t = (-B - std::sqrt(disc)) / A;
+            if (t < 0 || t >= best.fraction) return;
+            best = {t, (from + dir * t - c).normalized(), shape};
+            return;
+        }
+        default: {
+            btTransform rf(btQuaternion::getIdentity(), from), rt(btQuaternion::getIdentity(), to);
+            btCollisionWorld::ClosestRayResultCallback cb(from, to);
+            cb.m_closestHitFraction = best.fraction;
+            btCollisionWorld::rayTestSingle(rf, rt, const_cast<btCollisionObject*>(obj), shape, xf, cb);
+            if (cb.hasHit() && cb.m_closestHitFraction < best.fraction)
+                best = {cb.m_closestHitFraction, cb.m_hitNormalWorld, shape};
+            return;
+        }
+        }
     }
 
     // ---- shapes
@@ -206,6 +303,7 @@ struct BulletPhysics::Impl {
         rec.object->setUserPointer(&rec);
         rec.object->setUserIndex(static_cast<int>(Owner::Collider));
         rec.object->setFriction(c.friction);
+        rec.object->setActivationState(ISLAND_SLEEPING);
         rec.object->setRestitution(c.bounciness);
         if (rec.trigger) {
             rec.object->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_STATIC_OBJECT);
@@ -294,8 +392,11 @@ struct BulletPhysics::Impl {
         Rigidbody& rb = *b.rb;
         float mass = rb.mass;
         if (!(mass > 0) || !std::isfinite(mass)) {
-            log_warning("rigidbody on '{}' has mass {}; using 1", rb.game_object().name(), mass);
+            if (!b.warned_mass) log_warning("rigidbody on '{}' has mass {}; using 1", rb.game_object().name(), mass);
+            b.warned_mass = true;
             mass = 1;
+        } else {
+            b.warned_mass = false;
         }
         btVector3 inertia(0, 0, 0);
         if (compound->getNumChildShapes() > 0 && !rb.is_kinematic) compound->calculateLocalInertia(mass, inertia);
@@ -336,79 +437,68 @@ struct BulletPhysics::Impl {
         }
     }
 
-    // Bullet clamps only single convex shapes, and ours are compounds: the sweep is ours.
+    // Bullet clamps only single convex shapes, and ours are compounds: the clamp is ours.
     void set_ccd(BodyRec& b) {
         b.body->setCcdMotionThreshold(0);
-        b.ccd_threshold = 0;
-        if (b.rb->collision_detection != CollisionDetection::Continuous || b.compound->getNumChildShapes() == 0)
-            return;
+        b.inner_radius = 0;
+        if (b.compound->getNumChildShapes() == 0) return;
         btVector3 lo, hi;
         b.compound->getAabb(btTransform::getIdentity(), lo, hi);
         btVector3 ext = (hi - lo) * 0.5f;
-        b.ccd_threshold = std::max(0.005f, std::min({ext.x(), ext.y(), ext.z()}) * 0.5f);
+        b.centre = (lo + hi) * 0.5f;
+        b.inner_radius = std::max(0.01f, std::min({ext.x(), ext.y(), ext.z()}));
     }
 
-    struct SolidSweep final : btCollisionWorld::ClosestConvexResultCallback {
-        const btCollisionObject* self;
-        SolidSweep(const btVector3& from, const btVector3& to, const btCollisionObject* me)
-            : ClosestConvexResultCallback(from, to), self(me) {
-            m_collisionFilterGroup = kDynamicGroup;
-            m_collisionFilterMask = kDynamicMask;
-        }
-        bool needsCollision(btBroadphaseProxy* proxy) const override {
-            auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            if (obj == self || (obj->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) return false;
-            return ClosestConvexResultCallback::needsCollision(proxy);
-        }
-        btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normal_in_world) override {
-            // Surfaces we are already leaving do not stop us.
-            btVector3 n = normal_in_world ? r.m_hitNormalLocal
-                                          : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-            if (n.dot(m_convexToWorld - m_convexFromWorld) >= 0) return 1;
-            return ClosestConvexResultCallback::addSingleResult(r, normal_in_world);
-        }
-    };
+    [[nodiscard]] static bool continuous(const BodyRec& b) {
+        return b.inner_radius > 0 && b.in_world && b.rb->collision_detection == CollisionDetection::Continuous;
+    }
 
-    // A fast body that would have passed through something this step stops where it met it,
-    // a hair inside so that the next step's contact takes the blow with the velocity kept.
-    void clamp_motion(BodyRec& b) {
-        if (b.ccd_threshold <= 0 || !b.in_world) return;
-        btTransform post = b.body->getWorldTransform();
-        btVector3 motion = post.getOrigin() - b.pre.getOrigin();
-        float len = motion.length();
-        if (len < b.ccd_threshold) return;
-        float best = 1;
-        btVector3 normal(0, 0, 0);
-        for (ColliderRec* child : b.children) {
-            auto* convex = dynamic_cast<btConvexShape*>(child->bt_shape.get());
-            if (!convex) continue;
-            btTransform from = b.pre * child->local, to = post * child->local;
-            to.setBasis(from.getBasis());
-            SolidSweep sweep(from.getOrigin(), to.getOrigin(), b.body.get());
-            world.convexSweepTest(convex, from, to, sweep, 0);
-            if (sweep.hasHit() && sweep.m_closestHitFraction < best) {
-                best = sweep.m_closestHitFraction;
-                normal = sweep.m_hitNormalWorld;
-            }
+    // The nearest solid surface along a segment, met exactly for boxes and spheres.
+    RayResult solid_ray(const btVector3& from, const btVector3& to, const btCollisionObject* skip) {
+        RayCandidates candidates(from, to);
+        broadphase.rayTest(from, to, candidates);
+        RayResult best;
+        for (const btCollisionObject* obj : candidates.found) {
+            if (obj == skip || (obj->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) continue;
+            ray_shape(obj, obj->getCollisionShape(), obj->getWorldTransform(), from, to, best);
         }
-        if (best >= 1) return;
-        float t = std::min(1.0f, best + kCcdOvershoot / len);
+        return best;
+    }
+
+    // A fast body whose path this step runs into a surface stops just inside it, its
+    // velocity kept, so that the next step's contact takes the blow. The path is that of
+    // the body's centre, so a thin wall cannot slip between two steps.
+    void clamp_motion(BodyRec& b) {
+        if (!continuous(b)) return;
+        btTransform post = b.body->getWorldTransform();
+        btVector3 from = b.pre * b.centre, to = post * b.centre;
+        btVector3 motion = to - from;
+        float len = motion.length();
+        if (len < b.inner_radius * 0.5f) return;  // discrete contact handles this
+        btVector3 dir = motion / len;
+        float reach = len + b.inner_radius;
+        RayResult hit = solid_ray(from, from + dir * reach, b.body.get());
+        if (!hit.shape) return;
+        float travel = hit.fraction * reach - b.inner_radius + kCcdOvershoot;
+        if (travel >= len) return;
+        travel = std::max(0.0f, travel);
         btTransform stop = post;
-        stop.setOrigin(b.pre.getOrigin() + motion * t);
+        stop.setOrigin(post.getOrigin() - motion + dir * travel);
         b.body->setWorldTransform(stop);
         b.body->setInterpolationWorldTransform(stop);
         world.updateSingleAabb(b.body.get());
-        if (best * len < kCcdOvershoot) {
+        if (travel < kCcdOvershoot) {
             // Held at the same surface twice running: the contact did not stop it, so we do.
             btVector3 v = b.body->getLinearVelocity();
-            float into = v.dot(normal);
-            if (into < 0) b.body->setLinearVelocity(v - normal * into);
+            float into = v.dot(hit.normal);
+            if (into < 0) b.body->setLinearVelocity(v - hit.normal * into);
         }
     }
 
     bool body_shape_changed(BodyRec& b) {
         const Rigidbody& rb = *b.rb;
-        if (rb.mass != b.built_mass || rb.is_kinematic != b.built_kinematic || !(rb.center_of_mass == b.built_com) ||
+        bool same_mass = rb.mass == b.built_mass || (std::isnan(rb.mass) && std::isnan(b.built_mass));
+        if (!same_mass || rb.is_kinematic != b.built_kinematic || !(rb.center_of_mass == b.built_com) ||
             (rb.collision_detection == CollisionDetection::Continuous) != b.built_continuous)
             return true;
         for (ColliderRec* rec : b.children) {
@@ -535,22 +625,6 @@ struct BulletPhysics::Impl {
         }
     };
 
-    struct TriggerSweep final : btCollisionWorld::ConvexResultCallback {
-        Impl& impl;
-        BodyRec& body;
-        ColliderRec* child;
-        std::set<std::pair<std::uint64_t, std::uint64_t>>& out;
-        TriggerSweep(Impl& i, BodyRec& b, ColliderRec* c, std::set<std::pair<std::uint64_t, std::uint64_t>>& o)
-            : impl(i), body(b), child(c), out(o) {
-            m_collisionFilterGroup = kDynamicGroup;
-            m_collisionFilterMask = kTriggerGroup;
-        }
-        btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool) override {
-            impl.note_trigger(r.m_hitCollisionObject, child, body, out);
-            return m_closestHitFraction;
-        }
-    };
-
     void note_trigger(const btCollisionObject* trigger_obj, ColliderRec* other, BodyRec& body,
                       std::set<std::pair<std::uint64_t, std::uint64_t>>& out) {
         if (!trigger_obj || !other || trigger_obj->getUserIndex() != static_cast<int>(Owner::Collider)) return;
@@ -567,14 +641,17 @@ struct BulletPhysics::Impl {
             if (!b->in_world) continue;
             TriggerContacts contacts(*this, *b, now);
             world.contactTest(b->body.get(), contacts);
-            // A fast body may cross a thin trigger between two steps: sweep its path too.
-            const btTransform& post = b->body->getWorldTransform();
-            if ((post.getOrigin() - b->pre.getOrigin()).length2() < 1e-8f) continue;
-            for (ColliderRec* child : b->children) {
-                auto* convex = dynamic_cast<btConvexShape*>(child->bt_shape.get());
-                if (!convex) continue;
-                TriggerSweep sweep(*this, *b, child, now);
-                world.convexSweepTest(convex, b->pre * child->local, post * child->local, sweep, 0);
+            // A fast body may cross a thin trigger between two steps: follow its centre's path.
+            if (b->inner_radius <= 0 || b->children.empty()) continue;
+            btVector3 from = b->pre * b->centre, to = b->body->getWorldTransform() * b->centre;
+            if ((to - from).length2() < 1e-8f) continue;
+            RayCandidates candidates(from, to);
+            broadphase.rayTest(from, to, candidates);
+            for (const btCollisionObject* obj : candidates.found) {
+                if (!(obj->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) continue;
+                RayResult crossing;
+                ray_shape(obj, obj->getCollisionShape(), obj->getWorldTransform(), from, to, crossing);
+                if (crossing.shape) note_trigger(obj, b->children.front(), *b, now);
             }
         }
         for (const auto& p : now)
@@ -675,94 +752,6 @@ struct BulletPhysics::Impl {
     }
 
     // ---- queries
-
-    struct RayCandidates final : btBroadphaseRayCallback {
-        std::vector<const btCollisionObject*> found;
-        RayCandidates(const btVector3& from, const btVector3& to) {
-            btVector3 dir = (to - from).normalized();
-            for (int i = 0; i < 3; ++i) {
-                m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
-                m_signs[i] = m_rayDirectionInverse[i] < 0;
-            }
-            m_lambda_max = dir.dot(to - from);
-        }
-        bool process(const btBroadphaseProxy* proxy) override {
-            found.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-            return true;
-        }
-    };
-
-    struct RayResult {
-        float fraction = 1;
-        btVector3 normal{0, 1, 0};
-        const btCollisionShape* shape = nullptr;
-    };
-
-    // Boxes and spheres are met exactly: Bullet's general ray cast loses precision on the
-    // large boxes a city floor is made of. Other shapes go through Bullet.
-    static void ray_shape(const btCollisionObject* obj, const btCollisionShape* shape, const btTransform& xf,
-                          const btVector3& from, const btVector3& to, RayResult& best) {
-        switch (shape->getShapeType()) {
-        case COMPOUND_SHAPE_PROXYTYPE: {
-            auto* c = static_cast<const btCompoundShape*>(shape);
-            for (int i = 0; i < c->getNumChildShapes(); ++i)
-                ray_shape(obj, c->getChildShape(i), xf * c->getChildTransform(i), from, to, best);
-            return;
-        }
-        case BOX_SHAPE_PROXYTYPE: {
-            btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
-            btVector3 a = xf.invXform(from), b = xf.invXform(to), dir = b - a;
-            float t0 = 0, t1 = 1;
-            int axis = -1;
-            float sign = 1;
-            for (int i = 0; i < 3; ++i) {
-                if (std::abs(dir[i]) < 1e-12f) {
-                    if (a[i] < -half[i] || a[i] > half[i]) return;
-                    continue;
-                }
-                float ta = (-half[i] - a[i]) / dir[i], tb = (half[i] - a[i]) / dir[i];
-                float s = -1;
-                if (ta > tb) {
-                    std::swap(ta, tb);
-                    s = 1;
-                }
-                if (ta > t0) {
-                    t0 = ta;
-                    axis = i;
-                    sign = s;
-                }
-                t1 = std::min(t1, tb);
-                if (t0 > t1) return;
-            }
-            if (axis < 0 || t0 >= best.fraction) return;  // starts inside, or farther than the best
-            btVector3 n(0, 0, 0);
-            n[axis] = sign;
-            best = {t0, xf.getBasis() * n, shape};
-            return;
-        }
-        case SPHERE_SHAPE_PROXYTYPE: {
-            float r = static_cast<const btSphereShape*>(shape)->getRadius();
-            btVector3 c = xf.getOrigin(), dir = to - from, m = from - c;
-            float A = dir.dot(dir), B = m.dot(dir), C = m.dot(m) - r * r;
-            if (C < 0) return;
-            float disc = B * B - A * C;
-            if (disc < 0) return;
-            float t = (-B - std::sqrt(disc)) / A;
-            if (t < 0 || t >= best.fraction) return;
-            best = {t, (from + dir * t - c).normalized(), shape};
-            return;
-        }
-        default: {
-            btTransform rf(btQuaternion::getIdentity(), from), rt(btQuaternion::getIdentity(), to);
-            btCollisionWorld::ClosestRayResultCallback cb(from, to);
-            cb.m_closestHitFraction = best.fraction;
-            btCollisionWorld::rayTestSingle(rf, rt, const_cast<btCollisionObject*>(obj), shape, xf, cb);
-            if (cb.hasHit() && cb.m_closestHitFraction < best.fraction)
-                best = {cb.m_closestHitFraction, cb.m_hitNormalWorld, shape};
-            return;
-        }
-        }
-    }
 
     struct SweepFilter final : btCollisionWorld::ClosestConvexResultCallback {
         const btCollisionObject* ignore;
@@ -874,14 +863,7 @@ bool BulletPhysics::raycast(Vec3 origin, Vec3 direction, float max_distance, Ray
     Vec3 d = direction.normalized();
     if (d == Vec3{} || !(max_distance > 0) || !finite(origin)) return false;
     btVector3 from = bt(origin), to = bt(origin + d * max_distance);
-    Impl::RayCandidates candidates(from, to);
-    impl_->broadphase.rayTest(from, to, candidates);
-    const btCollisionObject* skip = impl_->body_object(ignore);
-    Impl::RayResult best;
-    for (const btCollisionObject* obj : candidates.found) {
-        if (obj == skip || (obj->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) continue;
-        impl_->ray_shape(obj, obj->getCollisionShape(), obj->getWorldTransform(), from, to, best);
-    }
+    Impl::RayResult best = impl_->solid_ray(from, to, impl_->body_object(ignore));
     if (!best.shape) return false;
     hit.point = origin + d * (best.fraction * max_distance);
     hit.normal = pc_vec(best.normal).normalized();

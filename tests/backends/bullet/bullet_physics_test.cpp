@@ -153,15 +153,21 @@ TEST(BulletPhysics, TriggerReportsTheChildColliderWhoseAncestorCarriesTheBody) {
     root.transform().set_position({0, 0, 0});
     auto& rb = root.add_component<Rigidbody>();
     rb.use_gravity = false;
+    auto& root_log = root.add_component<TriggerLog>();
     GameObject& part = w.spawn("Chassis", &root);
     part.set_tag("Player");
     auto& box = part.add_component<BoxCollider>();
+    auto& part_log = part.add_component<TriggerLog>();
     root.set_active(true);
     w.steps(2);
     ASSERT_EQ(log.entries.size(), 1u);
     EXPECT_EQ(log.entries[0].get(), &box);
     EXPECT_EQ(log.entries[0]->game_object().tag(), "Player");
     EXPECT_EQ(log.entries[0]->attached_rigidbody(), &rb);
+    // The entering side hears of it on the collider's object and on the body's.
+    ASSERT_EQ(part_log.entries.size(), 1u);
+    ASSERT_EQ(root_log.entries.size(), 1u);
+    EXPECT_EQ(root_log.entries[0].get(), zone.get_component<BoxCollider>());
 }
 
 TEST(BulletPhysics, StaticCollidersNeverReportEnteringATrigger) {
@@ -298,6 +304,19 @@ TEST(BulletPhysics, ANonFiniteVelocityStopsTheBodyWithALogLine) {
     EXPECT_EQ(rb.velocity(), Vec3{});
     EXPECT_TRUE(w.log.contains("non-finite"));
 }
+
+class BadMass : public testing::TestWithParam<float> {};
+
+TEST_P(BadMass, IsReplacedByOneWithASingleLogLine) {
+    PhysicsWorld w;
+    w.ground();
+    Rigidbody& rb = w.body("Crate", {0, 3, 0}, {1, 1, 1}, GetParam());
+    w.run_for(2);
+    EXPECT_NEAR(rb.transform().position().y, 0.5f, 0.05f);
+    EXPECT_EQ(w.log.count("using 1"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Masses, BadMass, testing::Values(0.0f, -5.0f, NAN));
 
 TEST(BulletPhysics, DestroyingABodyInsideATriggerIsSafe) {
     PhysicsWorld w;

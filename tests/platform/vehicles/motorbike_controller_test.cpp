@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <sstream>
+#include <vector>
 
 namespace pc {
 namespace {
@@ -151,6 +155,61 @@ TEST_P(CrashTest, GetsBackUpFacingTheWayItLay) {
 // On its side the balance rights it; upside down it needs the get-up.
 INSTANTIATE_TEST_SUITE_P(Rolls, CrashTest, testing::Values(90.0f, -80.0f, 180.0f));
 
+// Reads the bike's speed value the moment the bike enters its trigger, as a speed gate does.
+class GateProbe final : public Component {
+public:
+    std::vector<float> speeds;
+
+private:
+    void on_trigger_enter(Collider& other) override {
+        if (auto* bike = other.game_object().get_component_in_parent<MotorbikeController>()) speeds.push_back(bike->speed);
+    }
+};
+
+TEST(MotorbikeController, ABikeAtFortyFiveCrossingAHalfMetreGateIsReportedOnceAtItsSpeed) {
+    BikeWorld w(fastest());
+    GameObject& gate = w.box("SpeedGate", {0, 2, 30}, {12, 4, 0.5f}, true);
+    auto& probe = gate.add_component<GateProbe>();
+    w.rb->set_velocity(w.rb->transform().forward() * 45);
+    w.bike->forward_input = 1;
+    w.run_for(1.5);
+    ASSERT_GT(w.position().z, 40);
+    ASSERT_EQ(probe.speeds.size(), 1u);
+    EXPECT_NEAR(probe.speeds[0], 45 * 2.7f, 2);
+}
+
+TEST(MotorbikeController, AtTopSpeedItStopsAtAThinWallAndHearsTheImpact) {
+    BikeWorld w(fastest());
+    w.box("Wall", {0, 2, 40}, {12, 4, 0.3f});
+    std::vector<float> impacts;
+    w.rb->on_collision_enter.connect(*w.bike, [&](const Collision& c) {
+        if (c.other && c.other->game_object().name() == "Wall") impacts.push_back(c.impact);
+    });
+    w.rb->set_velocity(w.rb->transform().forward() * 45);
+    w.bike->forward_input = 1;
+    w.run_for(2);
+    EXPECT_LT(w.position().z, 40);
+    ASSERT_GE(impacts.size(), 1u);
+    EXPECT_GT(impacts[0], 35);
+}
+
+TEST(MotorbikeController, ClimbsARampOnItsWheels) {
+    BikeWorld w;
+    GameObject& ramp = w.box("Ramp", {0, 0, 30}, {8, 1, 30});
+    ramp.transform().set_euler_angles({-10, 0, 0});  // rising ahead
+    w.bike->forward_input = 1;
+    float top = 0;
+    for (int i = 0; i < 200; ++i) {
+        w.steps(1);
+        if (w.position().z > 20 && w.position().z < 38) {
+            EXPECT_TRUE(w.bike->grounded()) << w.position().z;
+            top = std::max(top, w.position().y);
+        }
+    }
+    EXPECT_GT(top, 2);
+    EXPECT_EQ(w.bike->recoveries(), 0);
+}
+
 TEST(MotorbikeController, WithoutARigidbodyItWarnsOnceAndDoesNothing) {
     test::PhysicsWorld w;
     w.spawn("Bare").add_component<MotorbikeController>();
@@ -188,6 +247,20 @@ TEST(MotorbikeTuning, MissingFieldsKeepTheirDefaults) {
     EXPECT_EQ(list[0].name, "city");
     EXPECT_FLOAT_EQ(list[0].top_speed, 31.5f);
     EXPECT_FLOAT_EQ(list[0].mass, MotorbikeTuning{}.mass);
+}
+
+TEST(MotorbikeTuning, TheShippedBikesAllReadAndTheFastestTopsOutAt45) {
+    test::TestWorld w;
+    std::ifstream in(PELLACOURT_SOURCE_DIR "/assets/vehicles/motorbikes.json");
+    ASSERT_TRUE(in);
+    std::stringstream text;
+    text << in.rdbuf();
+    auto list = parse_motorbike_tunings(text.str());
+    EXPECT_GE(list.size(), 2u);
+    EXPECT_TRUE(w.log.lines().empty());
+    auto fastest = std::max_element(list.begin(), list.end(),
+                                    [](const auto& a, const auto& b) { return a.top_speed < b.top_speed; });
+    EXPECT_FLOAT_EQ(fastest->top_speed, 45);
 }
 
 } // namespace
