@@ -51,8 +51,10 @@ void GoogleAdmobManagerScript::OnInitializationComplete() {
 }
 
 void GoogleAdmobManagerScript::ShowBanner() {
-    if (AdsRemoved()) HideBanner();
-    else LoadBanner();
+    if (AdsRemoved())
+        HideBanner();
+    else
+        LoadBanner();
 }
 
 void GoogleAdmobManagerScript::LoadBanner() {
@@ -68,7 +70,8 @@ void GoogleAdmobManagerScript::LoadBanner() {
 
 void GoogleAdmobManagerScript::CreateBannerView() {
     log_info("Creating banner view");
-    if (DisplayAdsSdk* sdk = Sdk()) _bannerView = sdk->create_banner_view(bannerID, AdSize::FullWidthBanner, AdPosition::Bottom);
+    if (DisplayAdsSdk* sdk = Sdk())
+        _bannerView = sdk->create_banner_view(bannerID, AdSize::FullWidthBanner, AdPosition::Bottom);
 }
 
 void GoogleAdmobManagerScript::HideBanner() {
@@ -207,4 +210,4 @@ void GoogleAdmobManagerScript::SetLoadingPanel(bool on) {
     if (GameObject* panel = AdLoadingPanel.get()) panel->set_active(on);
 }
 
-} // namespace pc
+}  // namespace pc

@@ -18,13 +18,16 @@ class PlexaAdsManager::Listener final : public VideoAdsInitializationListener,
                                         public VideoAdsLoadListener,
                                         public VideoAdsShowListener {
 public:
-    Listener(MainThreadQueue& queue, Ref<PlexaAdsManager> target) : queue_(queue), target_(std::move(target)) {}
+    Listener(MainThreadQueue& queue, Ref<PlexaAdsManager> target)
+        : queue_(queue), target_(std::move(target)) {}
 
     void on_initialization_complete() override {
         post([](PlexaAdsManager& m) { m.OnInitializationComplete(); });
     }
     void on_initialization_failed(VideoAdsInitializationError error, std::string message) override {
-        post([error, message = std::move(message)](PlexaAdsManager& m) { m.OnInitializationFailed(error, message); });
+        post([error, message = std::move(message)](PlexaAdsManager& m) {
+            m.OnInitializationFailed(error, message);
+        });
     }
     void on_ad_loaded(std::string placement) override {
         post([placement = std::move(placement)](PlexaAdsManager& m) { m.OnAdsAdLoaded(placement); });
@@ -46,7 +49,9 @@ public:
         post([placement = std::move(placement)](PlexaAdsManager& m) { m.OnAdsShowClick(placement); });
     }
     void on_show_complete(std::string placement, VideoAdsShowCompletionState state) override {
-        post([placement = std::move(placement), state](PlexaAdsManager& m) { m.OnAdsShowComplete(placement, state); });
+        post([placement = std::move(placement), state](PlexaAdsManager& m) {
+            m.OnAdsShowComplete(placement, state);
+        });
     }
 
 private:
@@ -165,4 +170,4 @@ VideoAdsSdk* PlexaAdsManager::Sdk() const {
     return sdk;
 }
 
-} // namespace pc
+}  // namespace pc

@@ -38,8 +38,10 @@ public:
     void OnInitializationComplete();
     void OnInitializationFailed(VideoAdsInitializationError error, const std::string& message);
     void OnAdsAdLoaded(const std::string& placementId);
-    void OnAdsFailedToLoad(const std::string& placementId, VideoAdsLoadError error, const std::string& message);
-    void OnAdsShowFailure(const std::string& placementId, VideoAdsShowError error, const std::string& message);
+    void OnAdsFailedToLoad(const std::string& placementId, VideoAdsLoadError error,
+                           const std::string& message);
+    void OnAdsShowFailure(const std::string& placementId, VideoAdsShowError error,
+                          const std::string& message);
     void OnAdsShowStart(const std::string& placementId);
     void OnAdsShowClick(const std::string& placementId);
     void OnAdsShowComplete(const std::string& placementId, VideoAdsShowCompletionState state);
@@ -63,4 +65,4 @@ private:
     std::shared_ptr<Listener> listener_;
 };
 
-} // namespace pc
+}  // namespace pc

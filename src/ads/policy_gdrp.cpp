@@ -10,7 +10,7 @@ namespace {
 void set_active(const Ref<GameObject>& object, bool on) {
     if (GameObject* o = object.get()) o->set_active(on);
 }
-} // namespace
+}  // namespace
 
 PolicyGDRP::PolicyGDRP() {
     bind_method("OnUserClickAccept", [this] { OnUserClickAccept(); });
@@ -30,8 +30,10 @@ void PolicyGDRP::awake() {
 
 void PolicyGDRP::start() {
     if (duplicate_) return;
-    if (engine().prefs().get_int(kAnsweredKey, 0) == 0) CheckForGDPR();
-    else MoveOn();
+    if (engine().prefs().get_int(kAnsweredKey, 0) == 0)
+        CheckForGDPR();
+    else
+        MoveOn();
 }
 
 void PolicyGDRP::on_destroy() {
@@ -70,4 +72,4 @@ void PolicyGDRP::MoveOn() {
     engine().scenes().load(kNextScene);
 }
 
-} // namespace pc
+}  // namespace pc

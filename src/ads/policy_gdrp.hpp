@@ -39,4 +39,4 @@ private:
     bool duplicate_ = false;
 };
 
-} // namespace pc
+}  // namespace pc

@@ -32,4 +32,4 @@ bool RewardDispatch::give(int code) {
 
 void RewardDispatch::clear_all() { receivers_ = {}; }
 
-} // namespace pc
+}  // namespace pc

@@ -37,4 +37,4 @@ private:
     static inline std::array<Receiver, kLastCode - kFirstCode + 1> receivers_;
 };
 
-} // namespace pc
+}  // namespace pc

@@ -2,6 +2,7 @@
 
 #include "ads/google_admob_manager_script.hpp"
 #include "ads/plexa_ads_manager.hpp"
+#include "platform/engine.hpp"
 #include "platform/game_object.hpp"
 #include "platform/scene.hpp"
 #include "platform/ui/canvas.hpp"
@@ -9,26 +10,31 @@
 #include "platform/ui/rect_transform.hpp"
 #include "platform/ui/text.hpp"
 
+#include <functional>
+#include <string>
+
 namespace pc {
 
 namespace {
 
-GameObject& overlay_canvas(Scene& scene, GameObject& parent, int sort_order) {
-    GameObject& canvas = scene.create("AdCanvas", &parent);
+using Make = std::function<GameObject&(std::string, GameObject*)>;
+
+GameObject& overlay_canvas(const Make& make, GameObject& parent, int sort_order) {
+    GameObject& canvas = make("AdCanvas", &parent);
     canvas.add_component<Canvas>().sort_order = sort_order;
     canvas.add_component<RectTransform>().stretch();
     return canvas;
 }
 
-} // namespace
-
-void build_ad_managers(Scene& scene) {
-    GameObject& admob = scene.create("GoogleAdmobManager");
-    GameObject& canvas = overlay_canvas(scene, admob, 90);
-    GameObject& panel = scene.create("AdLoadingPanel", &canvas);
+// Roots are built inactive so that awake sees the authored fields, also in a running scene.
+void build(const Make& make) {
+    GameObject& admob = make("GoogleAdmobManager", nullptr);
+    admob.set_active(false);
+    GameObject& canvas = overlay_canvas(make, admob, 90);
+    GameObject& panel = make("AdLoadingPanel", &canvas);
     panel.add_component<RectTransform>().stretch();
     panel.add_component<Image>().color = Color{0, 0, 0, 0.8f};
-    GameObject& label = scene.create("AdLoadingText", &panel);
+    GameObject& label = make("AdLoadingText", &panel);
     label.add_component<RectTransform>();
     auto& text = label.add_component<Text>();
     text.text = "Loading Ad...";
@@ -41,9 +47,10 @@ void build_ad_managers(Scene& scene) {
     ads.interstitialID = "pc-interstitial-phase";
     ads.rewardedID = "pc-rewarded";
 
-    GameObject& plexa = scene.create("PlexaAdsManager");
-    GameObject& plexa_canvas = overlay_canvas(scene, plexa, 91);
-    GameObject& not_ready = scene.create("notReadyText", &plexa_canvas);
+    GameObject& plexa = make("PlexaAdsManager", nullptr);
+    plexa.set_active(false);
+    GameObject& plexa_canvas = overlay_canvas(make, plexa, 91);
+    GameObject& not_ready = make("notReadyText", &plexa_canvas);
     auto& rt = not_ready.add_component<RectTransform>();
     rt.anchor_min = rt.anchor_max = {0.5f, 0.2f};
     rt.size_delta = {800, 120};
@@ -51,6 +58,23 @@ void build_ad_managers(Scene& scene) {
     not_ready_text.font_size = 56;
     not_ready_text.color = Color{1, 0.3f, 0.2f, 1};
     plexa.add_component<PlexaAdsManager>().notReadyText = &not_ready_text;
+
+    admob.set_active(true);
+    plexa.set_active(true);
 }
 
-} // namespace pc
+}  // namespace
+
+void create_ad_managers(Engine& engine) {
+    build([&](std::string name, GameObject* parent) -> GameObject& {
+        return engine.create(std::move(name), parent);
+    });
+}
+
+void build_ad_managers(Scene& scene) {
+    build([&](std::string name, GameObject* parent) -> GameObject& {
+        return scene.create(std::move(name), parent);
+    });
+}
+
+}  // namespace pc

@@ -1,7 +1,6 @@
 #include "content/scenes.hpp"
 
 #include "ads/policy_gdrp.hpp"
-#include "content/ad_managers.hpp"
 #include "platform/game_object.hpp"
 #include "platform/scene.hpp"
 #include "platform/ui/button.hpp"
@@ -28,7 +27,8 @@ GameObject& label(Scene& scene, GameObject& parent, std::string name, std::strin
     return g;
 }
 
-GameObject& button(Scene& scene, GameObject& parent, std::string name, std::string words, Vec2 at, Color color) {
+GameObject& button(Scene& scene, GameObject& parent, std::string name, std::string words, Vec2 at,
+                   Color color) {
     GameObject& g = scene.create(name, &parent);
     auto& rt = g.add_component<RectTransform>();
     rt.anchored_position = at;
@@ -39,7 +39,7 @@ GameObject& button(Scene& scene, GameObject& parent, std::string name, std::stri
     return g;
 }
 
-} // namespace
+}  // namespace
 
 void build_consent_scene(Scene& scene) {
     GameObject& canvas = scene.create("ConsentCanvas");
@@ -56,14 +56,16 @@ void build_consent_scene(Scene& scene) {
           "game free. Accept to allow personalised ads, or cancel to see ads that are not "
           "personalised. You are asked only once.",
           36, {0, 60}, {1080, 260});
-    GameObject& accept = button(scene, popup, "OnUserClickAccept", "ACCEPT", {220, -220}, Color{0.2f, 0.6f, 0.3f, 1});
-    GameObject& cancel = button(scene, popup, "OnUserClickCancel", "CANCEL", {-220, -220}, Color{0.45f, 0.45f, 0.5f, 1});
+    GameObject& accept =
+        button(scene, popup, "OnUserClickAccept", "ACCEPT", {220, -220}, Color{0.2f, 0.6f, 0.3f, 1});
+    GameObject& cancel =
+        button(scene, popup, "OnUserClickCancel", "CANCEL", {-220, -220}, Color{0.45f, 0.45f, 0.5f, 1});
     popup.set_active(false);
 
     GameObject& loading = scene.create("LoadingPanel", &canvas);
     loading.add_component<RectTransform>().stretch();
     loading.add_component<Image>().color = Color::black();
-    label(scene, loading, "LoadingText", "Loading...", 56, {}, {800, 120});
+    label(scene, loading, "ConsentLoadingText", "Loading...", 56, {}, {800, 120});
     loading.set_active(false);
 
     GameObject& holder = scene.create("PolicyGDRP");
@@ -77,8 +79,6 @@ void build_consent_scene(Scene& scene) {
     cancel.get_component<Button>()->on_click.add("PolicyGDRP.OnUserClickCancel", [ref] {
         if (ref) ref->OnUserClickCancel();
     });
-
-    build_ad_managers(scene);
 }
 
-} // namespace pc
+}  // namespace pc

@@ -11,4 +11,4 @@ public:
     [[nodiscard]] virtual bool paused() const = 0;
 };
 
-} // namespace pc
+}  // namespace pc

@@ -105,7 +105,8 @@ public:
                                                            AdPosition position) = 0;
     virtual void load_interstitial(std::string_view unit_id, const AdRequest& request,
                                    InterstitialLoadCallback done) = 0;
-    virtual void load_rewarded(std::string_view unit_id, const AdRequest& request, RewardedLoadCallback done) = 0;
+    virtual void load_rewarded(std::string_view unit_id, const AdRequest& request,
+                               RewardedLoadCallback done) = 0;
 };
 
-} // namespace pc
+}  // namespace pc

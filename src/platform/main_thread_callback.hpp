@@ -14,10 +14,11 @@ namespace pc {
 template <class T, class Fn>
 [[nodiscard]] auto on_main_thread(MainThreadQueue& queue, Ref<T> target, Fn fn) {
     return [queue = &queue, target = std::move(target), fn = std::move(fn)](auto&&... args) {
-        queue->post([target, fn, ... args = std::decay_t<decltype(args)>(std::forward<decltype(args)>(args))]() mutable {
+        queue->post([target, fn,
+                     ... args = std::decay_t<decltype(args)>(std::forward<decltype(args)>(args))]() mutable {
             if (T* t = target.get()) fn(*t, std::move(args)...);
         });
     };
 }
 
-} // namespace pc
+}  // namespace pc

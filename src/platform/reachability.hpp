@@ -16,7 +16,8 @@ public:
 // A reachability that is whatever it was last set to (desktop builds, tests, offline switch).
 class FixedReachability final : public Reachability {
 public:
-    explicit FixedReachability(NetworkReachability r = NetworkReachability::ViaLocalAreaNetwork) : value_(r) {}
+    explicit FixedReachability(NetworkReachability r = NetworkReachability::ViaLocalAreaNetwork)
+        : value_(r) {}
     [[nodiscard]] NetworkReachability internet_reachability() const override { return value_.load(); }
     void set(NetworkReachability r) { value_.store(r); }
 
@@ -24,4 +25,4 @@ private:
     std::atomic<NetworkReachability> value_;
 };
 
-} // namespace pc
+}  // namespace pc

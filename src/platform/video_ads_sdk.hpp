@@ -15,8 +15,16 @@ namespace pc {
 
 enum class VideoAdsInitializationError { Internal, InvalidArgument, AdBlockerDetected };
 enum class VideoAdsLoadError { Initialize, Internal, InvalidArgument, NoFill, Timeout };
-enum class VideoAdsShowError { NotInitialized, NotReady, VideoPlayerError, InvalidArgument, NoConnection,
-                               AlreadyShowing, Internal, Timeout };
+enum class VideoAdsShowError {
+    NotInitialized,
+    NotReady,
+    VideoPlayerError,
+    InvalidArgument,
+    NoConnection,
+    AlreadyShowing,
+    Internal,
+    Timeout
+};
 enum class VideoAdsShowCompletionState { Skipped, Completed, Unknown };
 
 // The name of an error value as text ("NO_FILL", "NOT_READY", ...).
@@ -36,7 +44,8 @@ class VideoAdsLoadListener {
 public:
     virtual ~VideoAdsLoadListener() = default;
     virtual void on_ad_loaded(std::string placement_id) = 0;
-    virtual void on_ad_failed_to_load(std::string placement_id, VideoAdsLoadError error, std::string message) = 0;
+    virtual void on_ad_failed_to_load(std::string placement_id, VideoAdsLoadError error,
+                                      std::string message) = 0;
 };
 
 class VideoAdsShowListener {
@@ -57,4 +66,4 @@ public:
     virtual void show(std::string_view placement_id, std::shared_ptr<VideoAdsShowListener> listener) = 0;
 };
 
-} // namespace pc
+}  // namespace pc

@@ -233,8 +233,16 @@ TEST_F(GoogleAdmobManagerScriptTest, FailedLoadsAreErrorLoggedWithTheNetworksTex
     sdk.fail_interstitial({3, "net", "No fill."});
     sdk.fail_rewarded({2, "net", "Network error."});
     w.step();
-    EXPECT_EQ(w.log.count(LogLevel::Error, "interstitial ad failed to load an ad with error : Code: 3, Domain: net, Message: No fill."), 1);
-    EXPECT_EQ(w.log.count(LogLevel::Error, "Rewarded ad failed to load an ad with error : Code: 2, Domain: net, Message: Network error."), 1);
+    EXPECT_EQ(
+        w.log.count(
+            LogLevel::Error,
+            "interstitial ad failed to load an ad with error : Code: 3, Domain: net, Message: No fill."),
+        1);
+    EXPECT_EQ(
+        w.log.count(
+            LogLevel::Error,
+            "Rewarded ad failed to load an ad with error : Code: 2, Domain: net, Message: Network error."),
+        1);
     EXPECT_EQ(manager->interstitialAd, nullptr);
     EXPECT_EQ(manager->rewardedAd, nullptr);
     EXPECT_EQ(sdk.interstitial_loads.size(), 1u) << "no retry is scheduled";
@@ -242,7 +250,8 @@ TEST_F(GoogleAdmobManagerScriptTest, FailedLoadsAreErrorLoggedWithTheNetworksTex
 
 TEST_F(GoogleAdmobManagerScriptTest, SuccessfulLoadsLogTheResponseAndKeepTheAd) {
     ready();
-    EXPECT_EQ(w.log.count("Interstitial ad loaded with response : { ResponseId: resp-1, Adapter: scripted }"), 1);
+    EXPECT_EQ(w.log.count("Interstitial ad loaded with response : { ResponseId: resp-1, Adapter: scripted }"),
+              1);
     EXPECT_EQ(w.log.count("Rewarded ad loaded with response : { ResponseId: resp-2, Adapter: scripted }"), 1);
     EXPECT_EQ(manager->interstitialAd, interstitial);
     EXPECT_EQ(manager->rewardedAd, rewarded);
@@ -335,5 +344,5 @@ TEST_F(GoogleAdmobManagerScriptTest, ReportsForAManagerThatIsGoneAreDropped) {
     EXPECT_TRUE(sdk.calls.empty());
 }
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc

@@ -257,5 +257,5 @@ TEST_F(PlexaAdsManagerTest, ALaterCopyRemovesItsObjectButInitialisesOnceMore) {
     EXPECT_EQ(sdk.inits.size(), 2u);
 }
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace pc {
 namespace {
@@ -26,8 +26,10 @@ void register_consent_scenes(Engine& engine) {
         p.GDPR_Popup = &popup;
         p.LoadingPanel = &loading;
         Ref<PolicyGDRP> ref(p);
-        accept.add_component<Button>().on_click.add("PolicyGDRP.OnUserClickAccept", [ref] { ref->OnUserClickAccept(); });
-        cancel.add_component<Button>().on_click.add("PolicyGDRP.OnUserClickCancel", [ref] { ref->OnUserClickCancel(); });
+        accept.add_component<Button>().on_click.add("PolicyGDRP.OnUserClickAccept",
+                                                    [ref] { ref->OnUserClickAccept(); });
+        cancel.add_component<Button>().on_click.add("PolicyGDRP.OnUserClickCancel",
+                                                    [ref] { ref->OnUserClickCancel(); });
     });
     engine.scenes().add("next", [](Scene& s) { s.create("NextSceneMarker"); });
 }
@@ -145,5 +147,5 @@ TEST_F(PolicyGDRPTest, ALaterCopyRemovesOnlyItselfAndLoadsNothing) {
     EXPECT_EQ(w.engine.time().time_scale(), 0.0f);
 }
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc

@@ -57,5 +57,5 @@ TEST_F(RewardDispatchTest, ACodeOutsideTheTableCannotGetAReceiver) {
     EXPECT_EQ(paid, 0);
 }
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc

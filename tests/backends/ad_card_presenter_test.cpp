@@ -17,7 +17,9 @@ TEST(AdCardPresenter, CountsDownOnTheRealClockThenOffersCloseAndReportsOnce) {
     AdCardPresenter cards(w.engine);
     int finished = 0;
     std::vector<Outcome> closed;
-    ASSERT_TRUE(cards.present({.title = "Ad", .seconds = 3, .skippable = true,
+    ASSERT_TRUE(cards.present({.title = "Ad",
+                               .seconds = 3,
+                               .skippable = true,
                                .on_finished = [&] { ++finished; },
                                .on_closed = [&](Outcome o) { closed.push_back(o); }}));
     auto countdown = [&] { return w.find("AdCountdown")->get_component<Text>()->text; };
@@ -45,7 +47,10 @@ TEST(AdCardPresenter, SkipEndsTheCardAsSkippedWithoutFinishing) {
     AdCardPresenter cards(w.engine);
     bool finished = false;
     std::optional<Outcome> closed;
-    cards.present({.title = "Ad", .seconds = 5, .skippable = true, .on_finished = [&] { finished = true; },
+    cards.present({.title = "Ad",
+                   .seconds = 5,
+                   .skippable = true,
+                   .on_finished = [&] { finished = true; },
                    .on_closed = [&](Outcome o) { closed = o; }});
     w.run_for(1);
     EXPECT_TRUE(w.press("AdSkip"));
@@ -67,5 +72,5 @@ TEST(AdCardPresenter, OneCardAtATimeAndTheGameResumesIfThePresenterGoesFirst) {
     EXPECT_EQ(w.find("AdCard"), nullptr);
 }
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -13,31 +11,58 @@
 namespace pc {
 namespace {
 
-TEST(ReportThread, RunsWorkOffTheCallingThreadInDeadlineOrder) {
+TEST(ReportThread, RunsWorkOffTheCallingThreadWhenItsClockReachesTheDeadlineInOrder) {
     std::mutex m;
     std::vector<int> order;
-    std::promise<std::thread::id> where;
-    std::promise<void> done;
+    std::thread::id where;
+    ReportThread t;
+    auto note = [&](int n) {
+        std::lock_guard l(m);
+        order.push_back(n);
+        where = std::this_thread::get_id();
+    };
+    t.post_after(1.0, [&] { note(3); });
+    t.post_after(0.0, [&] { note(1); });
+    t.post_after(0.5, [&] { note(2); });
+
+    t.advance_to(0.0);
     {
-        ReportThread t;
-        t.post_after(0.06, [&] {
-            std::lock_guard l(m);
-            order.push_back(3);
-            done.set_value();
-        });
-        t.post_after(0.0, [&] {
-            std::lock_guard l(m);
-            order.push_back(1);
-            where.set_value(std::this_thread::get_id());
-        });
-        t.post_after(0.03, [&] {
-            std::lock_guard l(m);
-            order.push_back(2);
-        });
-        ASSERT_EQ(done.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
+        std::lock_guard l(m);
+        EXPECT_EQ(order, std::vector<int>{1});
+        EXPECT_NE(where, std::this_thread::get_id());
     }
-    EXPECT_NE(where.get_future().get(), std::this_thread::get_id());
+    t.advance_to(0.9);
+    {
+        std::lock_guard l(m);
+        EXPECT_EQ(order, (std::vector<int>{1, 2}));
+    }
+    t.advance_to(1.0);
+    std::lock_guard l(m);
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(t.pending(), 0u);
+}
+
+TEST(ReportThread, DelaysCountFromTheClocksLatestReadingAndItNeverRunsBackwards) {
+    std::atomic<int> ran{0};
+    ReportThread t;
+    t.advance_to(10);
+    t.post_after(1, [&] { ++ran; });
+    t.advance_to(5);  // an earlier reading is ignored
+    t.advance_to(10.5);
+    EXPECT_EQ(ran, 0);
+    t.advance_to(11);
+    EXPECT_EQ(ran, 1);
+}
+
+TEST(ReportThread, WorkPostedByWorkThatIsDueRunsInTheSameAdvance) {
+    std::atomic<int> ran{0};
+    ReportThread t;
+    t.post_after(0, [&] {
+        ++ran;
+        t.post_after(0, [&] { ++ran; });
+    });
+    t.advance_to(0);
+    EXPECT_EQ(ran, 2);
 }
 
 TEST(ReportThread, DestroyingItDropsWorkNotYetDueAndFreesWhatItHeld) {
@@ -48,11 +73,12 @@ TEST(ReportThread, DestroyingItDropsWorkNotYetDueAndFreesWhatItHeld) {
         ReportThread t;
         t.post_after(30, [&ran, held] { ran = true; });
         held.reset();
+        t.advance_to(1);
         EXPECT_EQ(t.pending(), 1u);
     }
     EXPECT_FALSE(ran);
     EXPECT_TRUE(watch.expired());
 }
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc

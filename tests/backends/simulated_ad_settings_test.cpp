@@ -19,7 +19,8 @@ TEST(SimulatedAdSettings, DefaultsFillEveryRequestAfterAboutASecond) {
 
 TEST(SimulatedAdSettings, ReadsEveryKey) {
     SimulatedAdSettings s = SimulatedAdSettings::parse(
-        " latency=0.25, fill=0.5,offline=1,enabled=off,fail-init=true,show-fail=0.1,duplicates=yes,ad-seconds=3,seed=42");
+        " latency=0.25, "
+        "fill=0.5,offline=1,enabled=off,fail-init=true,show-fail=0.1,duplicates=yes,ad-seconds=3,seed=42");
     EXPECT_DOUBLE_EQ(s.latency_seconds, 0.25);
     EXPECT_DOUBLE_EQ(s.fill_rate, 0.5);
     EXPECT_TRUE(s.offline);
@@ -37,14 +38,10 @@ TEST(SimulatedAdSettings, BadValuesAreLoggedAndKeepTheirDefaults) {
         const char* logged;
     };
     const Case cases[] = {
-        {"fill=1.5", "'fill' wants a number from 0 to 1"},
-        {"fill=-0.1", "'fill' wants a number from 0 to 1"},
-        {"latency=abc", "'latency' wants a number"},
-        {"latency=nan", "'latency' wants a number"},
-        {"latency=", "'latency' wants a number"},
-        {"offline=maybe", "'offline' wants 0 or 1"},
-        {"seed=-3", "'seed' wants a whole number"},
-        {"colour=red", "unknown setting 'colour'"},
+        {"fill=1.5", "'fill' wants a number from 0 to 1"}, {"fill=-0.1", "'fill' wants a number from 0 to 1"},
+        {"latency=abc", "'latency' wants a number"},       {"latency=nan", "'latency' wants a number"},
+        {"latency=", "'latency' wants a number"},          {"offline=maybe", "'offline' wants 0 or 1"},
+        {"seed=-3", "'seed' wants a whole number"},        {"colour=red", "unknown setting 'colour'"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.text);
@@ -58,5 +55,5 @@ TEST(SimulatedAdSettings, BadValuesAreLoggedAndKeepTheirDefaults) {
     }
 }
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc

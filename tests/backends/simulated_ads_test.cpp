@@ -117,6 +117,25 @@ TEST_F(SimulatedAdsTest, NetworkThreadReportsReachTheGameThreadAndAWatchedVideoP
     EXPECT_TRUE(pump([&] { return plexa->IsLoaded(); })) << "the next video loads";
 }
 
+TEST_F(SimulatedAdsTest, AnswersComeAfterTheLatencyOnTheGamesRealClockEvenAtTimeScaleZero) {
+    SimulatedAdSettings s;  // the defaults: every request filled after a second
+    s.seed = 3;
+    w.engine.time().set_time_scale(0);
+    start(s);
+    w.run_for(0.95);
+    EXPECT_EQ(w.log.count("Plexa Ads Initialization Complete."), 0);
+    w.run_for(0.1);
+    EXPECT_EQ(w.log.count("Plexa Ads Initialization Complete."), 1);
+    EXPECT_EQ(w.log.count("Loading the interstitial ad."), 1);
+    w.run_for(0.95);
+    EXPECT_FALSE(plexa->IsLoaded());
+    EXPECT_EQ(admob->interstitialAd, nullptr);
+    w.run_for(0.1);
+    EXPECT_TRUE(plexa->IsLoaded());
+    EXPECT_NE(admob->interstitialAd, nullptr);
+    EXPECT_NE(admob->rewardedAd, nullptr);
+}
+
 TEST_F(SimulatedAdsTest, ManyRequestsInFlightWhileFramesRun) {
     start();
     ASSERT_TRUE(everything_loaded());
@@ -211,8 +230,14 @@ TEST_F(SimulatedAdsTest, OfflineDeviceGetsNoInterstitialAndFailedLoads) {
     SimulatedAdSettings s = fast();
     s.offline = true;
     start(s);
-    ASSERT_TRUE(pump([&] { return w.log.count("Error loading Ad Unit rewardedVideo: TIMEOUT - No internet connection") == 1; }));
-    ASSERT_TRUE(pump([&] { return w.log.count(LogLevel::Error, "interstitial ad failed to load an ad with error : Code: 2, Domain: sim.ads, Message: Network error.") == 1; }));
+    ASSERT_TRUE(pump([&] {
+        return w.log.count("Error loading Ad Unit rewardedVideo: TIMEOUT - No internet connection") == 1;
+    }));
+    ASSERT_TRUE(pump([&] {
+        return w.log.count(LogLevel::Error,
+                           "interstitial ad failed to load an ad with error : Code: 2, Domain: sim.ads, "
+                           "Message: Network error.") == 1;
+    }));
     admob->ShowInterstitialAd();
     w.run_for(3);
     EXPECT_FALSE(panel->active_self());
@@ -226,7 +251,11 @@ TEST_F(SimulatedAdsTest, ZeroFillRateAnswersNoFill) {
     s.fill_rate = 0;
     start(s);
     ASSERT_TRUE(pump([&] { return w.log.count("Error loading Ad Unit rewardedVideo: NO_FILL") == 1; }));
-    ASSERT_TRUE(pump([&] { return w.log.count(LogLevel::Error, "Rewarded ad failed to load an ad with error : Code: 3, Domain: sim.ads, Message: No fill.") == 1; }));
+    ASSERT_TRUE(pump([&] {
+        return w.log.count(LogLevel::Error,
+                           "Rewarded ad failed to load an ad with error : Code: 3, Domain: sim.ads, Message: "
+                           "No fill.") == 1;
+    }));
     admob->ShowBanner();
     w.run_for(0.5);
     EXPECT_FALSE(active("AdBanner")) << "a banner that gets no ad stays empty";
@@ -236,7 +265,10 @@ TEST_F(SimulatedAdsTest, FailedInitialisationIsReportedByTheSecondNetworkAndNoth
     SimulatedAdSettings s = fast();
     s.fail_initialization = true;
     start(s);
-    ASSERT_TRUE(pump([&] { return w.log.count("Plexa Ads Initialization Failed: INTERNAL_ERROR-Simulated initialisation failure") == 1; }));
+    ASSERT_TRUE(pump([&] {
+        return w.log.count(
+                   "Plexa Ads Initialization Failed: INTERNAL_ERROR-Simulated initialisation failure") == 1;
+    }));
     w.run_for(0.5);
     EXPECT_FALSE(plexa->IsLoaded());
     EXPECT_EQ(w.log.count("Loading the interstitial ad."), 0);
@@ -251,7 +283,9 @@ TEST_F(SimulatedAdsTest, FailedShowIsLoggedAndLiftsTheAudioPause) {
     EXPECT_FALSE(w.engine.suspended());
     EXPECT_TRUE(audio.paused());
     ASSERT_TRUE(pump([&] { return !audio.paused(); }));
-    EXPECT_EQ(w.log.count("Error showing Ad Unit rewardedVideo: VIDEO_PLAYER_ERROR - Simulated playback failure"), 1);
+    EXPECT_EQ(
+        w.log.count("Error showing Ad Unit rewardedVideo: VIDEO_PLAYER_ERROR - Simulated playback failure"),
+        1);
 }
 
 TEST_F(SimulatedAdsTest, SwitchedOffThereIsNoNetworkAndEveryVideoIsNotReady) {
@@ -279,5 +313,5 @@ TEST_F(SimulatedAdsTest, BannerAppearsAtTheBottomWhenLoadedAndHidesAndShowsWitho
     EXPECT_EQ(w.log.count("Loading banner ad."), 1);
 }
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc

@@ -1,9 +1,11 @@
 #include "ads/google_admob_manager_script.hpp"
 #include "ads/plexa_ads_manager.hpp"
 #include "ads/policy_gdrp.hpp"
+#include "content/ad_managers.hpp"
 #include "content/scenes.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/text.hpp"
+#include "support/scripted_ads.hpp"
 #include "support/test_world.hpp"
 
 #include <gtest/gtest.h>
@@ -17,11 +19,14 @@ protected:
         PolicyGDRP::Instance.reset();
         GoogleAdmobManagerScript::Instance.reset();
         PlexaAdsManager::Instance.reset();
+        w.engine.set_service<VideoAdsSdk>(&video);
         register_scenes(w.engine.scenes());
+        create_ad_managers(w.engine);  // as start-up does, before the first scene
         w.engine.scenes().load(kConsentScene);
         w.step();
     }
     test::TestWorld w;
+    test::ScriptedVideoAds video;
 };
 
 TEST_F(ConsentScene, AsksOnFirstRunWithTheControlsBoundToTheConsentComponent) {
@@ -38,7 +43,7 @@ TEST_F(ConsentScene, AsksOnFirstRunWithTheControlsBoundToTheConsentComponent) {
     }
 }
 
-TEST_F(ConsentScene, AcceptMovesOnToTheStartSceneWithTheAdManagersKeptAlive) {
+TEST_F(ConsentScene, AcceptMovesOnToTheStartSceneWithTheStartUpAdManagersKeptAlive) {
     ASSERT_TRUE(w.press("OnUserClickAccept"));
     w.step();
     EXPECT_EQ(w.engine.active_scene().name(), kStartScene);
@@ -49,8 +54,18 @@ TEST_F(ConsentScene, AcceptMovesOnToTheStartSceneWithTheAdManagersKeptAlive) {
     EXPECT_TRUE(GoogleAdmobManagerScript::Instance->AdLoadingPanel);
     EXPECT_FALSE(GoogleAdmobManagerScript::Instance->AdLoadingPanel->active_self());
     EXPECT_TRUE(PlexaAdsManager::Instance->notReadyText) << "the label lives as long as its manager";
-    EXPECT_EQ(GoogleAdmobManagerScript::Instance->bannerID.empty(), false);
+    EXPECT_FALSE(GoogleAdmobManagerScript::Instance->bannerID.empty());
+    EXPECT_EQ(video.inits.size(), 1u) << "one manager, initialised once";
 }
 
-} // namespace
-} // namespace pc
+TEST_F(ConsentScene, AdManagersBuiltIntoASceneAwakeWithTheirFieldsSet) {
+    w.engine.scenes().add("with ads", [](Scene& s) { build_ad_managers(s); });
+    w.engine.scenes().load("with ads");
+    w.step();
+    EXPECT_EQ(video.inits.size(), 2u) << "the later copy initialises once more, then goes";
+    EXPECT_EQ(w.engine.find_objects_of_type<PlexaAdsManager>().size(), 1u);
+    EXPECT_EQ(w.engine.find_objects_of_type<GoogleAdmobManagerScript>().size(), 1u);
+}
+
+}  // namespace
+}  // namespace pc

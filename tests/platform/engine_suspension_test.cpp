@@ -14,7 +14,9 @@ namespace {
 class Counter final : public Component {
 public:
     static constexpr std::string_view kTick = "Tick";
-    Counter() { bind_method(kTick, [this] { ++ticks; }); }
+    Counter() {
+        bind_method(kTick, [this] { ++ticks; });
+    }
     int updates = 0, late = 0, fixed = 0, ticks = 0;
     bool started = false;
 
@@ -138,7 +140,9 @@ TEST(EngineSuspension, OnlyTheOverlayAnswersInputWhileSuspended) {
     int game = 0, card = 0;
     w.spawn("GameButton").add_component<Button>().on_click.add("Game.Press", [&] { ++game; });
     GameObject& overlay = w.spawn("Card");
-    w.spawn("CardClose", &w.spawn("Panel", &overlay)).add_component<Button>().on_click.add("Card.Close", [&] { ++card; });
+    w.spawn("CardClose", &w.spawn("Panel", &overlay)).add_component<Button>().on_click.add("Card.Close", [&] {
+        ++card;
+    });
 
     w.engine.suspend(&overlay);
     EXPECT_EQ(w.engine.suspension_overlay(), &overlay);
@@ -167,5 +171,5 @@ TEST(EngineSuspension, NestedSuspensionsNeedAsManyResumesAndAStrayResumeIsHarmle
     EXPECT_FALSE(w.engine.suspended());
 }
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc

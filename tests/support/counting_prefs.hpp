@@ -13,7 +13,9 @@ class CountingPrefs final : public Prefs {
 public:
     explicit CountingPrefs(Prefs& inner) : inner_(inner) {}
 
-    [[nodiscard]] int get_int(std::string_view key, int fallback = 0) override { return inner_.get_int(key, fallback); }
+    [[nodiscard]] int get_int(std::string_view key, int fallback = 0) override {
+        return inner_.get_int(key, fallback);
+    }
     [[nodiscard]] float get_float(std::string_view key, float fallback = 0.0f) override {
         return inner_.get_float(key, fallback);
     }
@@ -46,4 +48,4 @@ private:
     Prefs& inner_;
 };
 
-} // namespace pc::test
+}  // namespace pc::test

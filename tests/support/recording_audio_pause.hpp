@@ -21,4 +21,4 @@ private:
     bool paused_ = false;
 };
 
-} // namespace pc::test
+}  // namespace pc::test

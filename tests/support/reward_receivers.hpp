@@ -25,4 +25,4 @@ private:
     }
 };
 
-} // namespace pc::test
+}  // namespace pc::test

@@ -2,7 +2,8 @@
 
 namespace pc::test {
 
-BannerViewPtr ScriptedDisplayAds::create_banner_view(std::string_view unit_id, AdSize size, AdPosition position) {
+BannerViewPtr ScriptedDisplayAds::create_banner_view(std::string_view unit_id, AdSize size,
+                                                     AdPosition position) {
     auto b = std::make_shared<ScriptedBanner>();
     b->unit_id = std::string(unit_id);
     b->size = size;
@@ -19,7 +20,8 @@ void ScriptedDisplayAds::load_interstitial(std::string_view unit_id, const AdReq
     calls.emplace_back("interstitial");
 }
 
-void ScriptedDisplayAds::load_rewarded(std::string_view unit_id, const AdRequest& request, RewardedLoadCallback done) {
+void ScriptedDisplayAds::load_rewarded(std::string_view unit_id, const AdRequest& request,
+                                       RewardedLoadCallback done) {
     rewarded_loads.push_back({std::string(unit_id), request});
     open_rewarded_loads.push_back(std::move(done));
     calls.emplace_back("rewarded");
@@ -59,4 +61,4 @@ void ScriptedDisplayAds::fail_rewarded(AdLoadError error) {
     done(nullptr, std::move(error));
 }
 
-} // namespace pc::test
+}  // namespace pc::test

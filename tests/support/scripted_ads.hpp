@@ -46,7 +46,9 @@ public:
     void show() override { ++shows; }
     void release() override { released = true; }
     [[nodiscard]] bool is_released() const override { return released; }
-    [[nodiscard]] AdResponseInfo response_info() const override { return {"resp-" + std::to_string(serial), "scripted"}; }
+    [[nodiscard]] AdResponseInfo response_info() const override {
+        return {"resp-" + std::to_string(serial), "scripted"};
+    }
 
     int serial = 0;
     bool ready = true, released = false;
@@ -62,7 +64,9 @@ public:
     }
     void release() override { released = true; }
     [[nodiscard]] bool is_released() const override { return released; }
-    [[nodiscard]] AdResponseInfo response_info() const override { return {"resp-" + std::to_string(serial), "scripted"}; }
+    [[nodiscard]] AdResponseInfo response_info() const override {
+        return {"resp-" + std::to_string(serial), "scripted"};
+    }
     // The network reports that the user earned the reward of the last show.
     void earn(AdReward reward = {"coins", 10}) {
         if (reward_callback) reward_callback(std::move(reward));
@@ -85,9 +89,12 @@ public:
         ++initializations;
         init_callback = std::move(on_complete);
     }
-    [[nodiscard]] BannerViewPtr create_banner_view(std::string_view unit_id, AdSize size, AdPosition position) override;
-    void load_interstitial(std::string_view unit_id, const AdRequest& request, InterstitialLoadCallback done) override;
-    void load_rewarded(std::string_view unit_id, const AdRequest& request, RewardedLoadCallback done) override;
+    [[nodiscard]] BannerViewPtr create_banner_view(std::string_view unit_id, AdSize size,
+                                                   AdPosition position) override;
+    void load_interstitial(std::string_view unit_id, const AdRequest& request,
+                           InterstitialLoadCallback done) override;
+    void load_rewarded(std::string_view unit_id, const AdRequest& request,
+                       RewardedLoadCallback done) override;
 
     void complete_init() {
         if (init_callback) init_callback();
@@ -140,4 +147,4 @@ public:
     std::function<void()> on_show;  // what the test wants checked at the moment of showing
 };
 
-} // namespace pc::test
+}  // namespace pc::test

@@ -41,7 +41,7 @@ GameObject& add_button(Engine& engine, GameObject& parent, std::string name, std
     return g;
 }
 
-} // namespace
+}  // namespace
 
 AdCardPresenter::AdCardPresenter(Engine& engine) : engine_(engine) { engine_.add_system(*this); }
 
@@ -65,10 +65,12 @@ bool AdCardPresenter::present(Card card) {
     root.add_component<Image>().color = Color{0.05f, 0.05f, 0.08f, 1};
     add_text(engine_, root, "AdTitle", card_.title, 72, {0, 120});
     countdown_ = &add_text(engine_, root, "AdCountdown", "", 48, {0, -40});
-    close_ = &add_button(engine_, root, "AdClose", "CLOSE", {0.92f, 0.9f}, [this] { close(Outcome::Completed); });
+    close_ =
+        &add_button(engine_, root, "AdClose", "CLOSE", {0.92f, 0.9f}, [this] { close(Outcome::Completed); });
     close_->set_active(false);
     if (card_.skippable)
-        skip_ = &add_button(engine_, root, "AdSkip", "SKIP", {0.92f, 0.1f}, [this] { close(Outcome::Skipped); });
+        skip_ =
+            &add_button(engine_, root, "AdSkip", "SKIP", {0.92f, 0.1f}, [this] { close(Outcome::Skipped); });
     engine_.keep_alive(root);
     root_ = &root;
     engine_.suspend(&root);
@@ -92,7 +94,8 @@ void AdCardPresenter::tick() {
     }
     if (!finished_)
         if (Text* t = countdown_.get())
-            t->text = fmt::format("{} {}", card_.skippable ? "Reward in" : "Ad ends in", static_cast<int>(std::ceil(left)));
+            t->text = fmt::format("{} {}", card_.skippable ? "Reward in" : "Ad ends in",
+                                  static_cast<int>(std::ceil(left)));
 }
 
 void AdCardPresenter::close(Outcome outcome) {
@@ -108,4 +111,4 @@ void AdCardPresenter::close(Outcome outcome) {
     if (on_closed) on_closed(outcome);
 }
 
-} // namespace pc
+}  // namespace pc

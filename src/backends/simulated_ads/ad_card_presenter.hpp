@@ -23,7 +23,7 @@ public:
         std::string title;
         double seconds = 5;
         bool skippable = false;
-        std::function<void()> on_finished;      // the countdown ran out
+        std::function<void()> on_finished;       // the countdown ran out
         std::function<void(Outcome)> on_closed;  // the card went away
     };
 
@@ -52,4 +52,4 @@ private:
     bool finished_ = false;
 };
 
-} // namespace pc
+}  // namespace pc

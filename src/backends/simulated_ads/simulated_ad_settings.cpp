@@ -32,7 +32,7 @@ std::optional<bool> to_bool(std::string_view v) {
     return std::nullopt;
 }
 
-} // namespace
+}  // namespace
 
 SimulatedAdSettings SimulatedAdSettings::parse(std::string_view text) {
     SimulatedAdSettings s;
@@ -43,31 +43,47 @@ SimulatedAdSettings SimulatedAdSettings::parse(std::string_view text) {
         if (item.empty()) continue;
         std::size_t eq = item.find('=');
         std::string_view key = trim(item.substr(0, eq));
-        std::string_view value = eq == std::string_view::npos ? std::string_view{} : trim(item.substr(eq + 1));
+        std::string_view value =
+            eq == std::string_view::npos ? std::string_view{} : trim(item.substr(eq + 1));
 
         auto flag = [&](bool& out) {
-            if (auto b = to_bool(value)) out = *b;
-            else log_warning("Simulated ads: '{}' wants 0 or 1, not '{}'; kept {}", key, value, out);
+            if (auto b = to_bool(value))
+                out = *b;
+            else
+                log_warning("Simulated ads: '{}' wants 0 or 1, not '{}'; kept {}", key, value, out);
         };
         auto number = [&](double& out, double lo, double hi) {
             auto d = to_number(value);
-            if (d && *d >= lo && *d <= hi) out = *d;
-            else log_warning("Simulated ads: '{}' wants a number from {} to {}, not '{}'; kept {}", key, lo, hi, value, out);
+            if (d && *d >= lo && *d <= hi)
+                out = *d;
+            else
+                log_warning("Simulated ads: '{}' wants a number from {} to {}, not '{}'; kept {}", key, lo,
+                            hi, value, out);
         };
 
-        if (key == "enabled") flag(s.enabled);
-        else if (key == "offline") flag(s.offline);
-        else if (key == "fail-init") flag(s.fail_initialization);
-        else if (key == "duplicates") flag(s.duplicate_reports);
-        else if (key == "latency") number(s.latency_seconds, 0, 60);
-        else if (key == "fill") number(s.fill_rate, 0, 1);
-        else if (key == "show-fail") number(s.show_failure_rate, 0, 1);
-        else if (key == "ad-seconds") number(s.ad_seconds, 0, 120);
+        if (key == "enabled")
+            flag(s.enabled);
+        else if (key == "offline")
+            flag(s.offline);
+        else if (key == "fail-init")
+            flag(s.fail_initialization);
+        else if (key == "duplicates")
+            flag(s.duplicate_reports);
+        else if (key == "latency")
+            number(s.latency_seconds, 0, 60);
+        else if (key == "fill")
+            number(s.fill_rate, 0, 1);
+        else if (key == "show-fail")
+            number(s.show_failure_rate, 0, 1);
+        else if (key == "ad-seconds")
+            number(s.ad_seconds, 0, 120);
         else if (key == "seed") {
             std::uint32_t seed = 0;
             auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seed);
-            if (ec == std::errc() && end == value.data() + value.size()) s.seed = seed;
-            else log_warning("Simulated ads: 'seed' wants a whole number, not '{}'; kept {}", value, s.seed);
+            if (ec == std::errc() && end == value.data() + value.size())
+                s.seed = seed;
+            else
+                log_warning("Simulated ads: 'seed' wants a whole number, not '{}'; kept {}", value, s.seed);
         } else {
             log_warning("Simulated ads: unknown setting '{}' ignored", key);
         }
@@ -75,4 +91,4 @@ SimulatedAdSettings SimulatedAdSettings::parse(std::string_view text) {
     return s;
 }
 
-} // namespace pc
+}  // namespace pc

@@ -22,7 +22,7 @@ AdLoadError network_error() { return {2, std::string(kDomain), "Network error."}
 
 std::uint32_t seed_of(const SimulatedAdSettings& s) { return s.seed ? s.seed : std::random_device{}(); }
 
-} // namespace
+}  // namespace
 
 // ---- first network -------------------------------------------------------------------------
 
@@ -88,9 +88,11 @@ private:
     bool wanted_ = true;  // a banner appears by itself once loaded
 };
 
-AdResponseInfo response(std::uint64_t serial) { return {fmt::format("sim-{:06}", serial), "SimulatedAdapter"}; }
+AdResponseInfo response(std::uint64_t serial) {
+    return {fmt::format("sim-{:06}", serial), "SimulatedAdapter"};
+}
 
-} // namespace
+}  // namespace
 
 class SimulatedAds::Display final : public DisplayAdsSdk {
 public:
@@ -98,10 +100,12 @@ public:
 
     void initialize(std::function<void()> on_complete) override {
         if (owner_.settings_.fail_initialization) return;  // this network never reports failure
-        owner_.reports_.post_after(owner_.settings_.latency_seconds, [done = std::move(on_complete)] { done(); });
+        owner_.reports_.post_after(owner_.settings_.latency_seconds,
+                                   [done = std::move(on_complete)] { done(); });
     }
 
-    [[nodiscard]] BannerViewPtr create_banner_view(std::string_view unit_id, AdSize, AdPosition position) override {
+    [[nodiscard]] BannerViewPtr create_banner_view(std::string_view unit_id, AdSize,
+                                                   AdPosition position) override {
         auto banner = std::make_shared<SimBanner>(owner_.engine_, std::string(unit_id), position);
         std::weak_ptr<SimBanner> weak = banner;
         banner->request_ = [this, weak](SimBanner&) {
@@ -204,12 +208,15 @@ class SimulatedAds::Video final : public VideoAdsSdk {
 public:
     explicit Video(SimulatedAds& owner) : owner_(owner) {}
 
-    void initialize(std::string_view game_id, bool, std::shared_ptr<VideoAdsInitializationListener> listener) override {
+    void initialize(std::string_view game_id, bool,
+                    std::shared_ptr<VideoAdsInitializationListener> listener) override {
         const double latency = owner_.settings_.latency_seconds;
         if (owner_.settings_.fail_initialization || game_id.empty()) {
             std::string why = game_id.empty() ? "No game id given" : "Simulated initialisation failure";
-            auto error = game_id.empty() ? VideoAdsInitializationError::InvalidArgument : VideoAdsInitializationError::Internal;
-            owner_.reports_.post_after(latency, [listener, error, why] { listener->on_initialization_failed(error, why); });
+            auto error = game_id.empty() ? VideoAdsInitializationError::InvalidArgument
+                                         : VideoAdsInitializationError::Internal;
+            owner_.reports_.post_after(
+                latency, [listener, error, why] { listener->on_initialization_failed(error, why); });
             return;
         }
         owner_.reports_.post_after(latency, [this, listener] {
@@ -223,13 +230,15 @@ public:
         const double latency = owner_.settings_.latency_seconds;
         if (!initialized_.load()) {
             owner_.reports_.post_after(latency, [listener, placement] {
-                listener->on_ad_failed_to_load(placement, VideoAdsLoadError::Initialize, "The network is not initialised");
+                listener->on_ad_failed_to_load(placement, VideoAdsLoadError::Initialize,
+                                               "The network is not initialised");
             });
             return;
         }
         if (owner_.offline() || !owner_.roll(owner_.settings_.fill_rate)) {
             auto error = owner_.offline() ? VideoAdsLoadError::Timeout : VideoAdsLoadError::NoFill;
-            std::string why = owner_.offline() ? "No internet connection" : "No ad to show for this placement";
+            std::string why =
+                owner_.offline() ? "No internet connection" : "No ad to show for this placement";
             owner_.reports_.post_after(latency, [listener, placement, error, why] {
                 listener->on_ad_failed_to_load(placement, error, why);
             });
@@ -247,9 +256,8 @@ public:
     void show(std::string_view placement_id, std::shared_ptr<VideoAdsShowListener> listener) override {
         std::string placement(placement_id);
         auto fail = [&](VideoAdsShowError error, std::string why) {
-            owner_.reports_.post_after(0, [listener, placement, error, why] {
-                listener->on_show_failure(placement, error, why);
-            });
+            owner_.reports_.post_after(
+                0, [listener, placement, error, why] { listener->on_show_failure(placement, error, why); });
         };
         bool ready;
         {
@@ -272,7 +280,8 @@ public:
                                                     : VideoAdsShowCompletionState::Skipped;
                                    int times = owner.settings_.duplicate_reports ? 2 : 1;
                                    owner.reports_.post_after(0, [listener, placement, state, times] {
-                                       for (int i = 0; i < times; ++i) listener->on_show_complete(placement, state);
+                                       for (int i = 0; i < times; ++i)
+                                           listener->on_show_complete(placement, state);
                                    });
                                }});
     }
@@ -284,6 +293,18 @@ private:
     std::set<std::string> loaded_;
 };
 
+// Moves the report thread's clock with the engine's real clock at the start of every frame,
+// before the main-thread queue drains, also while the game is suspended.
+class SimulatedAds::ClockFeed final : public System {
+public:
+    explicit ClockFeed(SimulatedAds& owner) : owner_(owner) { owner_.engine_.add_system(*this); }
+    ~ClockFeed() override { owner_.engine_.remove_system(*this); }
+    void begin_frame(Engine& engine) override { owner_.reports_.advance_to(engine.time().real_time()); }
+
+private:
+    SimulatedAds& owner_;
+};
+
 // ---- the bundle ----------------------------------------------------------------------------
 
 SimulatedAds::SimulatedAds(Engine& engine, SimulatedAdSettings settings)
@@ -291,13 +312,16 @@ SimulatedAds::SimulatedAds(Engine& engine, SimulatedAdSettings settings)
       settings_(settings),
       offline_(settings.offline),
       rng_(seed_of(settings)),
-      reachability_(settings.offline ? NetworkReachability::NotReachable : NetworkReachability::ViaLocalAreaNetwork),
+      reachability_(settings.offline ? NetworkReachability::NotReachable
+                                     : NetworkReachability::ViaLocalAreaNetwork),
       cards_(engine) {
+    reports_.advance_to(engine_.time().real_time());
     engine_.set_service<Reachability>(&reachability_);
     if (!settings_.enabled) {
         log_info("Simulated ad networks are off");
         return;
     }
+    clock_feed_ = std::make_unique<ClockFeed>(*this);
     display_ = std::make_unique<Display>(*this);
     video_ = std::make_unique<Video>(*this);
     engine_.set_service<DisplayAdsSdk>(display_.get());
@@ -321,4 +345,4 @@ bool SimulatedAds::roll(double rate) {
     return std::bernoulli_distribution(rate)(rng_);
 }
 
-} // namespace pc
+}  // namespace pc

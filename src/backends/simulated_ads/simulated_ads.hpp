@@ -37,6 +37,7 @@ public:
 private:
     class Display;
     class Video;
+    class ClockFeed;
     friend class Display;
     friend class Video;
 
@@ -52,7 +53,8 @@ private:
     AdCardPresenter cards_;
     std::unique_ptr<Display> display_;
     std::unique_ptr<Video> video_;
+    std::unique_ptr<ClockFeed> clock_feed_;
     ReportThread reports_;  // last: joined first, before what its work refers to goes
 };
 
-} // namespace pc
+}  // namespace pc
