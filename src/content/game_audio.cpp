@@ -14,7 +14,9 @@ namespace pc {
 
 namespace {
 
-float note_hz(int semitones_from_a4) { return 440.0f * std::pow(2.0f, static_cast<float>(semitones_from_a4) / 12.0f); }
+float note_hz(int semitones_from_a4) {
+    return 440.0f * std::pow(2.0f, static_cast<float>(semitones_from_a4) / 12.0f);
+}
 
 AudioClipPtr tone(std::string name, std::initializer_list<SynthNote> notes) {
     return synthesize(std::move(name), std::span<const SynthNote>(notes.begin(), notes.size()));
@@ -37,7 +39,8 @@ AudioClipPtr music_loop() {
         }
         for (int eighth = 0; eighth < 8; ++eighth) {
             float hz = note_hz(chord[static_cast<std::size_t>(eighth % 3)] + (eighth >= 4 ? 12 : 0));
-            notes.push_back({bar_start + eighth * kBeat / 2, kBeat / 2 * 0.85, hz, hz, Waveform::Sine, 0.16f, 0.01, 0.1});
+            notes.push_back(
+                {bar_start + eighth * kBeat / 2, kBeat / 2 * 0.85, hz, hz, Waveform::Sine, 0.16f, 0.01, 0.1});
         }
     }
     return synthesize("MusicLoop", notes);
@@ -49,9 +52,10 @@ GameAudio make_game_audio() {
     a.sfx_mixer = std::make_shared<AudioMixer>("SFX", std::string(SoundManager::kSFXVolumeParameter));
     a.click = tone("Click", {{0, 0.04, 1800, 1200, Waveform::Square, 0.25f, 0.001, 0.03}});
     a.enable_panel = tone("EnablePanel", {{0, 0.12, 600, 900, Waveform::Sine, 0.4f, 0.005, 0.06}});
-    a.purchased_successful = tone("PurchasedSuccessful", {{0, 0.1, 660, 660, Waveform::Square, 0.2f},
-                                                          {0.1, 0.1, 880, 880, Waveform::Square, 0.2f},
-                                                          {0.2, 0.25, 1320, 1320, Waveform::Square, 0.2f, 0.005, 0.15}});
+    a.purchased_successful =
+        tone("PurchasedSuccessful", {{0, 0.1, 660, 660, Waveform::Square, 0.2f},
+                                     {0.1, 0.1, 880, 880, Waveform::Square, 0.2f},
+                                     {0.2, 0.25, 1320, 1320, Waveform::Square, 0.2f, 0.005, 0.15}});
     a.purchased_failed = tone("PurchasedFailed", {{0, 0.18, 220, 200, Waveform::Saw, 0.3f},
                                                   {0.2, 0.3, 180, 150, Waveform::Saw, 0.3f, 0.005, 0.15}});
     a.increase_cash = tone("IncreaseCash", {{0, 0.06, 1568, 1568, Waveform::Triangle, 0.35f},
@@ -61,10 +65,11 @@ GameAudio make_game_audio() {
     a.mission_failed = tone("MissionFailed", {{0, 0.3, 392, 392, Waveform::Triangle, 0.4f},
                                               {0.3, 0.3, 330, 330, Waveform::Triangle, 0.4f},
                                               {0.6, 0.7, 262, 220, Waveform::Triangle, 0.4f, 0.005, 0.4}});
-    a.mission_complete = tone("MissionComplete", {{0, 0.15, 523, 523, Waveform::Square, 0.2f},
-                                                  {0.15, 0.15, 659, 659, Waveform::Square, 0.2f},
-                                                  {0.3, 0.15, 784, 784, Waveform::Square, 0.2f},
-                                                  {0.45, 0.6, 1047, 1047, Waveform::Square, 0.2f, 0.005, 0.35}});
+    a.mission_complete =
+        tone("MissionComplete", {{0, 0.15, 523, 523, Waveform::Square, 0.2f},
+                                 {0.15, 0.15, 659, 659, Waveform::Square, 0.2f},
+                                 {0.3, 0.15, 784, 784, Waveform::Square, 0.2f},
+                                 {0.45, 0.6, 1047, 1047, Waveform::Square, 0.2f, 0.005, 0.35}});
     a.start = tone("Start", {{0, 0.5, 300, 1200, Waveform::Saw, 0.25f, 0.01, 0.2},
                              {0, 0.5, 0, 0, Waveform::Noise, 0.08f, 0.01, 0.3}});
     a.chest_collect = tone("ChestCollect", {{0, 0.08, 1047, 1047, Waveform::Sine, 0.35f},

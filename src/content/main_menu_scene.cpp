@@ -27,27 +27,28 @@ namespace {
 
 // The garage's bikes in garage order: price, owned from the start, videos that unlock it
 // (0: cash only).
-struct BikeSpec {
+struct BikeEntry {
     int price;
     bool owned;
     int videos;
 };
-constexpr std::array<BikeSpec, 5> kBikes{{{0, true, 0}, {5000, false, 3}, {12000, false, 0}, {25000, false, 5},
-                                         {50000, false, 0}}};
+constexpr std::array<BikeEntry, 5> kBikes{
+    {{0, true, 0}, {5000, false, 3}, {12000, false, 0}, {25000, false, 5}, {50000, false, 0}}};
 
-struct DaySpec {
+struct DayEntry {
     int amount;
     Color color;
 };
-constexpr std::array<DaySpec, 7> kDays{{{100, {0.8f, 0.6f, 0.3f, 1}},
-                                       {200, {0.7f, 0.7f, 0.7f, 1}},
-                                       {300, {0.9f, 0.8f, 0.2f, 1}},
-                                       {500, {0.3f, 0.7f, 0.9f, 1}},
-                                       {700, {0.5f, 0.9f, 0.5f, 1}},
-                                       {1000, {0.9f, 0.4f, 0.4f, 1}},
-                                       {2000, {0.7f, 0.4f, 0.9f, 1}}}};
+constexpr std::array<DayEntry, 7> kDays{{{100, {0.8f, 0.6f, 0.3f, 1}},
+                                        {200, {0.7f, 0.7f, 0.7f, 1}},
+                                        {300, {0.9f, 0.8f, 0.2f, 1}},
+                                        {500, {0.3f, 0.7f, 0.9f, 1}},
+                                        {700, {0.5f, 0.9f, 0.5f, 1}},
+                                        {1000, {0.9f, 0.4f, 0.4f, 1}},
+                                        {2000, {0.7f, 0.4f, 0.9f, 1}}}};
 constexpr float kChestWaitMs = 24.0f * 60 * 60 * 1000;
 
+// Positions in Panels; the objects are named Panels0 to Panels5 after the field.
 enum PanelIndex { kMain, kGarage, kSettings, kShop, kLoading, kExit, kPanelCount };
 
 GameObject& element(Scene& s, GameObject& parent, std::string name, Vec2 pos, Vec2 size) {
@@ -124,30 +125,43 @@ ObjectTemplate day_item_template() {
     });
 }
 
-void build_garage(Scene& s, GameObject& garage, GameObject& env, MainmenuManager& menu, VehicleLockHander& lock) {
+void build_garage(Scene& s, GameObject& garage, GameObject& env, MainmenuManager& menu,
+                  VehicleLockHander& lock) {
     Ref<VehicleLockHander> g = lock;
     Ref<MainmenuManager> m = menu;
     for (std::size_t i = 0; i < kBikes.size(); ++i) {
-        GameObject& model = s.create("Vehicle" + std::to_string(i), &env);
+        GameObject& model = s.create("VehicleObject" + std::to_string(i), &env);
         model.transform().set_local_position({0, 0, 0});
         model.set_active(false);
-        lock.AllVehicles.push_back({model, kBikes[i].price, !kBikes[i].owned, kBikes[i].videos > 0, kBikes[i].videos});
+        lock.AllVehicles.push_back(
+            {model, kBikes[i].price, !kBikes[i].owned, kBikes[i].videos > 0, kBikes[i].videos});
     }
     lock.CurrentBikeNumberText = label(s, garage, "CurrentBikeNumberText", "", {0, 440});
     button(s, garage, "PreviousVehicle", "<", {-800, 0}, "VehicleLockHander.PreviousVehicle",
-           [g] { if (g) g->PreviousVehicle(); }, {120, 160});
+           [g] {
+               if (g) g->PreviousVehicle();
+           },
+           {120, 160});
     button(s, garage, "NextVehicle", ">", {800, 0}, "VehicleLockHander.NextVehicle",
-           [g] { if (g) g->NextVehicle(); }, {120, 160});
-    lock.PlayButton = button(s, garage, "PlayButton", "PLAY", {0, -420}, "MainmenuManager.PlayGame",
-                             [m] { if (m) m->PlayGame(); }).game_object();
+           [g] {
+               if (g) g->NextVehicle();
+           },
+           {120, 160});
+    lock.PlayButton = button(s, garage, "PlayButton", "PLAY", {0, -420}, "MainmenuManager.PlayGame", [m] {
+                          if (m) m->PlayGame();
+                      }).game_object();
     GameObject& unlock = element(s, garage, "UnlockPanel", {0, -380}, {900, 200});
     lock.UnlockPanel = unlock;
     lock.VehiclePriceText = label(s, unlock, "VehiclePriceText", "", {-200, 0}, {400, 80});
-    button(s, unlock, "BuyVehicle", "BUY", {220, 0}, "VehicleLockHander.BuyVehicle",
-           [g] { if (g) g->BuyVehicle(); });
+    button(s, unlock, "BuyVehicle", "BUY", {220, 0}, "VehicleLockHander.BuyVehicle", [g] {
+        if (g) g->BuyVehicle();
+    });
     lock.WatchAdsToUnlock = button(s, garage, "WatchAdsToUnlock", "WATCH VIDEO", {650, -400},
                                    "VehicleLockHander.WatchAdToUnlockBike",
-                                   [g] { if (g) g->WatchAdToUnlockBike(); }).game_object();
+                                   [g] {
+                                       if (g) g->WatchAdToUnlockBike();
+                                   })
+                                .game_object();
     GameObject& texts = element(s, garage, "WatchAdsToUnlockTextContainer", {650, -280}, {500, 140});
     lock.WatchAdsToUnlockTextContainer = texts;
     lock.WatchAdsToUnlockText = label(s, texts, "WatchAdsToUnlockText", "", {0, 30}, {500, 60}, 30);
@@ -156,7 +170,10 @@ void build_garage(Scene& s, GameObject& garage, GameObject& env, MainmenuManager
     notice.set_active(false);
     lock.NotEnoughCashText = notice;
     button(s, garage, "BackButtonPress_Garage", "BACK", {-760, 440}, "MainmenuManager.BackButtonPress",
-           [m] { if (m) m->BackButtonPress(); }, {240, 100});
+           [m] {
+               if (m) m->BackButtonPress();
+           },
+           {240, 100});
 }
 
 void build_daily_reward(Scene& s, GameObject& canvas, GameObject& main_panel, Daily_Reward_Manager& chest) {
@@ -166,11 +183,14 @@ void build_daily_reward(Scene& s, GameObject& canvas, GameObject& main_panel, Da
     chest.DailyRewardPanel = p;
     chest.DailyRewardContainer = element(s, p, "DailyRewardContainer", {0, 0}, {1700, 320});
     chest.DailyRewardTemplate = day_item_template();
-    button(s, p, "CloseDailyReward", "CLOSE", {0, -400}, "Daily_Reward_Manager.CloseDailyReward",
-           [d] { if (d) d->CloseDailyReward(); });
+    button(s, p, "CloseDailyReward", "CLOSE", {0, -400}, "Daily_Reward_Manager.CloseDailyReward", [d] {
+        if (d) d->CloseDailyReward();
+    });
     chest.mainTimer = label(s, main_panel, "mainTimer", "", {700, 170}, {400, 60}, 30);
-    button(s, main_panel, "OpenDailyReward", "DAILY REWARD", {700, 260}, "Daily_Reward_Manager.OpenDailyReward",
-           [d] { if (d) d->OpenDailyReward(); });
+    button(s, main_panel, "OpenDailyReward", "DAILY REWARD", {700, 260},
+           "Daily_Reward_Manager.OpenDailyReward", [d] {
+               if (d) d->OpenDailyReward();
+           });
     const GameAudio& audio = game_audio();
     chest.buttonClickSound = audio.click;
     for (std::size_t i = 0; i < kDays.size(); ++i) {
@@ -207,16 +227,16 @@ void build_main_menu_scene(Scene& s) {
     GameObject& canvas = s.create("Canvas");
     canvas.add_component<Canvas>();
     canvas.add_component<RectTransform>().stretch();
-    GameObject& panels = s.create("Panels", &canvas);
+    GameObject& panels = s.create("PanelRoot", &canvas);
     panels.add_component<RectTransform>().stretch();
 
     const std::array<std::pair<const char*, Color>, kPanelCount> kPanels{{
-        {"MainPanel", {0.1f, 0.12f, 0.2f, 0.6f}},
-        {"GaragePanel", {0, 0, 0, 0}},
-        {"SettingsPanel", {0.1f, 0.1f, 0.15f, 0.95f}},
-        {"ShopPanel", {0.12f, 0.1f, 0.18f, 0.95f}},
-        {"LoadingPanel", {0.05f, 0.05f, 0.08f, 1}},
-        {"ExitPanel", {0, 0, 0, 0.8f}},
+        {"Panels0", {0.1f, 0.12f, 0.2f, 0.6f}},
+        {"Panels1", {0, 0, 0, 0}},
+        {"Panels2", {0.1f, 0.1f, 0.15f, 0.95f}},
+        {"Panels3", {0.12f, 0.1f, 0.18f, 0.95f}},
+        {"Panels4", {0.05f, 0.05f, 0.08f, 1}},
+        {"Panels5", {0, 0, 0, 0.8f}},
     }};
     std::array<GameObject*, kPanelCount> p{};
     for (int i = 0; i < kPanelCount; ++i) {
@@ -229,12 +249,15 @@ void build_main_menu_scene(Scene& s) {
 
     auto open = [&](GameObject& parent, std::string name, std::string caption, Vec2 pos, int index) {
         button(s, parent, std::move(name), std::move(caption), pos, "MainmenuManager.EnablePanel",
-               [m, index] { if (m) m->EnablePanel(index); });
+               [m, index] {
+                   if (m) m->EnablePanel(index);
+               });
     };
     auto action = [&](GameObject& parent, std::string name, std::string caption, Vec2 pos,
                       void (MainmenuManager::*op)()) {
-        return &button(s, parent, name, std::move(caption), pos, "MainmenuManager." + name,
-                       [m, op] { if (m) (m.get()->*op)(); });
+        return &button(s, parent, name, std::move(caption), pos, "MainmenuManager." + name, [m, op] {
+            if (m) (m.get()->*op)();
+        });
     };
 
     GameObject& main = *p[kMain];
@@ -256,12 +279,14 @@ void build_main_menu_scene(Scene& s) {
     GameObject& settings = *p[kSettings];
     label(s, settings, "MusicLabel", "MUSIC", {-500, 100});
     menu.MusicSlider = slider(s, settings, "MusicSlider", {200, 100});
-    menu.MusicSlider->on_value_changed.add("MainmenuManager.UpdateMusicVolume",
-                                           [m](float v) { if (m) m->UpdateMusicVolume(v); });
+    menu.MusicSlider->on_value_changed.add("MainmenuManager.UpdateMusicVolume", [m](float v) {
+        if (m) m->UpdateMusicVolume(v);
+    });
     label(s, settings, "SFXLabel", "EFFECTS", {-500, -50});
     menu.SFXSlider = slider(s, settings, "SFXSlider", {200, -50});
-    menu.SFXSlider->on_value_changed.add("MainmenuManager.UpdateSFXVolume",
-                                         [m](float v) { if (m) m->UpdateSFXVolume(v); });
+    menu.SFXSlider->on_value_changed.add("MainmenuManager.UpdateSFXVolume", [m](float v) {
+        if (m) m->UpdateSFXVolume(v);
+    });
     action(settings, "BackButtonPress", "BACK", {0, -350}, &MainmenuManager::BackButtonPress)
         ->game_object()
         .set_name("BackButtonPress_Settings");
@@ -271,8 +296,10 @@ void build_main_menu_scene(Scene& s) {
     action(shop, "BronzePack", "5000 CASH", {-200, 150}, &MainmenuManager::BronzePack);
     action(shop, "GoldPack", "10000 CASH", {200, 150}, &MainmenuManager::GoldPack);
     action(shop, "SpecialOffer", "SPECIAL OFFER", {600, 150}, &MainmenuManager::SpecialOffer);
-    menu.RemoveAdsButtons.push_back(
-        action(shop, "RemoveAds", "REMOVE ADS", {-200, -50}, &MainmenuManager::RemoveAds)->game_object());
+    GameObject& remove_ads =
+        action(shop, "RemoveAds", "REMOVE ADS", {-200, -50}, &MainmenuManager::RemoveAds)->game_object();
+    remove_ads.set_name("RemoveAdsButtons0");
+    menu.RemoveAdsButtons.push_back(remove_ads);
     action(shop, "UnlockAllBikes", "UNLOCK ALL BIKES", {200, -50}, &MainmenuManager::UnlockAllBikes);
     action(shop, "BackButtonPress", "BACK", {0, -350}, &MainmenuManager::BackButtonPress)
         ->game_object()

@@ -36,7 +36,9 @@ void SoundManager::start() {
     if (auto* menu = MainmenuManager::Instance.get()) menu->UpdateSoundSliders();
 }
 
-float SoundManager::MusicVolume() const { return engine().prefs().get_float(kMusicVolumeKey, kDefaultMusicVolume); }
+float SoundManager::MusicVolume() const {
+    return engine().prefs().get_float(kMusicVolumeKey, kDefaultMusicVolume);
+}
 void SoundManager::MusicVolume(float v) { engine().prefs().set_float(kMusicVolumeKey, v); }
 float SoundManager::SFXVolume() const { return engine().prefs().get_float(kSFXVolumeKey, kDefaultSFXVolume); }
 void SoundManager::SFXVolume(float v) { engine().prefs().set_float(kSFXVolumeKey, v); }
@@ -52,14 +54,18 @@ void SoundManager::PlayEnablePanelSoundEffect() { play(EnablePanelSoundEffect); 
 void SoundManager::PlayStartSoundEffect() { play(StartSoundEffect); }
 
 void SoundManager::UpdateMusicVolume(float volume) {
-    if (MusicAudioMixer) MusicAudioMixer->set_float(kMusicVolumeParameter, VolumeToDecibels(volume));
-    else log_warning("SoundManager has no music mixer");
+    if (MusicAudioMixer)
+        MusicAudioMixer->set_float(kMusicVolumeParameter, VolumeToDecibels(volume));
+    else
+        log_warning("SoundManager has no music mixer");
     MusicVolume(volume);
 }
 
 void SoundManager::UpdateSFXVolume(float volume) {
-    if (SFXAudioMixer) SFXAudioMixer->set_float(kSFXVolumeParameter, VolumeToDecibels(volume));
-    else log_warning("SoundManager has no effects mixer");
+    if (SFXAudioMixer)
+        SFXAudioMixer->set_float(kSFXVolumeParameter, VolumeToDecibels(volume));
+    else
+        log_warning("SoundManager has no effects mixer");
     SFXVolume(volume);
 }
 
@@ -69,8 +75,10 @@ float SoundManager::VolumeToDecibels(float volume) {
 }
 
 void SoundManager::play(const AudioClipPtr& clip) {
-    if (AudioSource* source = SFXAudioSource.get()) source->play_one_shot(clip);
-    else log_warning("SoundManager has no effects source");
+    if (AudioSource* source = SFXAudioSource.get())
+        source->play_one_shot(clip);
+    else
+        log_warning("SoundManager has no effects source");
 }
 
 } // namespace pc

@@ -12,8 +12,8 @@
 #include "platform/ui/text.hpp"
 #include "platform/wall_clock.hpp"
 
-#include <charconv>
 #include <fmt/format.h>
+#include <charconv>
 
 namespace pc {
 
@@ -39,7 +39,9 @@ std::optional<std::uint64_t> parse_ticks(const std::string& s) {
 std::string Daily_Reward_Manager::LastChestOpenString() const {
     return engine().prefs().get_string(kLastChestOpenKey, "");
 }
-void Daily_Reward_Manager::LastChestOpenString(const std::string& v) { engine().prefs().set_string(kLastChestOpenKey, v); }
+void Daily_Reward_Manager::LastChestOpenString(const std::string& v) {
+    engine().prefs().set_string(kLastChestOpenKey, v);
+}
 int Daily_Reward_Manager::CheckCollected() const { return engine().prefs().get_int(kChestsOpenedKey, 0); }
 void Daily_Reward_Manager::CheckCollected(int v) { engine().prefs().set_int(kChestsOpenedKey, v); }
 
@@ -66,7 +68,8 @@ void Daily_Reward_Manager::repair_stored_state() {
     if (auto ticks = parse_ticks(stored)) {
         LastChestOpen = *ticks;
     } else {
-        log_warning("Daily_Reward_Manager: \"{}\" under LastChestOpen is not a tick count; the chest is due", stored);
+        log_warning("Daily_Reward_Manager: \"{}\" under LastChestOpen is not a tick count; the chest is due",
+                    stored);
         LastChestOpen = 0;
         LastChestOpenString("0");
     }
@@ -77,8 +80,9 @@ int Daily_Reward_Manager::current_day() {
     int day = CheckCollected();
     if (day < 0 || day >= days()) {
         int wrapped = ((day % days()) + days()) % days();
-        log_warning("Daily_Reward_Manager: day {} under ChestsOpened is outside the cycle of {}; using day {}", day,
-                    days(), wrapped);
+        log_warning(
+            "Daily_Reward_Manager: day {} under ChestsOpened is outside the cycle of {}; using day {}", day,
+            days(), wrapped);
         CheckCollected(wrapped);
         return wrapped;
     }
@@ -106,7 +110,8 @@ void Daily_Reward_Manager::PopulateAllDaysRewards() {
 }
 
 Text* Daily_Reward_Manager::status_label(int day) const {
-    GameObject* item = DailyRewardContainer ? DailyRewardContainer->child(static_cast<std::size_t>(day)) : nullptr;
+    GameObject* item =
+        DailyRewardContainer ? DailyRewardContainer->child(static_cast<std::size_t>(day)) : nullptr;
     return item ? child_text(*item, kStatusChild) : nullptr;
 }
 
@@ -133,7 +138,8 @@ std::uint64_t Daily_Reward_Manager::now_ticks() const {
 
 float Daily_Reward_Manager::remaining_seconds() const {
     // Unsigned on purpose: a clock set back before the last claim gives a huge elapsed time.
-    std::uint64_t elapsed_ms = (now_ticks() - LastChestOpen) / static_cast<std::uint64_t>(WallClock::kTicksPerMillisecond);
+    std::uint64_t elapsed_ms =
+        (now_ticks() - LastChestOpen) / static_cast<std::uint64_t>(WallClock::kTicksPerMillisecond);
     return (msToWait - static_cast<float>(elapsed_ms)) / 1000.0f;
 }
 
@@ -178,8 +184,10 @@ void Daily_Reward_Manager::ChestClick() {
     int day = current_day();
     if (Button* b = chestButton[static_cast<std::size_t>(day)].get()) b->interactable = false;
     if (auto* profile = UserProfileManager::Instance.get())
-        profile->Cash(saturating_add(profile->Cash(), TotalReward[static_cast<std::size_t>(day)].RewardAmount));
-    else log_error("Daily_Reward_Manager: no profile; the day's cash was not paid");
+        profile->Cash(
+            saturating_add(profile->Cash(), TotalReward[static_cast<std::size_t>(day)].RewardAmount));
+    else
+        log_error("Daily_Reward_Manager: no profile; the day's cash was not paid");
     UpdateCurrency();
     if (day < days() - 1) {
         CheckCollected(day + 1);

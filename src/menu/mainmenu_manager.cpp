@@ -80,7 +80,8 @@ void MainmenuManager::EnablePanel(int index) {
     CanvasGroup* last = panel_group(lastEnableIndex);
     CanvasGroup* current = panel_group(index);
     if (!current || !last) {
-        log_error("MainmenuManager: panel {} or {} has no panel group; panel change ignored", lastEnableIndex, index);
+        log_error("MainmenuManager: panel {} or {} has no panel group; panel change ignored", lastEnableIndex,
+                  index);
         return;
     }
     // A fade cut short would leave its old panel shown for good; it goes at once instead.
@@ -102,8 +103,10 @@ void MainmenuManager::EnablePanel(int index) {
 
 void MainmenuManager::BackButtonPress() {
     if (Panels.empty()) return;
-    if (Panels[0] && Panels[0]->active_self()) EnablePanel(static_cast<int>(Panels.size()) - 1);
-    else EnablePanel(0);
+    if (Panels[0] && Panels[0]->active_self())
+        EnablePanel(static_cast<int>(Panels.size()) - 1);
+    else
+        EnablePanel(0);
 }
 
 void MainmenuManager::PlayGame() {
@@ -112,8 +115,10 @@ void MainmenuManager::PlayGame() {
 }
 
 void MainmenuManager::LoadGamePlayScene() {
-    if (auto* loader = LoadSceneHandler::Instance.get()) loader->LoadSceneName(kGameplayScene);
-    else log_error("MainmenuManager: no scene loader in the menu scene; {} not loaded", kGameplayScene);
+    if (auto* loader = LoadSceneHandler::Instance.get())
+        loader->LoadSceneName(kGameplayScene);
+    else
+        log_error("MainmenuManager: no scene loader in the menu scene; {} not loaded", kGameplayScene);
 }
 
 void MainmenuManager::DisplayCash() {
@@ -178,7 +183,8 @@ void MainmenuManager::MoreGames() {
 void MainmenuManager::open_store(std::string_view path, std::string_view id) {
     auto url = web_address::build(StoreAddress, path, "id", id);
     if (!url) {
-        log_error("MainmenuManager: store address \"{}\" is not an http(s) address; nothing opened", StoreAddress);
+        log_error("MainmenuManager: store address \"{}\" is not an http(s) address; nothing opened",
+                  StoreAddress);
         return;
     }
     web_address::open(engine(), *url);
@@ -190,8 +196,10 @@ void MainmenuManager::ExitGame() {
 }
 
 void MainmenuManager::UnlockAllBikes() {
-    if (auto* garage = VehicleLockHander::Instance.get()) garage->UnlockAllBikes();
-    else log_warning("MainmenuManager: no garage to unlock the bikes in");
+    if (auto* garage = VehicleLockHander::Instance.get())
+        garage->UnlockAllBikes();
+    else
+        log_warning("MainmenuManager: no garage to unlock the bikes in");
 }
 
 void MainmenuManager::RemoveAds() { engine().prefs().set_int("RemoveAds", 1); }

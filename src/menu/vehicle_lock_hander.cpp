@@ -27,7 +27,9 @@ VehicleLockHander::VehicleLockHander() {
 }
 
 std::string VehicleLockHander::VehicleKey(int index) { return "Vehicle" + std::to_string(index); }
-std::string VehicleLockHander::VideoCountKey(int index) { return "VehicleUnlockOnWatchAd" + std::to_string(index); }
+std::string VehicleLockHander::VideoCountKey(int index) {
+    return "VehicleUnlockOnWatchAd" + std::to_string(index);
+}
 
 void VehicleLockHander::awake() {
     Instance = this;
@@ -44,7 +46,8 @@ void VehicleLockHander::start() {
     auto* profile = UserProfileManager::Instance.get();
     int stored = profile ? profile->VehicleSelected() : 0;
     if (stored < 0 || stored >= count()) {
-        log_warning("VehicleLockHander: stored bike {} is not in the list of {}; showing bike 0", stored, count());
+        log_warning("VehicleLockHander: stored bike {} is not in the list of {}; showing bike 0", stored,
+                    count());
         stored = 0;
     }
     SelectedVehicleIndex = stored;

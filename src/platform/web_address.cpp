@@ -11,16 +11,15 @@ namespace pc::web_address {
 
 namespace {
 
-bool is_host_char(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-';
-}
+bool is_host_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-'; }
 
 // Splits "scheme://authority" and checks both parts; the rest of the address is returned.
 std::optional<std::string_view> checked_rest(std::string_view url) {
     std::size_t sep = url.find("://");
     if (sep == std::string_view::npos) return std::nullopt;
     std::string scheme(url.substr(0, sep));
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     if (scheme != "https" && scheme != "http") return std::nullopt;
     std::string_view rest = url.substr(sep + 3);
     std::size_t end = rest.find_first_of("/?#");
@@ -65,14 +64,16 @@ std::optional<std::string> build(std::string_view base, std::string_view path, s
     while (!base.empty() && base.back() == '/') base.remove_suffix(1);
     auto rest = checked_rest(base);
     if (!rest || !rest->empty()) return std::nullopt;
-    std::string url = std::string(base) + std::string(path) + "?" + escape(query_key) + "=" + escape(query_value);
+    std::string url =
+        std::string(base) + std::string(path) + "?" + escape(query_key) + "=" + escape(query_value);
     if (!is_openable(url)) return std::nullopt;
     return url;
 }
 
 bool open(Engine& engine, std::string_view url) {
     if (!is_openable(url)) {
-        log_error("Refused to open the address \"{}\": only http(s) addresses with a plain host are opened", url);
+        log_error("Refused to open the address \"{}\": only http(s) addresses with a plain host are opened",
+                  url);
         return false;
     }
     auto* app = engine.service<AppServices>();

@@ -21,9 +21,9 @@ float peak(const AudioClip& c) {
 
 TEST(GameAudio, EverySoundIsAudibleAndWithinRange) {
     const GameAudio& a = game_audio();
-    for (const AudioClipPtr& c : {a.click, a.enable_panel, a.purchased_successful, a.purchased_failed,
-                                  a.increase_cash, a.camera_move, a.mission_failed, a.mission_complete, a.start,
-                                  a.chest_collect, a.music_loop}) {
+    for (const AudioClipPtr& c :
+         {a.click, a.enable_panel, a.purchased_successful, a.purchased_failed, a.increase_cash, a.camera_move,
+          a.mission_failed, a.mission_complete, a.start, a.chest_collect, a.music_loop}) {
         ASSERT_TRUE(c && !c->empty());
         EXPECT_GT(peak(*c), 0.1f) << c->name;
         EXPECT_LE(peak(*c), 1.0f) << c->name;

@@ -6,6 +6,7 @@
 #include "platform/ui/canvas_group.hpp"
 #include "platform/ui/slider.hpp"
 #include "platform/ui/text.hpp"
+#include "support/key_tap.hpp"
 #include "support/menu_fixture.hpp"
 #include "support/settable_wall_clock.hpp"
 
@@ -27,7 +28,8 @@ struct MainMenuSceneTest : ::testing::Test {
     }
     std::string text(std::string_view name) {
         GameObject* g = w.find(name);
-        return g && g->get_component<Text>() ? g->get_component<Text>()->text : "<missing " + std::string(name) + ">";
+        return g && g->get_component<Text>() ? g->get_component<Text>()->text
+                                             : "<missing " + std::string(name) + ">";
     }
     bool active(std::string_view name) {
         GameObject* g = w.find(name);
@@ -42,8 +44,8 @@ struct MainMenuSceneTest : ::testing::Test {
 TEST_F(MainMenuSceneTest, OpensOnTheMainPanelWithCashSlidersAndTheChestCountdown) {
     mw.set_cash(321);
     load();
-    EXPECT_TRUE(active("MainPanel"));
-    EXPECT_FALSE(active("GaragePanel"));
+    EXPECT_TRUE(active("Panels0"));
+    EXPECT_FALSE(active("Panels1"));
     EXPECT_TRUE(active("Envirnment"));
     EXPECT_EQ(text("CashText0"), "321");
     EXPECT_FLOAT_EQ(w.find("MusicSlider")->get_component<Slider>()->value(), 0.3f);
@@ -63,11 +65,11 @@ TEST_F(MainMenuSceneTest, EveryButtonIsBoundToAnOperation) {
 TEST_F(MainMenuSceneTest, TheGarageBrowsesTheBikesAndPlayLoadsTheGameplayScene) {
     load();
     press_and_settle("EnablePanel_Garage");
-    EXPECT_TRUE(active("GaragePanel"));
-    EXPECT_FALSE(active("MainPanel"));
+    EXPECT_TRUE(active("Panels1"));
+    EXPECT_FALSE(active("Panels0"));
     EXPECT_EQ(text("CurrentBikeNumberText"), "1/5");
     EXPECT_TRUE(active("PlayButton"));
-    EXPECT_TRUE(active("Vehicle0"));
+    EXPECT_TRUE(active("VehicleObject0"));
     ASSERT_TRUE(w.press("NextVehicle"));
     EXPECT_EQ(text("CurrentBikeNumberText"), "2/5");
     EXPECT_EQ(text("WatchAdsToUnlockText"), "Watch 3 Videos To Unlock");
@@ -85,12 +87,10 @@ TEST_F(MainMenuSceneTest, TheGarageBrowsesTheBikesAndPlayLoadsTheGameplayScene) 
 
 TEST_F(MainMenuSceneTest, EscapeOpensTheExitPanelWhoseYesQuits) {
     load();
-    w.engine.input().key_event("escape", true);
-    w.step();
-    w.engine.input().begin_frame();
-    w.engine.input().key_event("escape", false);
+    KeyTap keys(w.engine);
+    keys.tap("escape");
     w.run_for(1.1);
-    EXPECT_TRUE(active("ExitPanel"));
+    EXPECT_TRUE(active("Panels5"));
     ASSERT_TRUE(w.press("ExitGame"));
     EXPECT_TRUE(w.app.quit_requested());
 }
@@ -102,7 +102,7 @@ TEST_F(MainMenuSceneTest, TheSettingsSliderDrivesTheMusicMixer) {
     EXPECT_FLOAT_EQ(w.prefs().get_float("MusicVolume", -1), 0.5f);
     EXPECT_NEAR(*game_audio().music_mixer->get_float("MusicVolume"), -6.0206f, 1e-3f);
     press_and_settle("BackButtonPress_Settings");
-    EXPECT_TRUE(active("MainPanel"));
+    EXPECT_TRUE(active("Panels0"));
 }
 
 TEST_F(MainMenuSceneTest, TheSpecialOfferGrantsCashNoAdsAndAllBikes) {

@@ -187,12 +187,15 @@ struct ChestRun {
         g.set_active(true);
         mw.w.step(2);
     }
-    Button& button(int day) { return *container->child(static_cast<std::size_t>(day))->get_component<Button>(); }
+    Button& button(int day) {
+        return *container->child(static_cast<std::size_t>(day))->get_component<Button>();
+    }
     std::string status(int day) {
         return container->child(static_cast<std::size_t>(day))->child(5)->get_component<Text>()->text;
     }
     static std::string ago(double ms) {
-        return std::to_string(SettableWallClock::kStart - static_cast<std::int64_t>(ms * WallClock::kTicksPerMillisecond));
+        return std::to_string(SettableWallClock::kStart -
+                              static_cast<std::int64_t>(ms * WallClock::kTicksPerMillisecond));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "menu/mainmenu_manager.hpp"
 
+#include "ads/google_admob_manager_script.hpp"
 #include "ads/plexa_ads_manager.hpp"
 #include "ads/reward_dispatch.hpp"
 #include "content/game_audio.hpp"
@@ -10,6 +11,7 @@
 #include "platform/ui/canvas_group.hpp"
 #include "platform/ui/slider.hpp"
 #include "platform/ui/text.hpp"
+#include "support/key_tap.hpp"
 #include "support/menu_fixture.hpp"
 #include "support/scripted_ads.hpp"
 
@@ -29,8 +31,11 @@ struct MainmenuTest : ::testing::Test {
     Ref<Text> cash0, cash1;
     Ref<Slider> music, sfx;
     Ref<GameObject> env;
+    KeyTap keys{w.engine};
 
-    void SetUp() override { w.engine.scenes().add("03_GameplayScene", [](Scene&) {}); }
+    void SetUp() override {
+        w.engine.scenes().add("03_GameplayScene", [](Scene&) {});
+    }
 
     MainmenuManager& build() {
         GameObject& loader = w.spawn("LoadSceneHandler");
@@ -56,7 +61,8 @@ struct MainmenuTest : ::testing::Test {
         m.CashText = {cash0, cash1};
         m.MusicSlider = music;
         m.SFXSlider = sfx;
-        music->on_value_changed.add("MainmenuManager.UpdateMusicVolume", [&m](float v) { m.UpdateMusicVolume(v); });
+        music->on_value_changed.add("MainmenuManager.UpdateMusicVolume",
+                                    [&m](float v) { m.UpdateMusicVolume(v); });
         sfx->on_value_changed.add("MainmenuManager.UpdateSFXVolume", [&m](float v) { m.UpdateSFXVolume(v); });
         g.set_active(true);
         menu = m;
@@ -68,10 +74,8 @@ struct MainmenuTest : ::testing::Test {
     bool shown(int i) { return panels[static_cast<std::size_t>(i)]->active_self(); }
     // The key is down for one frame, as a device back-end reports it.
     void press_escape() {
-        w.engine.input().key_event("escape", true);
+        keys.tap("escape");
         w.step(1, kDt);
-        w.engine.input().begin_frame();
-        w.engine.input().key_event("escape", false);
     }
     // Runs a fade to its end.
     void settle() { w.step(70, kDt); }
@@ -215,6 +219,24 @@ TEST_F(MainmenuTest, AVideoWatchedToTheEndThroughTheVideoManagerPaysTheMenuRewar
     EXPECT_EQ(mw.cash(), 100);
     EXPECT_EQ(cash0->text, "100");
     w.engine.set_service<VideoAdsSdk>(nullptr);
+}
+
+TEST(MainmenuStart, AsksForTheBannerUnlessAdsWereRemoved) {
+    for (int remove_ads : {0, 1}) {
+        MenuWorld fresh;
+        ScriptedDisplayAds sdk;
+        fresh.w.engine.set_service<DisplayAdsSdk>(&sdk);
+        fresh.w.prefs().set_int("RemoveAds", remove_ads);
+        GameObject& ads = fresh.w.spawn_inactive("GoogleAdmobManagerScript");
+        ads.add_component<GoogleAdmobManagerScript>();
+        ads.set_active(true);
+        GameObject& g = fresh.w.spawn_inactive("MainmenuManager");
+        g.add_component<MainmenuManager>();
+        g.set_active(true);
+        fresh.w.step();
+        EXPECT_EQ(sdk.banners.size(), remove_ads ? 0u : 1u) << remove_ads;
+        fresh.w.engine.set_service<DisplayAdsSdk>(nullptr);
+    }
 }
 
 TEST_F(MainmenuTest, AGarageRequestFromGameplayOpensTheGarageOnce) {

@@ -13,25 +13,20 @@ TEST(WebAddress, OnlyHttpAddressesWithAPlainHostAreOpenable) {
         bool ok;
     };
     for (Case c : {Case{"https://store.example/store/apps/details?id=a.b", true},
-                   Case{"HTTP://store.example:8080/x", true},
-                   Case{"https://store.example", true},
-                   Case{"file:///etc/passwd", false},
-                   Case{"javascript:alert(1)", false},
-                   Case{"intent://x#Intent;end", false},
-                   Case{"https://user@store.example/", false},
-                   Case{"https://store.example:99999999/", false},
-                   Case{"https://store.example:/", false},
-                   Case{"https:///path", false},
-                   Case{"https://store.example/a b", false},
-                   Case{"https://store.example/\n", false},
-                   Case{"store.example/x", false}})
+                   Case{"HTTP://store.example:8080/x", true}, Case{"https://store.example", true},
+                   Case{"file:///etc/passwd", false}, Case{"javascript:alert(1)", false},
+                   Case{"intent://x#Intent;end", false}, Case{"https://user@store.example/", false},
+                   Case{"https://store.example:99999999/", false}, Case{"https://store.example:/", false},
+                   Case{"https:///path", false}, Case{"https://store.example/a b", false},
+                   Case{"https://store.example/\n", false}, Case{"store.example/x", false}})
         EXPECT_EQ(web_address::is_openable(c.url), c.ok) << c.url;
 }
 
 TEST(WebAddress, BuildEscapesTheQueryValueAndRefusesABaseWithAPath) {
     EXPECT_EQ(web_address::build("https://s.example/", "/store/apps/details", "id", "com.Tolvane.Pellacourt"),
               "https://s.example/store/apps/details?id=com.Tolvane.Pellacourt");
-    EXPECT_EQ(web_address::build("https://s.example", "/p", "id", "a b&c=d"), "https://s.example/p?id=a%20b%26c%3Dd");
+    EXPECT_EQ(web_address::build("https://s.example", "/p", "id", "a b&c=d"),
+              "https://s.example/p?id=a%20b%26c%3Dd");
     EXPECT_FALSE(web_address::build("https://s.example/evil", "/p", "id", "x"));
     EXPECT_FALSE(web_address::build("ftp://s.example", "/p", "id", "x"));
 }

@@ -39,7 +39,8 @@ void NullAudio::advance(double seconds) {
 }
 
 int NullAudio::count(std::string_view clip) const {
-    return static_cast<int>(std::count_if(played_.begin(), played_.end(), [clip](auto& p) { return p.clip == clip; }));
+    return static_cast<int>(
+        std::count_if(played_.begin(), played_.end(), [clip](auto& p) { return p.clip == clip; }));
 }
 
 } // namespace pc

@@ -56,19 +56,19 @@ void SoftwareMixer::take_commands() {
 
 void SoftwareMixer::apply(Command& c) {
     switch (c.kind) {
-    case Command::Kind::Play: {
-        Voice v{c.id, std::move(c.request)};
-        v.step = static_cast<double>(v.request.clip->sample_rate) / rate_;
-        voices_.push_back(std::move(v));
-        break;
-    }
-    case Command::Kind::Stop:
-        std::erase_if(voices_, [&](const Voice& v) { return v.id == c.id; });
-        break;
-    case Command::Kind::Volume:
-        for (Voice& v : voices_)
-            if (v.id == c.id) v.request.volume = c.request.volume;
-        break;
+        case Command::Kind::Play: {
+            Voice v{c.id, std::move(c.request)};
+            v.step = static_cast<double>(v.request.clip->sample_rate) / rate_;
+            voices_.push_back(std::move(v));
+            break;
+        }
+        case Command::Kind::Stop:
+            std::erase_if(voices_, [&](const Voice& v) { return v.id == c.id; });
+            break;
+        case Command::Kind::Volume:
+            for (Voice& v : voices_)
+                if (v.id == c.id) v.request.volume = c.request.volume;
+            break;
     }
 }
 

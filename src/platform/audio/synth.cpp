@@ -12,16 +12,20 @@ namespace {
 float wave_sample(Waveform w, double phase, std::uint32_t& noise) {
     double p = phase - std::floor(phase);
     switch (w) {
-    case Waveform::Sine: return static_cast<float>(std::sin(2 * std::numbers::pi * p));
-    case Waveform::Square: return p < 0.5 ? 1.0f : -1.0f;
-    case Waveform::Triangle: return static_cast<float>(p < 0.5 ? 4 * p - 1 : 3 - 4 * p);
-    case Waveform::Saw: return static_cast<float>(2 * p - 1);
-    case Waveform::Noise:
-        // xorshift: deterministic, so clips are identical on every run
-        noise ^= noise << 13;
-        noise ^= noise >> 17;
-        noise ^= noise << 5;
-        return static_cast<float>(noise) / 2147483648.0f - 1.0f;
+        case Waveform::Sine:
+            return static_cast<float>(std::sin(2 * std::numbers::pi * p));
+        case Waveform::Square:
+            return p < 0.5 ? 1.0f : -1.0f;
+        case Waveform::Triangle:
+            return static_cast<float>(p < 0.5 ? 4 * p - 1 : 3 - 4 * p);
+        case Waveform::Saw:
+            return static_cast<float>(2 * p - 1);
+        case Waveform::Noise:
+            // xorshift: deterministic, so clips are identical on every run
+            noise ^= noise << 13;
+            noise ^= noise >> 17;
+            noise ^= noise << 5;
+            return static_cast<float>(noise) / 2147483648.0f - 1.0f;
     }
     return 0.0f;
 }
@@ -30,7 +34,8 @@ float envelope(const SynthNote& n, double t) {
     float e = 1.0f;
     if (n.attack > 0 && t < n.attack) e = static_cast<float>(t / n.attack);
     double left = n.seconds - t;
-    if (n.release > 0 && left < n.release) e = std::min(e, static_cast<float>(std::max(left, 0.0) / n.release));
+    if (n.release > 0 && left < n.release)
+        e = std::min(e, static_cast<float>(std::max(left, 0.0) / n.release));
     return e;
 }
 

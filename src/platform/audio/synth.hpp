@@ -24,6 +24,7 @@ struct SynthNote {
 
 // Renders the notes, mixed at their offsets, into a mono clip; the clip is as long as the
 // last note. Peaks above 1 are scaled down rather than clipped.
-[[nodiscard]] AudioClipPtr synthesize(std::string name, std::span<const SynthNote> notes, int sample_rate = 44100);
+[[nodiscard]] AudioClipPtr synthesize(std::string name, std::span<const SynthNote> notes,
+                                      int sample_rate = 44100);
 
 } // namespace pc
