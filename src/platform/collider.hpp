@@ -1,17 +1,96 @@
 #pragma once
 
 #include "platform/component.hpp"
+#include "platform/math.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace pc {
 
-// A collision volume. A trigger reports entering colliders instead of blocking them.
+class Rigidbody;
+
+// Triangles for a static mesh collider, in the collider object's local space.
+struct TriangleMesh {
+    std::vector<Vec3> vertices;
+    std::vector<std::uint32_t> indices;  // three per triangle
+};
+
+enum class ShapeKind { None, Box, Sphere, Capsule, Mesh };
+
+// Axis of a capsule, in the collider object's local space.
+enum class Axis { X = 0, Y = 1, Z = 2 };
+
+// What a collider asks the physics back-end to build, in local units before scaling.
+struct ColliderShape {
+    ShapeKind kind = ShapeKind::None;
+    Vec3 center{};
+    Vec3 size{};       // box: full extents
+    float radius = 0;  // sphere, capsule
+    float height = 0;  // capsule: end to end, caps included
+    Axis direction = Axis::Y;
+    std::shared_ptr<const TriangleMesh> mesh;
+    bool operator==(const ColliderShape&) const = default;
+};
+
+// A collision volume. A trigger reports entering colliders instead of blocking them. A
+// collider under a Rigidbody (on its object or an ancestor) moves with that body; any other
+// collider is static scenery.
 class Collider : public Component {
 public:
+    float friction = 0.6f;
+    float bounciness = 0;
+
     [[nodiscard]] bool is_trigger() const { return is_trigger_; }
     void set_trigger(bool on) { is_trigger_ = on; }
 
+    [[nodiscard]] virtual ColliderShape shape() const { return {}; }
+    // The nearest live Rigidbody on this object or an ancestor; null for scenery.
+    [[nodiscard]] Rigidbody* attached_rigidbody() const;
+
 private:
+    void on_enable() final;
+    void on_disable() final;
+
     bool is_trigger_ = false;
+};
+
+class BoxCollider final : public Collider {
+public:
+    Vec3 center{};
+    Vec3 size = Vec3::one();
+    [[nodiscard]] ColliderShape shape() const override {
+        return {.kind = ShapeKind::Box, .center = center, .size = size};
+    }
+};
+
+class SphereCollider final : public Collider {
+public:
+    Vec3 center{};
+    float radius = 0.5f;
+    [[nodiscard]] ColliderShape shape() const override {
+        return {.kind = ShapeKind::Sphere, .center = center, .radius = radius};
+    }
+};
+
+class CapsuleCollider final : public Collider {
+public:
+    Vec3 center{};
+    float radius = 0.5f;
+    float height = 2;
+    Axis direction = Axis::Y;
+    [[nodiscard]] ColliderShape shape() const override {
+        return {.kind = ShapeKind::Capsule, .center = center, .radius = radius, .height = height,
+                .direction = direction};
+    }
+};
+
+// Static scenery only: a mesh under a moving body is refused with a log line.
+class MeshCollider final : public Collider {
+public:
+    std::shared_ptr<const TriangleMesh> mesh;
+    [[nodiscard]] ColliderShape shape() const override { return {.kind = ShapeKind::Mesh, .mesh = mesh}; }
 };
 
 } // namespace pc

@@ -1,0 +1,900 @@
+#include "backends/bullet/bullet_physics.hpp"
+
+#include "platform/collider.hpp"
+#include "platform/engine.hpp"
+#include "platform/game_object.hpp"
+#include "platform/log.hpp"
+#include "platform/rigidbody.hpp"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace pc {
+namespace {
+
+constexpr int kDynamicGroup = btBroadphaseProxy::DefaultFilter;
+constexpr int kStaticGroup = btBroadphaseProxy::StaticFilter;
+constexpr int kTriggerGroup = btBroadphaseProxy::SensorTrigger;
+constexpr int kAll = btBroadphaseProxy::AllFilter;
+// Bodies never pair with triggers in the broadphase; triggers are queried after each step.
+constexpr int kDynamicMask = kAll & ~kTriggerGroup;
+constexpr int kStaticMask = kAll & ~kStaticGroup & ~kTriggerGroup;
+constexpr int kTriggerMask = kDynamicGroup;
+
+// A touching contact; Bullet keeps points a little apart before they meet.
+constexpr float kTouchDistance = 0.01f;
+// How far a swept body is let into what it hit, so that a contact forms.
+constexpr float kCcdOvershoot = 0.02f;
+
+btVector3 bt(Vec3 v) { return {v.x, v.y, v.z}; }
+btQuaternion bt(Quat q) { return {q.x, q.y, q.z, q.w}; }
+Vec3 pc_vec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+Quat pc_quat(const btQuaternion& q) { return Quat{q.x(), q.y(), q.z(), q.w()}.normalized(); }
+Vec3 abs3(Vec3 v) { return {std::abs(v.x), std::abs(v.y), std::abs(v.z)}; }
+bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+enum class Owner { Collider = 1, Body = 2 };
+
+
+} // namespace
+
+struct BulletPhysics::Impl {
+    struct BodyRec;
+
+    struct ColliderRec {
+        std::uint64_t id = 0;
+        Collider* collider = nullptr;
+        Ref<Collider> ref;
+        ColliderShape shape;
+        Vec3 scale{};
+        bool trigger = false;
+        std::unique_ptr<btCollisionShape> bt_shape;
+        std::unique_ptr<btTriangleMesh> mesh_data;
+        std::unique_ptr<btCollisionObject> object;  // scenery and triggers
+        Vec3 position{};
+        Quat rotation{};
+        BodyRec* body = nullptr;                    // part of that body's compound
+        btTransform local = btTransform::getIdentity();
+    };
+
+    struct BodyRec {
+        Rigidbody* rb = nullptr;
+        Ref<Rigidbody> ref;
+        std::unique_ptr<btCompoundShape> compound;
+        std::unique_ptr<btRigidBody> body;
+        std::vector<ColliderRec*> children;
+        bool in_world = false;
+        float built_mass = -1;
+        bool built_kinematic = false;
+        bool built_continuous = false;
+        Vec3 built_com{};
+        Vec3 built_scale{};
+        Vec3 last_position{};
+        Quat last_rotation{};
+        btTransform pre = btTransform::getIdentity();
+        Vec3 pre_velocity{};
+        btVector3 centre{0, 0, 0};  // of the compound's bounds, body space
+        float inner_radius = 0;     // half the bounds' thinnest extent
+        bool warned_mass = false;
+    };
+
+    struct TriggerEntry {
+        Ref<Collider> trigger, other;
+    };
+    struct CollisionEntry {
+        Ref<Collider> a, b;
+        Ref<Rigidbody> body_a, body_b;
+        Vec3 point, normal, velocity_a, velocity_b;
+        float impulse = 0;
+    };
+
+    Engine& engine;
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    std::unordered_map<const Collider*, std::unique_ptr<ColliderRec>> colliders;
+    std::unordered_map<const Rigidbody*, std::unique_ptr<BodyRec>> bodies;
+    std::uint64_t next_id = 1;
+    std::uint64_t steps = 0;
+    std::set<std::pair<std::uint64_t, std::uint64_t>> trigger_pairs;
+    std::map<std::pair<std::uint64_t, std::uint64_t>, CollisionEntry> contact_pairs;
+
+    explicit Impl(Engine& e) : engine(e) {
+        world.setGravity(btVector3(0, -9.81f, 0));
+        // Scenery sleeps and its bounds are refreshed only when it moves: a city of
+        // boxes would otherwise be re-bounded every step.
+        world.setForceUpdateAllAabbs(false);
+    }
+
+    ~Impl() {
+        for (auto& [_, b] : bodies)
+            if (b->in_world) world.removeRigidBody(b->body.get());
+        for (auto& [_, c] : colliders)
+            if (c->object) world.removeCollisionObject(c->object.get());
+    }
+
+    // ---- rays
+
+    struct RayCandidates final : btBroadphaseRayCallback {
+        std::vector<const btCollisionObject*> found;
+        RayCandidates(const btVector3& from, const btVector3& to) {
+            btVector3 dir = (to - from).normalized();
+            for (int i = 0; i < 3; ++i) {
+                m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+                m_signs[i] = m_rayDirectionInverse[i] < 0;
+            }
+            m_lambda_max = dir.dot(to - from);
+        }
+        bool process(const btBroadphaseProxy* proxy) override {
+            found.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+            return true;
+        }
+    };
+
+    struct RayResult {
+        float fraction = 1;
+        btVector3 normal{0, 1, 0};
+        const btCollisionShape* shape = nullptr;
+    };
+
+    // Boxes and spheres are met exactly: Bullet's general ray cast loses precision on the
+    // large boxes a city floor is made of. Other shapes go through Bullet.
+    static void ray_shape(const btCollisionObject* obj, const btCollisionShape* shape, const btTransform& xf,
+                          const btVector3& from, const btVector3& to, RayResult& best) {
+        switch (shape->getShapeType()) {
+        case COMPOUND_SHAPE_PROXYTYPE: {
+            auto* c = static_cast<const btCompoundShape*>(shape);
+            for (int i = 0; i < c->getNumChildShapes(); ++i)
+                ray_shape(obj, c->getChildShape(i), xf * c->getChildTransform(i), from, to, best);
+            return;
+        }
+        case BOX_SHAPE_PROXYTYPE: {
+            btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+            btVector3 a = xf.invXform(from), b = xf.invXform(to), dir = b - a;
+            float t0 = 0, t1 = 1;
+            int axis = -1;
+            float sign = 1;
+            for (int i = 0; i < 3; ++i) {
+                if (std::abs(dir[i]) < 1e-12f) {
+                    if (a[i] < -half[i] || a[i] > half[i]) return;
+                    continue;
+                }
+                float ta = (-half[i] - a[i]) / dir[i], tb = (half[i] - a[i]) / dir[i];
+                float s = -1;
+                if (ta > tb) {
+                    std::swap(ta, tb);
+                    s = 1;
+                }
+                if (ta > t0) {
+                    t0 = ta;
+                    axis = i;
+                    sign = s;
+                }
+                t1 = std::min(t1, tb);
+                if (t0 > t1) return;
+            }
+            if (axis < 0 || t0 >= best.fraction) return;  // starts inside, or farther than the best
+            btVector3 n(0, 0, 0);
+            n[axis] = sign;
+            best = {t0, xf.getBasis() * n, shape};
+            return;
+        }
+        case SPHERE_SHAPE_PROXYTYPE: {
+            float r = static_cast<const btSphereShape*>(shape)->getRadius();
+            btVector3 c = xf.getOrigin(), dir = to - from, m = from - c;
+            float A = dir.dot(dir), B = m.dot(dir), C = m.dot(m) - r * r;
+            if (C < 0) return;
+            float disc = B * B - A * C;
+            if (disc < 0) return;
+            float t = (-B - std::sqrt(disc)) / A;
+            if (t < 0 || t >= best.fraction) return;
+            best = {t, (from + dir * t - c).normalized(), shape};
+            return;
+        }
+        default: {
+            btTransform rf(btQuaternion::getIdentity(), from), rt(btQuaternion::getIdentity(), to);
+            btCollisionWorld::ClosestRayResultCallback cb(from, to);
+            cb.m_closestHitFraction = best.fraction;
+            btCollisionWorld::rayTestSingle(rf, rt, const_cast<btCollisionObject*>(obj), shape, xf, cb);
+            if (cb.hasHit() && cb.m_closestHitFraction < best.fraction)
+                best = {cb.m_closestHitFraction, cb.m_hitNormalWorld, shape};
+            return;
+        }
+        }
+    }
+
+    // ---- shapes
+
+    std::unique_ptr<btCollisionShape> build_shape(ColliderRec& rec, bool for_body) {
+        const ColliderShape& s = rec.shape;
+        Vec3 k = abs3(rec.scale);
+        std::unique_ptr<btCollisionShape> out;
+        switch (s.kind) {
+        case ShapeKind::None: return nullptr;
+        case ShapeKind::Box: {
+            Vec3 half = scale(abs3(s.size), k) * 0.5f;
+            out = std::make_unique<btBoxShape>(bt(half));
+            break;
+        }
+        case ShapeKind::Sphere:
+            out = std::make_unique<btSphereShape>(std::abs(s.radius) * std::max({k.x, k.y, k.z}));
+            break;
+        case ShapeKind::Capsule: {
+            int axis = static_cast<int>(s.direction);
+            float along = axis == 0 ? k.x : axis == 1 ? k.y : k.z;
+            float across = axis == 0 ? std::max(k.y, k.z) : axis == 1 ? std::max(k.x, k.z) : std::max(k.x, k.y);
+            float r = std::abs(s.radius) * across;
+            float cyl = std::max(0.0f, std::abs(s.height) * along - 2 * r);
+            if (axis == 0) out = std::make_unique<btCapsuleShapeX>(r, cyl);
+            else if (axis == 1) out = std::make_unique<btCapsuleShape>(r, cyl);
+            else out = std::make_unique<btCapsuleShapeZ>(r, cyl);
+            break;
+        }
+        case ShapeKind::Mesh: {
+            if (for_body) {
+                log_warning("mesh collider on '{}' is under a moving body; mesh colliders are static only",
+                            rec.collider->game_object().name());
+                return nullptr;
+            }
+            out = build_mesh(rec, k);
+            break;
+        }
+        }
+        if (out) out->setUserPointer(&rec);
+        return out;
+    }
+
+    std::unique_ptr<btCollisionShape> build_mesh(ColliderRec& rec, Vec3 k) {
+        const auto& mesh = rec.shape.mesh;
+        const std::string& name = rec.collider->game_object().name();
+        if (!mesh || mesh->indices.size() < 3 || mesh->indices.size() % 3 != 0) {
+            log_warning("mesh collider on '{}' has no whole triangles; it is left out", name);
+            return nullptr;
+        }
+        auto data = std::make_unique<btTriangleMesh>();
+        for (std::size_t i = 0; i < mesh->indices.size(); i += 3) {
+            std::uint32_t a = mesh->indices[i], b = mesh->indices[i + 1], c = mesh->indices[i + 2];
+            if (a >= mesh->vertices.size() || b >= mesh->vertices.size() || c >= mesh->vertices.size()) {
+                log_warning("mesh collider on '{}' indexes past its {} vertices; it is left out", name,
+                            mesh->vertices.size());
+                return nullptr;
+            }
+            data->addTriangle(bt(scale(mesh->vertices[a], k)), bt(scale(mesh->vertices[b], k)),
+                              bt(scale(mesh->vertices[c], k)));
+        }
+        auto shape = std::make_unique<btBvhTriangleMeshShape>(data.get(), true);
+        rec.mesh_data = std::move(data);
+        return shape;
+    }
+
+    // World pose of the shape itself: the collider's pose with its centre offset applied.
+    static btTransform shape_pose(const Collider& c, const ColliderShape& s, Vec3 k) {
+        const Transform& t = c.transform();
+        Quat r = t.rotation();
+        Vec3 p = t.position() + r * scale(s.center, k);
+        return btTransform(bt(r), bt(p));
+    }
+
+    // ---- scenery and triggers
+
+    void place_standalone(ColliderRec& rec) {
+        const Collider& c = *rec.collider;
+        rec.shape = c.shape();
+        rec.scale = c.transform().lossy_scale();
+        rec.position = c.transform().position();
+        rec.rotation = c.transform().rotation();
+        rec.trigger = c.is_trigger();
+        if (rec.object) world.removeCollisionObject(rec.object.get());
+        rec.object.reset();
+        rec.bt_shape = build_shape(rec, false);
+        if (!rec.bt_shape) return;
+        rec.object = std::make_unique<btCollisionObject>();
+        rec.object->setCollisionShape(rec.bt_shape.get());
+        rec.object->setWorldTransform(shape_pose(c, rec.shape, rec.scale));
+        rec.object->setUserPointer(&rec);
+        rec.object->setUserIndex(static_cast<int>(Owner::Collider));
+        rec.object->setFriction(c.friction);
+        rec.object->setActivationState(ISLAND_SLEEPING);
+        rec.object->setRestitution(c.bounciness);
+        if (rec.trigger) {
+            rec.object->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_STATIC_OBJECT);
+            world.addCollisionObject(rec.object.get(), kTriggerGroup, kTriggerMask);
+        } else {
+            rec.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+            world.addCollisionObject(rec.object.get(), kStaticGroup, kStaticMask);
+        }
+    }
+
+    void sync_standalone(ColliderRec& rec) {
+        const Collider& c = *rec.collider;
+        const Transform& t = c.transform();
+        Vec3 k = t.lossy_scale();
+        ColliderShape s = c.shape();
+        if (!(s == rec.shape) || !(k == rec.scale) || c.is_trigger() != rec.trigger) {
+            place_standalone(rec);
+            return;
+        }
+        Vec3 p = t.position();
+        Quat r = t.rotation();
+        if (p == rec.position && r == rec.rotation) return;
+        rec.position = p;
+        rec.rotation = r;
+        if (!rec.object) return;
+        rec.object->setWorldTransform(shape_pose(c, rec.shape, rec.scale));
+        world.updateSingleAabb(rec.object.get());
+    }
+
+    // ---- bodies
+
+    void home(ColliderRec& rec) {
+        Rigidbody* rb = rec.collider->is_trigger() ? nullptr : rec.collider->attached_rigidbody();
+        auto it = rb ? bodies.find(rb) : bodies.end();
+        if (it != bodies.end()) {
+            rec.body = it->second.get();
+            rec.body->children.push_back(&rec);
+            rebuild_body(*rec.body);
+        } else {
+            place_standalone(rec);
+        }
+    }
+
+    void unhome(ColliderRec& rec) {
+        if (rec.body) {
+            BodyRec* b = std::exchange(rec.body, nullptr);
+            std::erase(b->children, &rec);
+            rebuild_body(*b);
+        }
+        if (rec.object) world.removeCollisionObject(rec.object.get());
+        rec.object.reset();
+        rec.bt_shape.reset();
+        rec.mesh_data.reset();
+    }
+
+    // Local pose of a child relative to the body's centre of mass, and its scale.
+    static btTransform child_local(const BodyRec& b, const ColliderRec& rec) {
+        const Transform& bt_ = b.rb->transform();
+        Quat br = bt_.rotation();
+        Quat inv = br.inverse();
+        Vec3 com = scale(b.rb->center_of_mass, bt_.lossy_scale());
+        btTransform world_child = shape_pose(*rec.collider, rec.shape, rec.scale);
+        Vec3 rel = inv * (pc_vec(world_child.getOrigin()) - bt_.position()) - com;
+        Quat rot = inv * pc_quat(world_child.getRotation());
+        return btTransform(bt(rot), bt(rel));
+    }
+
+    btTransform body_pose(const BodyRec& b) const {
+        const Transform& t = b.rb->transform();
+        Vec3 com = scale(b.rb->center_of_mass, t.lossy_scale());
+        return btTransform(bt(t.rotation()), bt(t.position() + t.rotation() * com));
+    }
+
+    void rebuild_body(BodyRec& b) {
+        if (b.in_world) world.removeRigidBody(b.body.get());
+        b.in_world = false;
+        auto compound = std::make_unique<btCompoundShape>();
+        for (ColliderRec* rec : b.children) {
+            rec->shape = rec->collider->shape();
+            rec->scale = rec->collider->transform().lossy_scale();
+            rec->bt_shape = build_shape(*rec, true);
+            if (!rec->bt_shape) continue;
+            rec->local = child_local(b, *rec);
+            compound->addChildShape(rec->local, rec->bt_shape.get());
+        }
+        Rigidbody& rb = *b.rb;
+        float mass = rb.mass;
+        if (!(mass > 0) || !std::isfinite(mass)) {
+            if (!b.warned_mass) log_warning("rigidbody on '{}' has mass {}; using 1", rb.game_object().name(), mass);
+            b.warned_mass = true;
+            mass = 1;
+        } else {
+            b.warned_mass = false;
+        }
+        btVector3 inertia(0, 0, 0);
+        if (compound->getNumChildShapes() > 0 && !rb.is_kinematic) compound->calculateLocalInertia(mass, inertia);
+        if (!b.body) {
+            btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, compound.get(), inertia);
+            b.body = std::make_unique<btRigidBody>(info);
+            b.body->setUserPointer(&b);
+            b.body->setUserIndex(static_cast<int>(Owner::Body));
+            b.body->setActivationState(DISABLE_DEACTIVATION);
+            b.body->setWorldTransform(body_pose(b));
+        } else {
+            b.body->setCollisionShape(compound.get());
+        }
+        b.compound = std::move(compound);
+        b.body->setDamping(0, 0);  // drag is applied in our own form before each step
+        if (rb.is_kinematic) {
+            b.body->setMassProps(0, btVector3(0, 0, 0));
+            b.body->setCollisionFlags(b.body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        } else {
+            b.body->setMassProps(mass, inertia);
+            b.body->setCollisionFlags(b.body->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+        }
+        b.body->updateInertiaTensor();
+        if (!b.children.empty()) {
+            float f = b.children.front()->collider->friction;
+            b.body->setFriction(f);
+            b.body->setRestitution(b.children.front()->collider->bounciness);
+        }
+        set_ccd(b);
+        b.built_mass = rb.mass;
+        b.built_kinematic = rb.is_kinematic;
+        b.built_continuous = rb.collision_detection == CollisionDetection::Continuous;
+        b.built_com = rb.center_of_mass;
+        b.built_scale = rb.transform().lossy_scale();
+        if (b.compound->getNumChildShapes() > 0) {
+            world.addRigidBody(b.body.get(), kDynamicGroup, kDynamicMask);
+            b.in_world = true;
+        }
+    }
+
+    // Bullet clamps only single convex shapes, and ours are compounds: the clamp is ours.
+    void set_ccd(BodyRec& b) {
+        b.body->setCcdMotionThreshold(0);
+        b.inner_radius = 0;
+        if (b.compound->getNumChildShapes() == 0) return;
+        btVector3 lo, hi;
+        b.compound->getAabb(btTransform::getIdentity(), lo, hi);
+        btVector3 ext = (hi - lo) * 0.5f;
+        b.centre = (lo + hi) * 0.5f;
+        b.inner_radius = std::max(0.01f, std::min({ext.x(), ext.y(), ext.z()}));
+    }
+
+    [[nodiscard]] static bool continuous(const BodyRec& b) {
+        return b.inner_radius > 0 && b.in_world && b.rb->collision_detection == CollisionDetection::Continuous;
+    }
+
+    // The nearest solid surface along a segment, met exactly for boxes and spheres.
+    RayResult solid_ray(const btVector3& from, const btVector3& to, const btCollisionObject* skip) {
+        RayCandidates candidates(from, to);
+        broadphase.rayTest(from, to, candidates);
+        RayResult best;
+        for (const btCollisionObject* obj : candidates.found) {
+            if (obj == skip || (obj->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) continue;
+            ray_shape(obj, obj->getCollisionShape(), obj->getWorldTransform(), from, to, best);
+        }
+        return best;
+    }
+
+    // A fast body whose path this step runs into a surface stops just inside it, its
+    // velocity kept, so that the next step's contact takes the blow. The path is that of
+    // the body's centre, so a thin wall cannot slip between two steps.
+    void clamp_motion(BodyRec& b) {
+        if (!continuous(b)) return;
+        btTransform post = b.body->getWorldTransform();
+        btVector3 from = b.pre * b.centre, to = post * b.centre;
+        btVector3 motion = to - from;
+        float len = motion.length();
+        if (len < b.inner_radius * 0.5f) return;  // discrete contact handles this
+        btVector3 dir = motion / len;
+        float reach = len + b.inner_radius;
+        RayResult hit = solid_ray(from, from + dir * reach, b.body.get());
+        if (!hit.shape) return;
+        float travel = hit.fraction * reach - b.inner_radius + kCcdOvershoot;
+        if (travel >= len) return;
+        travel = std::max(0.0f, travel);
+        btTransform stop = post;
+        stop.setOrigin(post.getOrigin() - motion + dir * travel);
+        b.body->setWorldTransform(stop);
+        b.body->setInterpolationWorldTransform(stop);
+        world.updateSingleAabb(b.body.get());
+        if (travel < kCcdOvershoot) {
+            // Held at the same surface twice running: the contact did not stop it, so we do.
+            btVector3 v = b.body->getLinearVelocity();
+            float into = v.dot(hit.normal);
+            if (into < 0) b.body->setLinearVelocity(v - hit.normal * into);
+        }
+    }
+
+    bool body_shape_changed(BodyRec& b) {
+        const Rigidbody& rb = *b.rb;
+        bool same_mass = rb.mass == b.built_mass || (std::isnan(rb.mass) && std::isnan(b.built_mass));
+        if (!same_mass || rb.is_kinematic != b.built_kinematic || !(rb.center_of_mass == b.built_com) ||
+            (rb.collision_detection == CollisionDetection::Continuous) != b.built_continuous)
+            return true;
+        for (ColliderRec* rec : b.children) {
+            if (!(rec->collider->shape() == rec->shape) || !(rec->collider->transform().lossy_scale() == rec->scale))
+                return true;
+            if (rec->collider->is_trigger()) return true;
+        }
+        return false;
+    }
+
+    void rehome_children_of(BodyRec& b) {
+        auto children = b.children;
+        for (ColliderRec* rec : children) {
+            unhome(*rec);
+        }
+        for (ColliderRec* rec : children) home(*rec);
+    }
+
+    void pre_step(float dt) {
+        // Colliders that turned into triggers, or back, change home.
+        for (auto& [_, rec] : colliders)
+            if (rec->body && rec->collider->is_trigger()) {
+                unhome(*rec);
+                home(*rec);
+            }
+        for (auto& [_, rec] : colliders)
+            if (!rec->body) sync_standalone(*rec);
+        for (auto& [_, b] : bodies) pre_step_body(*b, dt);
+    }
+
+    void pre_step_body(BodyRec& b, float dt) {
+        Rigidbody& rb = *b.rb;
+        if (body_shape_changed(b)) rebuild_body(b);
+        const Transform& t = rb.transform();
+        if (!(t.position() == b.last_position) || !(t.rotation() == b.last_rotation)) {
+            // Moved by a script: a teleport that keeps the velocity.
+            b.body->setWorldTransform(body_pose(b));
+            b.body->setInterpolationWorldTransform(body_pose(b));
+            if (b.in_world) world.updateSingleAabb(b.body.get());
+            b.last_position = t.position();
+            b.last_rotation = t.rotation();
+        }
+        Vec3 v = rb.velocity(), w = rb.angular_velocity(), f = rb.pending_force(), tq = rb.pending_torque();
+        rb.clear_pending();
+        if (!finite(v) || !finite(w) || !finite(f) || !finite(tq)) {
+            log_warning("rigidbody on '{}' was given a non-finite velocity or force; it is stopped",
+                        rb.game_object().name());
+            v = w = f = tq = {};
+        }
+        if (rb.is_kinematic) {
+            b.body->setLinearVelocity(btVector3(0, 0, 0));
+            b.body->setAngularVelocity(btVector3(0, 0, 0));
+        } else {
+            v = v / (1 + std::max(0.0f, rb.drag) * dt);
+            w = w / (1 + std::max(0.0f, rb.angular_drag) * dt);
+            b.body->setLinearVelocity(bt(v));
+            b.body->setAngularVelocity(bt(w));
+            b.body->setGravity(rb.use_gravity ? world.getGravity() : btVector3(0, 0, 0));
+            b.body->applyCentralForce(bt(f));
+            b.body->applyTorque(bt(tq));
+            if (!b.in_world) {
+                // No shape: it still falls and moves, it just touches nothing.
+                Vec3 g = rb.use_gravity ? pc_vec(world.getGravity()) : Vec3{};
+                v += (g + f / b.body->getMass()) * dt;
+                b.body->setLinearVelocity(bt(v));
+                btTransform tr = b.body->getWorldTransform();
+                tr.setOrigin(tr.getOrigin() + bt(v * dt));
+                b.body->setWorldTransform(tr);
+                b.body->clearForces();
+            }
+        }
+        b.pre = b.body->getWorldTransform();
+        b.pre_velocity = v;
+    }
+
+    void post_step_body(BodyRec& b) {
+        Rigidbody& rb = *b.rb;
+        if (rb.is_kinematic) return;
+        const btTransform& tr = b.body->getWorldTransform();
+        Quat r = pc_quat(tr.getRotation());
+        Transform& t = rb.transform();
+        Vec3 com = scale(rb.center_of_mass, t.lossy_scale());
+        t.set_rotation(r);
+        t.set_position(pc_vec(tr.getOrigin()) - r * com);
+        b.last_position = t.position();
+        b.last_rotation = t.rotation();
+        rb.set_velocity(pc_vec(b.body->getLinearVelocity()));
+        rb.set_angular_velocity(pc_vec(b.body->getAngularVelocity()));
+    }
+
+    // ---- reports
+
+    ColliderRec* child_of(const btCollisionObject* obj, const btCollisionShape* shape, int index) {
+        if (!obj) return nullptr;
+        if (obj->getUserIndex() == static_cast<int>(Owner::Collider))
+            return static_cast<ColliderRec*>(obj->getUserPointer());
+        auto* b = static_cast<BodyRec*>(obj->getUserPointer());
+        if (shape && shape != b->compound.get() && shape->getUserPointer())
+            return static_cast<ColliderRec*>(shape->getUserPointer());
+        if (index >= 0 && index < b->compound->getNumChildShapes())
+            if (auto* p = b->compound->getChildShape(index)->getUserPointer()) return static_cast<ColliderRec*>(p);
+        return b->children.empty() ? nullptr : b->children.front();
+    }
+
+    struct TriggerContacts final : btCollisionWorld::ContactResultCallback {
+        Impl& impl;
+        BodyRec& body;
+        std::set<std::pair<std::uint64_t, std::uint64_t>>& out;
+        TriggerContacts(Impl& i, BodyRec& b, std::set<std::pair<std::uint64_t, std::uint64_t>>& o)
+            : impl(i), body(b), out(o) {
+            m_collisionFilterGroup = kDynamicGroup;
+            m_collisionFilterMask = kTriggerGroup;
+        }
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
+                                 const btCollisionObjectWrapper* w1, int, int i1) override {
+            if (cp.getDistance() > 0) return 0;
+            bool body_first = w0->getCollisionObject() == body.body.get();
+            const auto* bw = body_first ? w0 : w1;
+            const auto* tw = body_first ? w1 : w0;
+            impl.note_trigger(tw->getCollisionObject(), impl.child_of(bw->getCollisionObject(), bw->getCollisionShape(),
+                                                                      body_first ? i0 : i1),
+                              body, out);
+            return 0;
+        }
+    };
+
+    void note_trigger(const btCollisionObject* trigger_obj, ColliderRec* other, BodyRec& body,
+                      std::set<std::pair<std::uint64_t, std::uint64_t>>& out) {
+        if (!trigger_obj || !other || trigger_obj->getUserIndex() != static_cast<int>(Owner::Collider)) return;
+        auto* trig = static_cast<ColliderRec*>(trigger_obj->getUserPointer());
+        if (!trig->trigger) return;
+        // A body's own trigger does not report the body.
+        if (trig->collider->attached_rigidbody() == body.rb) return;
+        out.emplace(trig->id, other->id);
+    }
+
+    void find_trigger_pairs(std::vector<TriggerEntry>& entries) {
+        std::set<std::pair<std::uint64_t, std::uint64_t>> now;
+        for (auto& [_, b] : bodies) {
+            if (!b->in_world) continue;
+            TriggerContacts contacts(*this, *b, now);
+            world.contactTest(b->body.get(), contacts);
+            // A fast body may cross a thin trigger between two steps: follow its centre's path.
+            if (b->inner_radius <= 0 || b->children.empty()) continue;
+            btVector3 from = b->pre * b->centre, to = b->body->getWorldTransform() * b->centre;
+            if ((to - from).length2() < 1e-8f) continue;
+            RayCandidates candidates(from, to);
+            broadphase.rayTest(from, to, candidates);
+            for (const btCollisionObject* obj : candidates.found) {
+                if (!(obj->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) continue;
+                RayResult crossing;
+                ray_shape(obj, obj->getCollisionShape(), obj->getWorldTransform(), from, to, crossing);
+                if (crossing.shape) note_trigger(obj, b->children.front(), *b, now);
+            }
+        }
+        for (const auto& p : now)
+            if (!trigger_pairs.count(p)) entries.push_back({ref_of(p.first), ref_of(p.second)});
+        trigger_pairs = std::move(now);
+    }
+
+    Ref<Collider> ref_of(std::uint64_t id) const {
+        for (auto& [_, c] : colliders)
+            if (c->id == id) return c->ref;
+        return {};
+    }
+
+    void find_contacts(std::vector<CollisionEntry>& entries) {
+        std::map<std::pair<std::uint64_t, std::uint64_t>, CollisionEntry> now;
+        int n = dispatcher.getNumManifolds();
+        for (int i = 0; i < n; ++i) {
+            btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+            const btCollisionObject* o0 = m->getBody0();
+            const btCollisionObject* o1 = m->getBody1();
+            for (int k = 0; k < m->getNumContacts(); ++k) {
+                const btManifoldPoint& pt = m->getContactPoint(k);
+                if (pt.getDistance() > kTouchDistance) continue;
+                ColliderRec* a = child_of(o0, nullptr, pt.m_index0);
+                ColliderRec* b = child_of(o1, nullptr, pt.m_index1);
+                if (!a || !b || a->trigger || b->trigger) continue;
+                bool swap = a->id > b->id;
+                auto key = swap ? std::make_pair(b->id, a->id) : std::make_pair(a->id, b->id);
+                auto [it, fresh] = now.try_emplace(key);
+                CollisionEntry& e = it->second;
+                if (fresh) {
+                    ColliderRec* first = swap ? b : a;
+                    ColliderRec* second = swap ? a : b;
+                    e.a = first->ref;
+                    e.b = second->ref;
+                    e.body_a = first->body ? Ref<Rigidbody>(first->body->rb) : Ref<Rigidbody>();
+                    e.body_b = second->body ? Ref<Rigidbody>(second->body->rb) : Ref<Rigidbody>();
+                    e.velocity_a = first->body ? first->body->pre_velocity : Vec3{};
+                    e.velocity_b = second->body ? second->body->pre_velocity : Vec3{};
+                    e.point = pc_vec(pt.getPositionWorldOnB());
+                    // Bullet's normal points from body 1 towards body 0; ours from b towards a.
+                    Vec3 nrm = pc_vec(pt.m_normalWorldOnB);
+                    e.normal = swap ? -nrm : nrm;
+                }
+                e.impulse += pt.getAppliedImpulse();
+            }
+        }
+        for (auto& [key, e] : now)
+            if (!contact_pairs.count(key)) entries.push_back(e);
+        contact_pairs = std::move(now);
+    }
+
+    static void deliver_trigger(const TriggerEntry& e) {
+        Collider* trig = e.trigger.get();
+        Collider* other = e.other.get();
+        if (!trig || !other) return;
+        GameObject& other_obj = other->game_object();
+        Rigidbody* rb = other->attached_rigidbody();
+        trig->game_object().send_trigger_enter(*other);
+        if (e.trigger && e.other) other_obj.send_trigger_enter(*trig);
+        if (rb && e.trigger && &rb->game_object() != &other_obj) rb->game_object().send_trigger_enter(*trig);
+    }
+
+    static void deliver_collision(const CollisionEntry& e) {
+        float closing = -dot(e.velocity_a - e.velocity_b, e.normal);
+        Collision ca{.collider = e.a.get(), .other = e.b.get(), .other_body = e.body_b.get(), .point = e.point,
+                     .normal = e.normal, .relative_velocity = e.velocity_a - e.velocity_b, .impulse = e.impulse,
+                     .impact = std::max(0.0f, closing)};
+        Collision cb = ca;
+        cb.collider = e.b.get();
+        cb.other = e.a.get();
+        cb.other_body = e.body_a.get();
+        cb.normal = -e.normal;
+        cb.relative_velocity = -ca.relative_velocity;
+        if (!ca.collider || !ca.other) return;
+        if (auto* b = e.body_a.get()) b->on_collision_enter.emit(ca);
+        if (!e.a || !e.b) return;
+        if (auto* b = e.body_b.get()) b->on_collision_enter.emit(cb);
+    }
+
+    void step(float dt) {
+        pre_step(dt);
+        world.stepSimulation(dt, 0);
+        ++steps;
+        for (auto& [_, b] : bodies) clamp_motion(*b);
+        for (auto& [_, b] : bodies) post_step_body(*b);
+        std::vector<TriggerEntry> triggers;
+        std::vector<CollisionEntry> contacts;
+        find_trigger_pairs(triggers);
+        find_contacts(contacts);
+        for (const auto& e : triggers) deliver_trigger(e);
+        for (const auto& e : contacts) deliver_collision(e);
+    }
+
+    void forget_pairs(std::uint64_t id) {
+        std::erase_if(trigger_pairs, [&](const auto& p) { return p.first == id || p.second == id; });
+        std::erase_if(contact_pairs, [&](const auto& p) { return p.first.first == id || p.first.second == id; });
+    }
+
+    // ---- queries
+
+    struct SweepFilter final : btCollisionWorld::ClosestConvexResultCallback {
+        const btCollisionObject* ignore;
+        SweepFilter(const btVector3& from, const btVector3& to, const btCollisionObject* ig)
+            : ClosestConvexResultCallback(from, to), ignore(ig) {}
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            return obj != ignore && !(obj->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        }
+    };
+
+    const btCollisionObject* body_object(const Rigidbody* rb) const {
+        auto it = rb ? bodies.find(rb) : bodies.end();
+        return it == bodies.end() ? nullptr : it->second->body.get();
+    }
+
+    Collider* hit_collider(const btCollisionObject* obj, int child) {
+        bool compound = obj && obj->getUserIndex() == static_cast<int>(Owner::Body);
+        ColliderRec* rec = child_of(obj, nullptr, compound ? child : -1);
+        return rec ? rec->collider : nullptr;
+    }
+};
+
+BulletPhysics::BulletPhysics(Engine& engine) : engine_(engine), impl_(std::make_unique<Impl>(engine)) {
+    engine_.set_service<Physics>(this);
+    engine_.add_system(*this);
+    for (Rigidbody* b : engine_.find_objects_of_type<Rigidbody>())
+        if (b->is_active_and_enabled()) add_rigidbody(*b);
+    for (Collider* c : engine_.find_objects_of_type<Collider>())
+        if (c->is_active_and_enabled()) add_collider(*c);
+}
+
+BulletPhysics::~BulletPhysics() {
+    if (engine_.service<Physics>() == this) engine_.set_service<Physics>(nullptr);
+    engine_.remove_system(*this);
+}
+
+Vec3 BulletPhysics::gravity() const { return pc_vec(impl_->world.getGravity()); }
+
+void BulletPhysics::set_gravity(Vec3 g) {
+    if (!finite(g)) {
+        log_warning("gravity must be finite; it stays as it was");
+        return;
+    }
+    impl_->world.setGravity(bt(g));
+}
+
+void BulletPhysics::add_collider(Collider& c) {
+    if (impl_->colliders.count(&c)) return;
+    auto rec = std::make_unique<Impl::ColliderRec>();
+    rec->id = impl_->next_id++;
+    rec->collider = &c;
+    rec->ref = &c;
+    Impl::ColliderRec& r = *rec;
+    impl_->colliders.emplace(&c, std::move(rec));
+    impl_->home(r);
+}
+
+void BulletPhysics::remove_collider(Collider& c) {
+    auto it = impl_->colliders.find(&c);
+    if (it == impl_->colliders.end()) return;
+    impl_->unhome(*it->second);
+    impl_->forget_pairs(it->second->id);
+    impl_->colliders.erase(it);
+}
+
+void BulletPhysics::add_rigidbody(Rigidbody& b) {
+    if (impl_->bodies.count(&b)) return;
+    auto rec = std::make_unique<Impl::BodyRec>();
+    rec->rb = &b;
+    rec->ref = &b;
+    rec->last_position = b.transform().position();
+    rec->last_rotation = b.transform().rotation();
+    Impl::BodyRec& br = *rec;
+    impl_->bodies.emplace(&b, std::move(rec));
+    impl_->rebuild_body(br);
+    // Colliders below it that were scenery (or another body's) now move with it.
+    for (Collider* c : b.game_object().get_components_in_children<Collider>()) {
+        auto it = impl_->colliders.find(c);
+        if (it == impl_->colliders.end()) continue;
+        Impl::ColliderRec& rec_c = *it->second;
+        if (rec_c.body == &br || c->is_trigger() || c->attached_rigidbody() != &b) continue;
+        impl_->unhome(rec_c);
+        impl_->home(rec_c);
+    }
+}
+
+void BulletPhysics::remove_rigidbody(Rigidbody& b) {
+    auto it = impl_->bodies.find(&b);
+    if (it == impl_->bodies.end()) return;
+    Impl::BodyRec& br = *it->second;
+    if (br.in_world) impl_->world.removeRigidBody(br.body.get());
+    br.in_world = false;
+    auto children = br.children;
+    for (auto* rec : children) {
+        rec->body = nullptr;
+        rec->bt_shape.reset();
+    }
+    br.children.clear();
+    auto owned = std::move(it->second);
+    impl_->bodies.erase(it);
+    for (auto* rec : children) impl_->home(*rec);
+}
+
+void BulletPhysics::fixed_step(Engine&, float dt) { impl_->step(dt); }
+
+bool BulletPhysics::raycast(Vec3 origin, Vec3 direction, float max_distance, RaycastHit& hit,
+                            const Rigidbody* ignore) {
+    Vec3 d = direction.normalized();
+    if (d == Vec3{} || !(max_distance > 0) || !finite(origin)) return false;
+    btVector3 from = bt(origin), to = bt(origin + d * max_distance);
+    Impl::RayResult best = impl_->solid_ray(from, to, impl_->body_object(ignore));
+    if (!best.shape) return false;
+    hit.point = origin + d * (best.fraction * max_distance);
+    hit.normal = pc_vec(best.normal).normalized();
+    hit.distance = best.fraction * max_distance;
+    auto* rec = static_cast<Impl::ColliderRec*>(best.shape->getUserPointer());
+    hit.collider = rec ? rec->collider : nullptr;
+    return true;
+}
+
+bool BulletPhysics::sphere_cast(Vec3 origin, float radius, Vec3 direction, float max_distance, RaycastHit& hit,
+                                const Rigidbody* ignore) {
+    Vec3 d = direction.normalized();
+    if (d == Vec3{} || !(max_distance > 0) || !(radius > 0) || !finite(origin)) return false;
+    btSphereShape sphere(radius);
+    btTransform from(btQuaternion::getIdentity(), bt(origin));
+    btTransform to(btQuaternion::getIdentity(), bt(origin + d * max_distance));
+    Impl::SweepFilter cb(from.getOrigin(), to.getOrigin(), impl_->body_object(ignore));
+    impl_->world.convexSweepTest(&sphere, from, to, cb);
+    if (!cb.hasHit()) return false;
+    hit.point = pc_vec(cb.m_hitPointWorld);
+    hit.normal = pc_vec(cb.m_hitNormalWorld).normalized();
+    hit.distance = cb.m_closestHitFraction * max_distance;
+    hit.collider = impl_->hit_collider(cb.m_hitCollisionObject, -1);
+    return true;
+}
+
+std::uint64_t BulletPhysics::step_count() const { return impl_->steps; }
+
+std::size_t BulletPhysics::static_collider_count() const {
+    return static_cast<std::size_t>(std::count_if(impl_->colliders.begin(), impl_->colliders.end(),
+                                                  [](const auto& c) { return c.second->object && !c.second->trigger; }));
+}
+
+} // namespace pc

@@ -1,0 +1,79 @@
+#include "platform/navigation/navigation_overlay.hpp"
+
+#include "platform/engine.hpp"
+#include "platform/ui/image.hpp"
+#include "platform/ui/rect_transform.hpp"
+
+#include <cmath>
+
+namespace pc {
+namespace {
+
+constexpr double kScanInterval = 0.5;  // real seconds between looks for new markers
+
+} // namespace
+
+void NavigationOverlay::refresh_markers() {
+    markers_.clear();
+    for (NavigationMarker* m : engine().find_objects_of_type<NavigationMarker>()) markers_.emplace_back(m);
+}
+
+void NavigationOverlay::update() {
+    if (engine().time().real_time() >= next_scan_) {
+        refresh_markers();
+        next_scan_ = engine().time().real_time() + kScanInterval;
+    }
+    blips_.clear();
+    GameObject* p = player.get();
+    if (!p) {
+        place_icons();
+        return;
+    }
+    Vec3 origin = p->transform().position();
+    Vec3 heading = p->transform().forward();
+    float heading_deg = std::atan2(heading.x, heading.z) * kRad2Deg;
+    auto add = [&](GameObject& obj, NavigationMarker::Kind kind) {
+        Vec3 d = obj.transform().position() - origin;
+        d.y = 0;
+        float dist = d.length();
+        if (dist > range) return;
+        float bearing = dist > 1e-3f ? mathf::delta_angle(heading_deg, std::atan2(d.x, d.z) * kRad2Deg) : 0;
+        blips_.push_back({Ref<GameObject>(obj), kind, bearing, dist, std::abs(bearing) <= strip_half_angle});
+    };
+    GameObject* goal = target.get();
+    if (goal && goal->active_in_hierarchy()) add(*goal, NavigationMarker::Kind::Target);
+    for (auto& m : markers_) {
+        NavigationMarker* mk = m.get();
+        if (!mk || !mk->is_active_and_enabled() || &mk->game_object() == goal) continue;
+        add(mk->game_object(), mk->kind);
+    }
+    place_icons();
+}
+
+// One icon per blip under the canvas, slid along the strip by bearing.
+void NavigationOverlay::place_icons() {
+    GameObject* c = canvas.get();
+    if (!c) return;
+    std::erase_if(icons_, [](const Ref<GameObject>& r) { return !r; });
+    while (icons_.size() < blips_.size()) {
+        GameObject& icon = engine().create("NavigationBlip" + std::to_string(icons_.size()), c);
+        auto& rt = icon.add_component<RectTransform>();
+        rt.anchor_min = rt.anchor_max = {0.5f, 1.0f};
+        rt.size_delta = {32, 32};
+        icon.add_component<Image>();
+        icons_.emplace_back(icon);
+    }
+    for (std::size_t i = 0; i < icons_.size(); ++i) {
+        GameObject* icon = icons_[i].get();
+        if (!icon) continue;
+        bool shown = i < blips_.size() && blips_[i].on_strip;
+        icon->set_active(shown);
+        if (!shown) continue;
+        if (auto* rt = icon->get_component<RectTransform>())
+            rt->anchored_position = {blips_[i].bearing / strip_half_angle * strip_half_width, -40};
+        if (auto* img = icon->get_component<Image>())
+            img->color = blips_[i].kind == NavigationMarker::Kind::Target ? Color{1, 0.8f, 0.1f, 1} : Color::white();
+    }
+}
+
+} // namespace pc

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/component.hpp"
+#include "platform/math.hpp"
+
+#include <vector>
+
+namespace pc {
+
+// Marks an object the navigation overlay shows: a place of interest or the current goal.
+class NavigationMarker final : public Component {
+public:
+    enum class Kind { Zone, Target };
+    Kind kind = Kind::Zone;
+};
+
+// A compass strip across the top of the screen: where each marker lies, left or right of
+// the player's heading and how far. `player` is what it measures from, `canvas` the UI
+// object that shows it; the game activates the canvas when play starts.
+class NavigationOverlay final : public Component {
+public:
+    struct Blip {
+        Ref<GameObject> object;
+        NavigationMarker::Kind kind = NavigationMarker::Kind::Zone;
+        float bearing = 0;   // degrees, -180..180, positive to the right of the heading
+        float distance = 0;  // metres on the ground plane
+        bool on_strip = false;
+    };
+
+    Ref<GameObject> player;
+    Ref<GameObject> canvas;
+    // Shown as a Target whether or not it carries a marker.
+    Ref<GameObject> target;
+    float range = 600;        // metres; farther markers are left off
+    float strip_half_angle = 90;
+    float strip_half_width = 400;  // canvas units
+
+    [[nodiscard]] const std::vector<Blip>& blips() const { return blips_; }
+
+private:
+    void update() override;
+
+    void refresh_markers();
+    void place_icons();
+
+    std::vector<Ref<NavigationMarker>> markers_;
+    std::vector<Blip> blips_;
+    std::vector<Ref<GameObject>> icons_;
+    double next_scan_ = 0;
+};
+
+} // namespace pc

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/component.hpp"
+#include "platform/math.hpp"
+
+namespace pc {
+
+class MotorbikeController;
+
+// A chase camera on the camera's object. It follows `target` (the followed transform's
+// object) from behind and above, looks at the rider when there is one, and pulls in
+// rather than passing through walls. Its four input operations hand the on-screen controls
+// to the motorbike controller of the followed object.
+class FollowCamera final : public Component {
+public:
+    Ref<GameObject> target;
+    Ref<GameObject> rider;
+    float distance = 5.5f;
+    float height = 2.2f;
+    float look_height = 1.0f;    // above the target when there is no rider
+    float position_damping = 6;  // per second
+    float rotation_damping = 10; // per second
+    float clip_radius = 0.25f;
+    float min_distance = 0.8f;
+
+    void set_forward_throttle(float value);
+    void set_reverse_throttle(float value);
+    void set_steering(float value);
+    void set_shift(bool on);
+
+    // The controller on the followed object or one of its ancestors.
+    [[nodiscard]] MotorbikeController* followed_controller() const;
+    // Snaps to the resting place behind the target, without smoothing.
+    void snap();
+
+private:
+    void late_update() override;
+
+    [[nodiscard]] Vec3 look_point() const;
+    [[nodiscard]] Vec3 wanted_position(Vec3 look) const;
+    [[nodiscard]] Vec3 unclipped(Vec3 look, Vec3 wanted) const;
+};
+
+} // namespace pc

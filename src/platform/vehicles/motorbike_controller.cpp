@@ -1,0 +1,193 @@
+#include "platform/vehicles/motorbike_controller.hpp"
+
+#include "platform/collider.hpp"
+#include "platform/engine.hpp"
+#include "platform/log.hpp"
+#include "platform/physics.hpp"
+#include "platform/rigidbody.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pc {
+namespace {
+
+constexpr float kGravity = 9.81f;
+constexpr float kRestCompression = 0.12f;  // metres the springs sink under the bike's weight
+constexpr float kSpringDamping = 0.6f;     // of critical
+constexpr float kShiftBoost = 1.6f;
+constexpr float kRolling = 0.35f;          // m/s² of rolling resistance
+constexpr float kWheelBase = 1.4f;
+constexpr float kSteerLockSlow = 35 * kDeg2Rad;
+constexpr float kSteerLockFast = 3 * kDeg2Rad;
+constexpr float kYawResponse = 8;          // per second
+constexpr float kRollGain = 10;            // roll rate per radian of lean error
+constexpr float kRollResponse = 15;        // per second
+constexpr float kAirPitchGain = 2;
+constexpr float kCrashTilt = 70;           // degrees
+constexpr float kCrashSeconds = 1.0f;
+
+Vec3 flatten(Vec3 v, Vec3 n) { return (v - n * dot(v, n)).normalized(); }
+
+} // namespace
+
+float MotorbikeController::throttle() const {
+    if (!player_control) return 0;
+    return mathf::clamp01(std::max(forward_input, engine().input().control("throttle")));
+}
+
+float MotorbikeController::reverse() const {
+    if (!player_control) return 0;
+    return mathf::clamp01(std::max(reverse_input, engine().input().control("brake")));
+}
+
+float MotorbikeController::steering() const {
+    if (!player_control) return 0;
+    return std::clamp(steer_input + engine().input().control("steer"), -1.0f, 1.0f);
+}
+
+bool MotorbikeController::shifting() const {
+    return player_control && (shift_input || engine().input().control("shift") > 0.5f);
+}
+
+void MotorbikeController::on_enable() {
+    crash_time_ = 0;
+    if (Rigidbody* rb = body()) rb->mass = tuning.mass;
+}
+
+Rigidbody* MotorbikeController::body() const { return game_object().get_component<Rigidbody>(); }
+
+void MotorbikeController::fixed_update() {
+    Rigidbody* rb = body();
+    if (!rb) {
+        if (!warned_) log_warning("motorbike controller on '{}' has no rigidbody to ride", game_object().name());
+        warned_ = true;
+        return;
+    }
+    float dt = engine().time().fixed_delta_time();
+    rb->mass = tuning.mass;
+    speed = rb->velocity().length() * kSpeedFactor;
+    suspend(*rb);
+    drive(*rb, dt);
+    balance(*rb, dt);
+    watch_for_crash(*rb, dt);
+}
+
+void MotorbikeController::suspend(Rigidbody& rb) {
+    grounded_ = false;
+    Physics* physics = engine().service<Physics>();
+    if (!physics) return;
+    float ray = suspension_length + wheel_radius;
+    float k = rb.mass * kGravity * 0.5f / kRestCompression;
+    float c = 2 * kSpringDamping * std::sqrt(k * rb.mass * 0.5f);
+    Vec3 normals{};
+    for (Vec3 mount : {front_wheel, rear_wheel}) {
+        Vec3 p = transform().transform_point(mount);
+        RaycastHit hit;
+        if (!physics->raycast(p, -Vec3::up(), ray, hit, &rb)) continue;
+        float compression = ray - hit.distance;
+        float closing = dot(rb.point_velocity(p), Vec3::up());
+        float f = std::max(0.0f, k * compression - c * closing);
+        rb.add_force_at_position(Vec3::up() * f, p);
+        normals += hit.normal;
+        grounded_ = true;
+    }
+    ground_normal_ = grounded_ ? normals.normalized() : Vec3::up();
+}
+
+void MotorbikeController::drive(Rigidbody& rb, float dt) {
+    Vec3 heading = flatten(transform().forward(), Vec3::up());
+    Vec3 v = rb.velocity();
+    forward_speed_ = dot(v, heading);
+    if (!grounded_ || heading == Vec3{}) return;
+    Vec3 along = flatten(heading, ground_normal_);
+    Vec3 side = cross(ground_normal_, along);
+    float vf = dot(v, along);
+    float vs = dot(v, side);
+
+    float a = 0;
+    float top = std::max(1.0f, tuning.top_speed);
+    float thr = throttle(), rev = reverse();
+    if (thr > 0 && vf < top) {
+        float pull = 1 - (std::max(vf, 0.0f) / top) * (std::max(vf, 0.0f) / top);
+        a += tuning.acceleration * thr * (shifting() ? kShiftBoost : 1.0f) * pull;
+    }
+    if (rev > 0) {
+        if (vf > 0.5f) a -= std::min(tuning.brake * rev, vf / dt);
+        else if (vf > -tuning.reverse_speed) a -= tuning.acceleration * 0.5f * rev;
+    }
+    if (thr == 0 && rev == 0) a -= std::copysign(std::min(kRolling, std::abs(vf) / dt), vf);
+    rb.add_force(along * (a * rb.mass));
+
+    // Grip: the tyres cancel sliding up to what friction allows.
+    float grip = tuning.grip * kGravity;
+    float lateral = std::clamp(-vs / dt, -grip, grip);
+    rb.add_force(side * (lateral * rb.mass));
+}
+
+void MotorbikeController::balance(Rigidbody& rb, float dt) {
+    Vec3 up = Vec3::up();
+    Vec3 heading = flatten(transform().forward(), up);
+    if (heading == Vec3{}) heading = flatten(transform().up() * -1.0f, up);
+    if (heading == Vec3{}) return;
+    Vec3 side = cross(up, heading);
+    Vec3 w = rb.angular_velocity();
+    float w_yaw = dot(w, up), w_roll = dot(w, heading), w_pitch = dot(w, side);
+
+    float lean_target = 0;
+    if (grounded_) {
+        float vf = forward_speed_;
+        float top = std::max(1.0f, tuning.top_speed);
+        float lock = mathf::lerp(kSteerLockSlow, kSteerLockFast, std::abs(vf) / top) * tuning.handling;
+        float yaw_target = vf * std::tan(steering() * lock) / kWheelBase;
+        float limit = tuning.grip * kGravity * 0.95f / std::max(std::abs(vf), 1.0f);
+        yaw_target = std::clamp(yaw_target, -limit, limit);
+        w_yaw += (yaw_target - w_yaw) * std::min(1.0f, kYawResponse * tuning.handling * dt);
+        float max_lean = tuning.max_lean * kDeg2Rad;
+        lean_target = std::clamp(std::atan(vf * w_yaw / kGravity), -max_lean, max_lean);
+    }
+    Vec3 wanted_up = up * std::cos(lean_target) + side * std::sin(lean_target);
+    Vec3 u = transform().up();
+    Vec3 axis = cross(u, wanted_up);
+    float s = axis.length();
+    float ang = std::atan2(s, dot(u, wanted_up));
+    Vec3 err = s > 1e-6f ? axis / s * ang : Vec3{};
+    w_roll += (dot(err, heading) * kRollGain - w_roll) * std::min(1.0f, kRollResponse * dt);
+    if (!grounded_) w_pitch += (dot(err, side) * kAirPitchGain - w_pitch) * std::min(1.0f, 3 * dt);
+    rb.set_angular_velocity(up * w_yaw + heading * w_roll + side * w_pitch);
+
+    float lean_now = std::atan2(dot(u, side), dot(u, up));
+    lean_ = lean_now * kRad2Deg;
+}
+
+void MotorbikeController::watch_for_crash(Rigidbody& rb, float dt) {
+    float tilt = std::acos(std::clamp(dot(transform().up(), Vec3::up()), -1.0f, 1.0f)) * kRad2Deg;
+    crash_time_ = tilt > kCrashTilt ? crash_time_ + dt : 0;
+    if (crash_time_ < kCrashSeconds) return;
+    // Back on the wheels, facing the way the bike lay.
+    Vec3 heading = flatten(transform().forward(), Vec3::up());
+    if (heading == Vec3{}) heading = flatten(transform().up(), Vec3::up());
+    if (heading == Vec3{}) heading = Vec3::forward();
+    transform().set_rotation(Quat::look_rotation(heading, Vec3::up()));
+    transform().set_position(transform().position() + Vec3::up() * 0.8f);
+    rb.set_velocity({});
+    rb.set_angular_velocity({});
+    crash_time_ = 0;
+    ++recoveries_;
+}
+
+MotorbikeController& add_motorbike(GameObject& object, const MotorbikeTuning& tuning) {
+    auto& rb = object.add_component<Rigidbody>();
+    rb.mass = tuning.mass;
+    rb.collision_detection = CollisionDetection::Continuous;
+    rb.center_of_mass = {0, -0.2f, 0};
+    auto& box = object.add_component<BoxCollider>();
+    box.center = {0, 0.15f, 0};
+    box.size = {0.45f, 0.7f, 1.9f};
+    box.friction = 0.3f;
+    auto& bike = object.add_component<MotorbikeController>();
+    bike.tuning = tuning;
+    return bike;
+}
+
+} // namespace pc

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "platform/component.hpp"
+#include "platform/math.hpp"
+#include "platform/vehicles/motorbike_tuning.hpp"
+
+namespace pc {
+
+class Rigidbody;
+
+// Rides the Rigidbody on its object as a motorbike: two sprung wheels found by rays, drive
+// and brakes along the ground, sideways grip, steering that leans the bike into the turn,
+// a balance that keeps it upright, and a get-up after a crash.
+//
+// Inputs come from the on-screen controls (the fields below, also set through the follow
+// camera) and from the engine's held controls "throttle", "brake", "steer" and "shift";
+// they act only while `player_control` is on.
+class MotorbikeController final : public Component {
+public:
+    static constexpr float kSpeedFactor = 2.7f;
+
+    MotorbikeTuning tuning;
+    bool player_control = true;
+    float forward_input = 0;  // forward throttle, 0..1
+    float reverse_input = 0;  // reverse throttle (brake, then reverse), 0..1
+    float steer_input = 0;    // -1 left .. 1 right
+    bool shift_input = false; // kick-down: more pull while held
+    // Body speed in m/s times kSpeedFactor, refreshed every physics step.
+    float speed = 0;
+
+    // Wheel mounts on the bike's centre line, local space; rays go down from there.
+    Vec3 front_wheel{0, 0, 0.7f};
+    Vec3 rear_wheel{0, 0, -0.7f};
+    float suspension_length = 0.45f;
+    float wheel_radius = 0.33f;
+
+    [[nodiscard]] bool grounded() const { return grounded_; }
+    // Signed speed along the bike's heading, m/s.
+    [[nodiscard]] float forward_speed() const { return forward_speed_; }
+    // Degrees from upright; positive leans right.
+    [[nodiscard]] float lean_angle() const { return lean_; }
+    [[nodiscard]] int recoveries() const { return recoveries_; }
+
+    // The controls in effect this step, after merging the sources.
+    [[nodiscard]] float throttle() const;
+    [[nodiscard]] float reverse() const;
+    [[nodiscard]] float steering() const;
+    [[nodiscard]] bool shifting() const;
+
+private:
+    void on_enable() override;
+    void fixed_update() override;
+
+    [[nodiscard]] Rigidbody* body() const;
+    void suspend(Rigidbody& rb);
+    void drive(Rigidbody& rb, float dt);
+    void balance(Rigidbody& rb, float dt);
+    void watch_for_crash(Rigidbody& rb, float dt);
+
+    bool grounded_ = false;
+    Vec3 ground_normal_ = Vec3::up();
+    float forward_speed_ = 0;
+    float lean_ = 0;
+    float crash_time_ = 0;
+    int recoveries_ = 0;
+    bool warned_ = false;
+};
+
+// Puts a ready bike on `object`: a continuous-collision Rigidbody, a chassis box and the
+// controller with `tuning`.
+MotorbikeController& add_motorbike(GameObject& object, const MotorbikeTuning& tuning = {});
+
+} // namespace pc

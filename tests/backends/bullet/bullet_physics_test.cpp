@@ -1,0 +1,335 @@
+#include "support/physics_world.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace pc {
+namespace {
+
+using test::PhysicsWorld;
+using test::TriggerLog;
+
+TEST(BulletPhysics, IsReachableAsAnEngineServiceAndLeavesWhenDestroyed) {
+    test::TestWorld w;
+    {
+        BulletPhysics physics(w.engine);
+        EXPECT_EQ(w.engine.service<Physics>(), &physics);
+    }
+    EXPECT_EQ(w.engine.service<Physics>(), nullptr);
+    w.spawn("late").add_component<BoxCollider>();  // no service: must not crash
+    w.step();
+}
+
+TEST(BulletPhysics, PicksUpCollidersThatExistedBeforeIt) {
+    test::TestWorld w;
+    GameObject& floor = w.spawn("Floor");
+    floor.add_component<BoxCollider>().size = {10, 1, 10};
+    BulletPhysics physics(w.engine);
+    EXPECT_EQ(physics.static_collider_count(), 1u);
+}
+
+TEST(BulletPhysics, AFallingBoxComesToRestOnTheGround) {
+    PhysicsWorld w;
+    w.ground();
+    Rigidbody& rb = w.body("Crate", {0, 5, 0}, {1, 1, 1});
+    w.run_for(4);
+    EXPECT_NEAR(rb.transform().position().y, 0.5f, 0.05f);
+    EXPECT_LT(rb.velocity().length(), 0.05f);
+}
+
+struct DragCase {
+    float drag;
+};
+class DragTest : public testing::TestWithParam<DragCase> {};
+
+TEST_P(DragTest, EachStepDividesVelocityByOnePlusDragTimesStep) {
+    PhysicsWorld w;
+    Rigidbody& rb = w.body("Puck", {0, 10, 0}, {1, 1, 1});
+    rb.use_gravity = false;
+    rb.drag = GetParam().drag;
+    rb.set_velocity({10, 0, 0});
+    w.steps(3);
+    float expected = 10 / std::pow(1 + GetParam().drag * 0.02f, 3.0f);
+    EXPECT_NEAR(rb.velocity().x, expected, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drags, DragTest, testing::Values(DragCase{0}, DragCase{1}, DragCase{9}));
+
+TEST(BulletPhysics, NothingMovesWhileTimeScaleIsZero) {
+    PhysicsWorld w;
+    Rigidbody& rb = w.body("Crate", {0, 5, 0}, {1, 1, 1});
+    rb.set_velocity({3, 0, 0});
+    w.engine.time().set_time_scale(0);
+    auto before = w.physics.step_count();
+    w.run_for(1);
+    EXPECT_EQ(w.physics.step_count(), before);
+    EXPECT_EQ(rb.transform().position(), (Vec3{0, 5, 0}));
+}
+
+TEST(BulletPhysics, MovingTheTransformTeleportsTheBodyAndKeepsItsVelocity) {
+    PhysicsWorld w;
+    Rigidbody& rb = w.body("Crate", {0, 5, 0}, {1, 1, 1});
+    rb.use_gravity = false;
+    rb.set_velocity({0, -7, 0});
+    w.steps(1);
+    rb.transform().set_position({30, 40, 50});
+    w.steps(1);
+    EXPECT_NEAR(rb.transform().position().x, 30, 1e-3f);
+    EXPECT_NEAR(rb.transform().position().y, 40 - 7 * 0.02f, 1e-3f);
+    EXPECT_NEAR(rb.velocity().y, -7, 1e-3f);
+}
+
+struct FastCase {
+    const char* shape;
+    float speed;
+};
+class FastBodyTest : public testing::TestWithParam<FastCase> {};
+
+TEST_P(FastBodyTest, ContinuousBodyDoesNotPassThroughAThinWall) {
+    PhysicsWorld w;
+    w.box("Wall", {0, 0, 10}, {20, 20, 0.1f});
+    GameObject& g = w.spawn_inactive("Bullet");
+    std::string shape = GetParam().shape;
+    if (shape == "sphere") g.add_component<SphereCollider>().radius = 0.2f;
+    else g.add_component<BoxCollider>().size = {0.3f, 0.3f, 0.3f};
+    auto& rb = g.add_component<Rigidbody>();
+    rb.use_gravity = false;
+    rb.collision_detection = CollisionDetection::Continuous;
+    g.set_active(true);
+    rb.set_velocity({0, 0, GetParam().speed});
+    w.steps(60);
+    EXPECT_LT(g.transform().position().z, 10.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, FastBodyTest,
+                         testing::Values(FastCase{"sphere", 45}, FastCase{"box", 45}, FastCase{"sphere", 60}, FastCase{"sphere", 80}, FastCase{"sphere", 100}, FastCase{"box", 90}, FastCase{"sphere", 120}));
+
+class TriggerSpeedTest : public testing::TestWithParam<float> {};
+
+TEST_P(TriggerSpeedTest, ABodyCrossingAThinTriggerReportsOneEntryToEachSide) {
+    PhysicsWorld w;
+    GameObject& gate = w.box("Gate", {0, 0, 10}, {10, 10, 0.5f}, true);
+    auto& gate_log = gate.add_component<TriggerLog>();
+    GameObject& g = w.spawn_inactive("Rider");
+    g.add_component<BoxCollider>().size = {0.4f, 1, 1.8f};
+    auto& rb = g.add_component<Rigidbody>();
+    rb.use_gravity = false;
+    rb.collision_detection = CollisionDetection::Continuous;
+    auto& rider_log = g.add_component<TriggerLog>();
+    g.set_active(true);
+    rb.set_velocity({0, 0, GetParam()});
+    w.run_for(40 / GetParam());
+    ASSERT_GT(g.transform().position().z, 12);
+    ASSERT_EQ(gate_log.entries.size(), 1u);
+    EXPECT_EQ(gate_log.entries[0].get(), g.get_component<BoxCollider>());
+    ASSERT_EQ(rider_log.entries.size(), 1u);
+    EXPECT_EQ(rider_log.entries[0].get(), gate.get_component<BoxCollider>());
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, TriggerSpeedTest, testing::Values(5.0f, 45.0f, 90.0f));
+
+TEST(BulletPhysics, ABodyStayingInATriggerReportsOnceAndAgainAfterLeaving) {
+    PhysicsWorld w;
+    GameObject& zone = w.box("Zone", {0, 0, 0}, {4, 4, 4}, true);
+    auto& log = zone.add_component<TriggerLog>();
+    Rigidbody& rb = w.body("Crate", {0, 0, 0}, {1, 1, 1});
+    rb.use_gravity = false;
+    w.steps(20);
+    EXPECT_EQ(log.entries.size(), 1u);
+    rb.transform().set_position({20, 0, 0});
+    w.steps(5);
+    rb.transform().set_position({0, 0, 0});
+    w.steps(5);
+    EXPECT_EQ(log.entries.size(), 2u);
+}
+
+TEST(BulletPhysics, TriggerReportsTheChildColliderWhoseAncestorCarriesTheBody) {
+    PhysicsWorld w;
+    GameObject& zone = w.box("Zone", {0, 0, 0}, {4, 4, 4}, true);
+    auto& log = zone.add_component<TriggerLog>();
+    GameObject& root = w.spawn_inactive("Vehicle");
+    root.transform().set_position({0, 0, 0});
+    auto& rb = root.add_component<Rigidbody>();
+    rb.use_gravity = false;
+    auto& root_log = root.add_component<TriggerLog>();
+    GameObject& part = w.spawn("Chassis", &root);
+    part.set_tag("Player");
+    auto& box = part.add_component<BoxCollider>();
+    auto& part_log = part.add_component<TriggerLog>();
+    root.set_active(true);
+    w.steps(2);
+    ASSERT_EQ(log.entries.size(), 1u);
+    EXPECT_EQ(log.entries[0].get(), &box);
+    EXPECT_EQ(log.entries[0]->game_object().tag(), "Player");
+    EXPECT_EQ(log.entries[0]->attached_rigidbody(), &rb);
+    // The entering side hears of it on the collider's object and on the body's.
+    ASSERT_EQ(part_log.entries.size(), 1u);
+    ASSERT_EQ(root_log.entries.size(), 1u);
+    EXPECT_EQ(root_log.entries[0].get(), zone.get_component<BoxCollider>());
+}
+
+TEST(BulletPhysics, StaticCollidersNeverReportEnteringATrigger) {
+    PhysicsWorld w;
+    GameObject& zone = w.box("Zone", {0, 0, 0}, {4, 4, 4}, true);
+    auto& log = zone.add_component<TriggerLog>();
+    w.box("Rock", {0, 0, 0}, {1, 1, 1});
+    w.steps(5);
+    EXPECT_TRUE(log.entries.empty());
+}
+
+struct Hits {
+    std::vector<Collision> list;
+};
+
+TEST(BulletPhysics, HittingAWallReportsOneCollisionWithTheClosingSpeed) {
+    PhysicsWorld w;
+    GameObject& wall = w.box("Wall", {0, 0, 5}, {10, 10, 1});
+    Rigidbody& rb = w.body("Crate", {0, 0, 0}, {1, 1, 1});
+    rb.use_gravity = false;
+    rb.set_velocity({0, 0, 12});
+    Hits hits;
+    auto& owner = rb.game_object().add_component<TriggerLog>();
+    rb.on_collision_enter.connect(owner, [&](const Collision& c) { hits.list.push_back(c); });
+    w.steps(60);
+    ASSERT_EQ(hits.list.size(), 1u);
+    const Collision& c = hits.list[0];
+    EXPECT_EQ(c.other, wall.get_component<BoxCollider>());
+    EXPECT_EQ(c.other_body, nullptr);
+    EXPECT_EQ(c.collider, rb.game_object().get_component<BoxCollider>());
+    EXPECT_NEAR(c.impact, 12, 0.5f);
+    EXPECT_LT(c.normal.z, -0.9f);
+}
+
+TEST(BulletPhysics, TwoBodiesMeetingBothHearOfItWithTheSameImpact) {
+    PhysicsWorld w;
+    Rigidbody& a = w.body("A", {0, 0, 0}, {1, 1, 1});
+    Rigidbody& b = w.body("B", {0, 0, 4}, {1, 1, 1});
+    a.use_gravity = b.use_gravity = false;
+    a.set_velocity({0, 0, 5});
+    b.set_velocity({0, 0, -5});
+    Hits ha, hb;
+    a.on_collision_enter.connect(a, [&](const Collision& c) { ha.list.push_back(c); });
+    b.on_collision_enter.connect(b, [&](const Collision& c) { hb.list.push_back(c); });
+    w.steps(30);
+    ASSERT_EQ(ha.list.size(), 1u);
+    ASSERT_EQ(hb.list.size(), 1u);
+    EXPECT_EQ(ha.list[0].other_body, &b);
+    EXPECT_EQ(hb.list[0].other_body, &a);
+    EXPECT_NEAR(ha.list[0].impact, 10, 0.5f);
+    EXPECT_FLOAT_EQ(ha.list[0].impact, hb.list[0].impact);
+}
+
+TEST(BulletPhysics, ACollisionHandlerWhoseOwnerIsGoneIsNotCalled) {
+    PhysicsWorld w;
+    w.box("Wall", {0, 0, 3}, {10, 10, 1});
+    Rigidbody& rb = w.body("Crate", {0, 0, 0}, {1, 1, 1});
+    rb.use_gravity = false;
+    rb.set_velocity({0, 0, 10});
+    int calls = 0;
+    GameObject& listener = w.spawn("Listener");
+    auto& owner = listener.add_component<TriggerLog>();
+    rb.on_collision_enter.connect(owner, [&](const Collision&) { ++calls; });
+    w.engine.destroy(listener);
+    w.steps(30);
+    EXPECT_EQ(calls, 0);
+}
+
+TEST(BulletPhysics, RaycastFindsSolidGroundAndSkipsTriggersAndTheIgnoredBody) {
+    PhysicsWorld w;
+    w.ground();
+    w.box("Zone", {0, 3, 0}, {4, 1, 4}, true);
+    Rigidbody& rb = w.body("Crate", {0, 6, 0}, {1, 1, 1});
+    w.steps(1);
+    RaycastHit hit;
+    ASSERT_TRUE(w.physics.raycast({0, 10, 0}, {0, -1, 0}, 50, hit, &rb));
+    EXPECT_NEAR(hit.distance, 10, 1e-3f);
+    EXPECT_NEAR(hit.normal.y, 1, 1e-4f);
+    EXPECT_EQ(hit.collider, w.find("Ground")->get_component<BoxCollider>());
+    ASSERT_TRUE(w.physics.raycast({0, 10, 0}, {0, -1, 0}, 50, hit));
+    EXPECT_EQ(hit.collider, rb.game_object().get_component<BoxCollider>());
+    EXPECT_FALSE(w.physics.raycast({0, 10, 0}, {0, 1, 0}, 50, hit));
+    EXPECT_FALSE(w.physics.raycast({0, 10, 0}, {0, 0, 0}, 50, hit));
+}
+
+TEST(BulletPhysics, AStaticTriangleMeshHoldsUpAFallingSphere) {
+    PhysicsWorld w;
+    auto mesh = std::make_shared<TriangleMesh>();
+    mesh->vertices = {{-10, 0, -10}, {10, 0, -10}, {10, 0, 10}, {-10, 0, 10}};
+    mesh->indices = {0, 2, 1, 0, 3, 2};
+    w.spawn("Terrain").add_component<MeshCollider>().mesh = mesh;
+    GameObject& ball = w.spawn_inactive("Ball");
+    ball.transform().set_position({0, 3, 0});
+    ball.add_component<SphereCollider>().radius = 0.5f;
+    ball.add_component<Rigidbody>();
+    ball.set_active(true);
+    w.run_for(3);
+    EXPECT_NEAR(ball.transform().position().y, 0.5f, 0.05f);
+}
+
+TEST(BulletPhysics, AMeshWithIndicesPastItsVerticesIsLeftOutWithALogLine) {
+    PhysicsWorld w;
+    auto mesh = std::make_shared<TriangleMesh>();
+    mesh->vertices = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
+    mesh->indices = {0, 1, 7};
+    w.spawn("Broken").add_component<MeshCollider>().mesh = mesh;
+    w.steps(2);
+    EXPECT_EQ(w.physics.static_collider_count(), 0u);
+    EXPECT_TRUE(w.log.contains("indexes past its 3 vertices"));
+}
+
+TEST(BulletPhysics, ACollidersHomeFollowsItsBodyBeingAddedAndRemoved) {
+    PhysicsWorld w;
+    w.ground();
+    GameObject& g = w.spawn("Crate");
+    g.transform().set_position({0, 5, 0});
+    g.add_component<BoxCollider>();
+    EXPECT_EQ(w.physics.static_collider_count(), 2u);
+    auto& rb = g.add_component<Rigidbody>();
+    EXPECT_EQ(w.physics.static_collider_count(), 1u);
+    w.run_for(2);
+    EXPECT_NEAR(g.transform().position().y, 0.5f, 0.05f);
+    rb.set_enabled(false);
+    EXPECT_EQ(w.physics.static_collider_count(), 2u);
+}
+
+TEST(BulletPhysics, ANonFiniteVelocityStopsTheBodyWithALogLine) {
+    PhysicsWorld w;
+    Rigidbody& rb = w.body("Crate", {0, 5, 0}, {1, 1, 1});
+    rb.use_gravity = false;
+    rb.set_velocity({NAN, 0, 0});
+    w.steps(2);
+    EXPECT_TRUE(std::isfinite(rb.transform().position().x));
+    EXPECT_EQ(rb.velocity(), Vec3{});
+    EXPECT_TRUE(w.log.contains("non-finite"));
+}
+
+class BadMass : public testing::TestWithParam<float> {};
+
+TEST_P(BadMass, IsReplacedByOneWithASingleLogLine) {
+    PhysicsWorld w;
+    w.ground();
+    Rigidbody& rb = w.body("Crate", {0, 3, 0}, {1, 1, 1}, GetParam());
+    w.run_for(2);
+    EXPECT_NEAR(rb.transform().position().y, 0.5f, 0.05f);
+    EXPECT_EQ(w.log.count("using 1"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Masses, BadMass, testing::Values(0.0f, -5.0f, NAN));
+
+TEST(BulletPhysics, DestroyingABodyInsideATriggerIsSafe) {
+    PhysicsWorld w;
+    GameObject& zone = w.box("Zone", {0, 0, 0}, {4, 4, 4}, true);
+    auto& log = zone.add_component<TriggerLog>();
+    Rigidbody& rb = w.body("Crate", {0, 0, 0}, {1, 1, 1});
+    rb.use_gravity = false;
+    w.steps(2);
+    w.engine.destroy(rb.game_object());
+    w.steps(3);
+    EXPECT_EQ(log.entries.size(), 1u);
+    EXPECT_FALSE(log.entries[0]);
+}
+
+} // namespace
+} // namespace pc

@@ -1,0 +1,170 @@
+#include "backends/bullet/bullet_physics.hpp"
+#include "backends/headless/null_audio.hpp"
+#include "content/game_audio.hpp"
+#include "content/scenes.hpp"
+#include "core/user_profile_manager.hpp"
+#include "gameplay/gameplay_manager.hpp"
+#include "gameplay/vehicle_gameplay_handler.hpp"
+#include "missions/mission_2d_arrow_direction.hpp"
+#include "missions/mission_manager.hpp"
+#include "missions/mission_selection_handler.hpp"
+#include "platform/rigidbody.hpp"
+#include "platform/ui/text.hpp"
+#include "platform/vehicles/motorbike_controller.hpp"
+#include "support/test_world.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace pc::test {
+
+namespace {
+
+// The gameplay scene as start-up reaches it: profile and sound kept alive, physics running.
+struct GameplayScene : ::testing::Test {
+    NullAudio audio;
+    TestWorld w;
+    std::unique_ptr<BulletPhysics> physics;
+
+    void SetUp() override {
+        w.engine.set_service<Audio>(&audio);
+        w.engine.add_system(audio);
+        physics = std::make_unique<BulletPhysics>(w.engine);
+        w.spawn("UserProfileManager").add_component<UserProfileManager>();
+        create_sound_manager(w.engine);
+        register_scenes(w.engine.scenes());
+        w.engine.scenes().load(kGameplayScene);
+        w.run_for(1.0, 0.02);  // settled, zones armed
+    }
+    void TearDown() override {
+        physics.reset();
+        w.engine.remove_system(audio);
+    }
+
+    [[nodiscard]] bool active(const char* name) const {
+        GameObject* g = w.find(name);
+        return g && g->active_self();
+    }
+    GameObject& bike() { return *VehicleGameplayHandler::Instance->CurrentPlayer; }
+    // Puts the bike on the road `back` metres before `target` and sends it along +z.
+    void ride_into(const char* target, float back = 8, float speed = 12) {
+        GameObject* t = w.find(target);
+        ASSERT_NE(t, nullptr) << target;
+        Vec3 p = t->transform().position();
+        bike().transform().set_position({p.x, 0.8f, p.z - back});
+        bike().transform().set_rotation(Quat::identity());
+        bike().get_component<Rigidbody>()->set_velocity({0, 0, speed});
+        w.run_for(1.5, 0.02);
+    }
+};
+
+TEST_F(GameplayScene, EveryReferencedObjectBearsItsFieldName) {
+    for (const char* name : {"Envirnment",
+                             "FadeInScreen",
+                             "LoadingScreen",
+                             "MissionCompletePanel",
+                             "MissionInfoPanel",
+                             "MissionFailedPanel",
+                             "GamePausedPanel",
+                             "GameControls",
+                             "MissionCompletePopup",
+                             "MissionFailedPopup",
+                             "FuelPanel",
+                             "FuelImageFillBar",
+                             "DoubleFuelImageFillBar",
+                             "DoubleRewardButton",
+                             "doublePanel",
+                             "WatchVideoImage",
+                             "PercentageGroup",
+                             "FuelRemainingTextPercentage",
+                             "DoubleFuelRemainingTextPercentage",
+                             "CashText0",
+                             "CashText1",
+                             "MissionsContainer",
+                             "MissionTitleText",
+                             "MissionDescriptionText",
+                             "WinAmountText",
+                             "MissionShortDiscription",
+                             "TimmerText",
+                             "CashWonText",
+                             "AcceptMission",
+                             "DeclineMission",
+                             "Continue",
+                             "FuelRefilledContinue",
+                             "RestartGame",
+                             "GoToMainMenu",
+                             "GoToGarage",
+                             "RateUs",
+                             "CameraPosition",
+                             "Arrow",
+                             "distance"})
+        EXPECT_NE(w.find(name), nullptr) << name;
+    ASSERT_TRUE(MissionManager::Instance);
+    EXPECT_EQ(MissionManager::Instance->Missions.size(), 5u);
+    EXPECT_TRUE(active("Envirnment"));
+    EXPECT_TRUE(active("MissionsContainer"));
+    EXPECT_TRUE(active("NavigationCanvas"));
+    EXPECT_EQ(GameplayManager::Instance->MissionInfoPanel.get(),
+              MissionManager::Instance->MissionInfoPanel.get());
+}
+
+TEST_F(GameplayScene, TheBikeRidesOnTheGroundOfTheCity) {
+    w.engine.input().set_control("throttle", 1);
+    w.run_for(3.0, 0.02);
+    w.engine.input().release_control("throttle");
+    const Vec3 p = bike().transform().position();
+    EXPECT_GT(p.z, -25.0f);
+    EXPECT_GT(p.y, 0.0f);
+    EXPECT_LT(p.y, 2.0f);
+}
+
+TEST_F(GameplayScene, TheCheckpointMissionRunsFromItsZoneToItsReward) {
+    w.prefs().set_int("Cash", 50);
+    ride_into("MissionZone0");
+    EXPECT_TRUE(active("MissionInfoPanel"));
+    EXPECT_EQ(w.find("MissionTitleText")->get_component<Text>()->text, "City Loop");
+    EXPECT_FALSE(active("FadeInScreen"));  // hidden again by the scene
+    ASSERT_TRUE(w.press("AcceptMission"));
+    w.run_for(1.0, 0.02);
+    ASSERT_TRUE(MissionManager::Instance->IsInMission);
+    EXPECT_EQ(Mission2DArrowDirection::Instance->target.get(), w.find("Mission0Checkpoint0"));
+
+    for (int i = 0; i < 4; ++i) {
+        const std::string cp = "Mission0Checkpoint" + std::to_string(i);
+        ride_into(cp.c_str());
+        EXPECT_FALSE(active(cp.c_str())) << cp;
+    }
+    EXPECT_TRUE(active("MissionCompletePopup"));
+    w.run_for(2.5, 0.02);
+    EXPECT_FALSE(active("MissionCompletePopup"));
+    EXPECT_TRUE(active("MissionCompletePanel"));
+    EXPECT_EQ(w.prefs().get_int("Cash", 0), 550);
+    EXPECT_EQ(w.find("CashWonText")->get_component<Text>()->text, "+500");
+    EXPECT_EQ(w.find("CashText0")->get_component<Text>()->text, "550");
+
+    ASSERT_TRUE(w.press("Continue"));
+    w.run_for(1.0, 0.02);
+    EXPECT_FALSE(active("MissionCompletePanel"));
+    EXPECT_TRUE(active("MissionsContainer"));
+    EXPECT_FALSE(Mission2DArrowDirection::Instance->target);
+    EXPECT_TRUE(bike().get_component<MotorbikeController>()->player_control);
+}
+
+TEST_F(GameplayScene, DecliningAnOfferRidesOnAndReArmsTheZones) {
+    ride_into("MissionZone2", 8, 12);
+    ASSERT_TRUE(active("MissionInfoPanel"));
+    ASSERT_TRUE(w.press("DeclineMission"));
+    EXPECT_FALSE(active("MissionInfoPanel"));
+    EXPECT_TRUE(bike().get_component<MotorbikeController>()->player_control);
+    w.run_for(8.5, 0.05);
+    EXPECT_TRUE(active("MissionsContainer"));
+    // The bike came to rest inside the zone: re-arming does not offer the mission again.
+    w.run_for(2.0, 0.05);
+    EXPECT_TRUE(active("MissionsContainer"));
+    EXPECT_FALSE(active("MissionInfoPanel"));
+}
+
+}  // namespace
+}  // namespace pc::test

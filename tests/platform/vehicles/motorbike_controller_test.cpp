@@ -1,0 +1,267 @@
+#include "platform/vehicles/motorbike_controller.hpp"
+
+#include "support/physics_world.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace pc {
+namespace {
+
+struct BikeWorld : test::PhysicsWorld {
+    explicit BikeWorld(MotorbikeTuning tuning = {}) {
+        ground(2000);
+        GameObject& g = spawn_inactive("Bike");
+        g.transform().set_position({0, 0.8f, 0});
+        bike = &add_motorbike(g, tuning);
+        g.set_active(true);
+        rb = g.get_component<Rigidbody>();
+        run_for(1);  // settle on the springs
+    }
+    [[nodiscard]] Vec3 position() const { return rb->transform().position(); }
+    MotorbikeController* bike;
+    Rigidbody* rb;
+};
+
+MotorbikeTuning fastest() { return {.name = "fastest", .acceleration = 9, .top_speed = 45}; }
+
+TEST(MotorbikeController, SettlesUprightOnItsSpringsWithTheChassisOffTheGround) {
+    BikeWorld w;
+    EXPECT_TRUE(w.bike->grounded());
+    EXPECT_GT(w.position().y, 0.5f);
+    EXPECT_LT(w.position().y, 0.8f);
+    EXPECT_NEAR(w.bike->lean_angle(), 0, 1);
+    EXPECT_LT(w.rb->velocity().length(), 0.05f);
+}
+
+TEST(MotorbikeController, SpeedIsBodySpeedTimesTwoPointSevenEveryStep) {
+    BikeWorld w;
+    w.bike->forward_input = 1;
+    for (int i = 0; i < 30; ++i) {
+        Vec3 v = w.rb->velocity();
+        w.steps(1);
+        // Read at the start of this step, before the body moved on.
+        EXPECT_NEAR(w.bike->speed, v.length() * 2.7f, 1e-4f);
+    }
+    EXPECT_GT(w.bike->speed, 10);
+}
+
+TEST(MotorbikeController, FullThrottleReachesAboutTheTopSpeedAndNoMore) {
+    BikeWorld w(fastest());
+    w.bike->forward_input = 1;
+    w.run_for(25);
+    float v = w.rb->velocity().length();
+    EXPECT_GT(v, 42);
+    EXPECT_LE(v, 45.01f);
+    EXPECT_NEAR(w.position().x, 0, 0.5f);
+    EXPECT_EQ(w.bike->recoveries(), 0);
+}
+
+TEST(MotorbikeController, BikesDifferByTheirTuning) {
+    BikeWorld slow(MotorbikeTuning{.acceleration = 4, .top_speed = 25});
+    BikeWorld fast(fastest());
+    slow.bike->forward_input = fast.bike->forward_input = 1;
+    slow.run_for(4);
+    fast.run_for(4);
+    EXPECT_GT(fast.rb->velocity().length(), slow.rb->velocity().length() + 10);
+}
+
+TEST(MotorbikeController, ShiftPullsHarder) {
+    BikeWorld plain, shifted;
+    plain.bike->forward_input = shifted.bike->forward_input = 1;
+    shifted.bike->shift_input = true;
+    plain.run_for(3);
+    shifted.run_for(3);
+    EXPECT_GT(shifted.rb->velocity().length(), plain.rb->velocity().length() * 1.3f);
+}
+
+TEST(MotorbikeController, ReverseThrottleBrakesToAStopThenBacksUp) {
+    BikeWorld w;
+    w.rb->set_velocity(w.rb->transform().forward() * 30);
+    w.bike->reverse_input = 1;
+    float start_z = w.position().z;
+    w.run_for(2.4);  // 30 m/s at 14 m/s² takes about 2.1 s
+    float braking_distance = w.position().z - start_z;
+    EXPECT_LT(braking_distance, 30.0f * 30 / (2 * 14) + 6);
+    EXPECT_LT(w.bike->forward_speed(), 0.5f);
+    w.run_for(2);
+    EXPECT_LT(w.bike->forward_speed(), -1);
+    EXPECT_GE(w.bike->forward_speed(), -w.bike->tuning.reverse_speed - 0.1f);
+}
+
+TEST(MotorbikeController, SteeringTurnsTheBikeAndLeansItIntoTheTurnWithoutFalling) {
+    BikeWorld w;
+    w.bike->forward_input = 0.6f;
+    w.run_for(3);
+    w.bike->steer_input = 1;
+    float max_lean = 0;
+    for (int i = 0; i < 100; ++i) {
+        w.steps(1);
+        max_lean = std::max(max_lean, w.bike->lean_angle());
+    }
+    EXPECT_GT(w.position().x, 3);  // turned right
+    EXPECT_GT(max_lean, 10);       // leaning right, into the turn
+    EXPECT_LE(max_lean, w.bike->tuning.max_lean + 2);
+    w.bike->steer_input = 0;
+    w.run_for(2);
+    EXPECT_NEAR(w.bike->lean_angle(), 0, 3);
+    EXPECT_EQ(w.bike->recoveries(), 0);
+    EXPECT_TRUE(w.bike->grounded());
+}
+
+TEST(MotorbikeController, GripHoldsTheBikeFromSlidingSideways) {
+    BikeWorld w;
+    w.rb->set_velocity(w.rb->transform().right() * 4);
+    w.run_for(1);
+    EXPECT_LT(std::abs(w.rb->velocity().x), 0.1f);
+}
+
+TEST(MotorbikeController, HeldEngineControlsRideTheBike) {
+    BikeWorld w;
+    w.engine.input().set_control("throttle", 1);
+    w.engine.input().set_control("steer", -0.2f);
+    w.run_for(2);
+    EXPECT_GT(w.position().z, 5);
+    EXPECT_LT(w.position().x, -0.3f);  // steered left
+}
+
+TEST(MotorbikeController, WithoutPlayerControlNoInputDrivesIt) {
+    BikeWorld w;
+    w.bike->player_control = false;
+    w.bike->forward_input = 1;
+    w.engine.input().set_control("throttle", 1);
+    w.run_for(2);
+    EXPECT_LT(w.rb->velocity().length(), 0.1f);
+    EXPECT_FLOAT_EQ(w.bike->throttle(), 0);
+}
+
+class CrashTest : public testing::TestWithParam<float> {};
+
+TEST_P(CrashTest, GetsBackUpFacingTheWayItLay) {
+    BikeWorld w;
+    w.rb->transform().set_rotation(Quat::euler(0, 30, GetParam()));
+    w.run_for(3);
+    EXPECT_NEAR(w.bike->lean_angle(), 0, 3);
+    EXPECT_GT(dot(w.rb->transform().up(), Vec3::up()), 0.99f);
+    EXPECT_TRUE(w.bike->grounded());
+    EXPECT_NEAR(w.rb->transform().euler_angles().y, 30, 3);
+}
+
+// On its side the balance rights it; upside down it needs the get-up.
+INSTANTIATE_TEST_SUITE_P(Rolls, CrashTest, testing::Values(90.0f, -80.0f, 180.0f));
+
+// Reads the bike's speed value the moment the bike enters its trigger, as a speed gate does.
+class GateProbe final : public Component {
+public:
+    std::vector<float> speeds;
+
+private:
+    void on_trigger_enter(Collider& other) override {
+        if (auto* bike = other.game_object().get_component_in_parent<MotorbikeController>()) speeds.push_back(bike->speed);
+    }
+};
+
+TEST(MotorbikeController, ABikeAtFortyFiveCrossingAHalfMetreGateIsReportedOnceAtItsSpeed) {
+    BikeWorld w(fastest());
+    GameObject& gate = w.box("SpeedGate", {0, 2, 30}, {12, 4, 0.5f}, true);
+    auto& probe = gate.add_component<GateProbe>();
+    w.rb->set_velocity(w.rb->transform().forward() * 45);
+    w.bike->forward_input = 1;
+    w.run_for(1.5);
+    ASSERT_GT(w.position().z, 40);
+    ASSERT_EQ(probe.speeds.size(), 1u);
+    EXPECT_NEAR(probe.speeds[0], 45 * 2.7f, 2);
+}
+
+TEST(MotorbikeController, AtTopSpeedItStopsAtAThinWallAndHearsTheImpact) {
+    BikeWorld w(fastest());
+    w.box("Wall", {0, 2, 40}, {12, 4, 0.3f});
+    std::vector<float> impacts;
+    w.rb->on_collision_enter.connect(*w.bike, [&](const Collision& c) {
+        if (c.other && c.other->game_object().name() == "Wall") impacts.push_back(c.impact);
+    });
+    w.rb->set_velocity(w.rb->transform().forward() * 45);
+    w.bike->forward_input = 1;
+    w.run_for(2);
+    EXPECT_LT(w.position().z, 40);
+    ASSERT_GE(impacts.size(), 1u);
+    EXPECT_GT(impacts[0], 35);
+}
+
+TEST(MotorbikeController, ClimbsARampOnItsWheels) {
+    BikeWorld w;
+    GameObject& ramp = w.box("Ramp", {0, 0, 30}, {8, 1, 30});
+    ramp.transform().set_euler_angles({-10, 0, 0});  // rising ahead
+    w.bike->forward_input = 1;
+    float top = 0;
+    for (int i = 0; i < 200; ++i) {
+        w.steps(1);
+        if (w.position().z > 20 && w.position().z < 38) {
+            EXPECT_TRUE(w.bike->grounded()) << w.position().z;
+            top = std::max(top, w.position().y);
+        }
+    }
+    EXPECT_GT(top, 2);
+    EXPECT_EQ(w.bike->recoveries(), 0);
+}
+
+TEST(MotorbikeController, WithoutARigidbodyItWarnsOnceAndDoesNothing) {
+    test::PhysicsWorld w;
+    w.spawn("Bare").add_component<MotorbikeController>();
+    w.steps(5);
+    EXPECT_EQ(w.log.count("has no rigidbody"), 1);
+}
+
+struct TuningCase {
+    const char* json;
+    std::size_t bikes;
+    const char* log;
+};
+class TuningParse : public testing::TestWithParam<TuningCase> {};
+
+TEST_P(TuningParse, ReadsGoodBikesAndSkipsBadOnesWithALogLine) {
+    test::TestWorld w;
+    auto list = parse_motorbike_tunings(GetParam().json);
+    EXPECT_EQ(list.size(), GetParam().bikes);
+    if (*GetParam().log) EXPECT_TRUE(w.log.contains(GetParam().log));
+    else EXPECT_TRUE(w.log.lines().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, TuningParse,
+    testing::Values(TuningCase{R"([{"name":"a","top_speed":30},{"name":"b","mass":180}])", 2, ""},
+                    TuningCase{R"([{"top_speed":-3},{"name":"ok"}])", 1, "'top_speed' must be a number"},
+                    TuningCase{R"([{"acceleration":"fast"}])", 0, "'acceleration' must be a number"},
+                    TuningCase{R"([7, {}])", 1, "is not an object"},
+                    TuningCase{R"({"name":"a"})", 0, "not a JSON array"},
+                    TuningCase{R"([{"name":)", 0, "not a JSON array"}));
+
+TEST(MotorbikeTuning, MissingFieldsKeepTheirDefaults) {
+    auto list = parse_motorbike_tunings(R"([{"name":"city","top_speed":31.5}])");
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].name, "city");
+    EXPECT_FLOAT_EQ(list[0].top_speed, 31.5f);
+    EXPECT_FLOAT_EQ(list[0].mass, MotorbikeTuning{}.mass);
+}
+
+TEST(MotorbikeTuning, TheShippedBikesAllReadAndTheFastestTopsOutAt45) {
+    test::TestWorld w;
+    std::ifstream in(PELLACOURT_SOURCE_DIR "/assets/vehicles/motorbikes.json");
+    ASSERT_TRUE(in);
+    std::stringstream text;
+    text << in.rdbuf();
+    auto list = parse_motorbike_tunings(text.str());
+    EXPECT_GE(list.size(), 2u);
+    EXPECT_TRUE(w.log.lines().empty());
+    auto fastest = std::max_element(list.begin(), list.end(),
+                                    [](const auto& a, const auto& b) { return a.top_speed < b.top_speed; });
+    EXPECT_FLOAT_EQ(fastest->top_speed, 45);
+}
+
+} // namespace
+} // namespace pc
