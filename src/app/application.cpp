@@ -5,6 +5,7 @@
 #include "app/options.hpp"
 #include "app/scenario_runner.hpp"
 #include "backends/audio_backend.hpp"
+#include "backends/bullet/bullet_physics.hpp"
 #include "backends/curl/curl_web.hpp"
 #include "backends/desktop/desktop_java_bridge.hpp"
 #include "backends/headless/headless_app_services.hpp"
@@ -55,6 +56,7 @@ public:
           files_(data_dir.string()),
           web_(engine_.main_thread()),
           bridge_(engine_, env("PELLACOURT_INSTALLED_PACKAGES"), [] { return 160.0f; }),
+          physics_(engine_),
           audio_(engine_, opt.headless),
           ads_(engine_, SimulatedAdSettings::parse(opt.ads)) {
         engine_.set_prefs(*prefs_);
@@ -81,6 +83,7 @@ private:
     Engine engine_;
     CurlWeb web_;
     DesktopJavaBridge bridge_;
+    BulletPhysics physics_;
     AudioBackend audio_;
     SimulatedAds ads_;
 };
@@ -141,6 +144,13 @@ int run_application(int argc, char** argv) {
     std::optional<LogCapture> log;
     if (script) log.emplace().set_echo(true);
 
+    if (!opt.list_objects.empty()) {
+        // Building a scene without running it needs no device and no stored profile.
+        Engine engine;
+        register_scenes(engine.scenes());
+        return list_scene_objects(engine, opt.list_objects);
+    }
+
     auto data_dir = resolve_data_dir(opt.data_dir);
     std::error_code ec;
     std::filesystem::create_directories(data_dir, ec);
@@ -153,7 +163,6 @@ int run_application(int argc, char** argv) {
 
     Game game(opt, std::move(prefs), data_dir);
     Engine& engine = game.engine();
-    if (!opt.list_objects.empty()) return list_scene_objects(engine, opt.list_objects);
 
     if (!opt.headless)
         log_info("this build draws nothing yet; running headless (use --headless to silence this note)");

@@ -1,6 +1,8 @@
 #include "app/scenario_runner.hpp"
 
+#include "platform/collider.hpp"
 #include "platform/engine.hpp"
+#include "platform/rigidbody.hpp"
 #include "platform/log.hpp"
 #include "platform/prefs.hpp"
 #include "platform/ui/button.hpp"
@@ -161,6 +163,26 @@ ScenarioRunner::Outcome ScenarioRunner::execute(const ScriptLine& line, std::str
         auto x = number(w[2]), y = number(w[3]), z = number(w[4]);
         if (!x || !y || !z) return Outcome::ScriptError;
         g->transform().set_position({static_cast<float>(*x), static_cast<float>(*y), static_cast<float>(*z)});
+        return Outcome::Ok;
+    }
+    if (cmd == "ride-into") {
+        if (!need(1)) return Outcome::ScriptError;
+        GameObject* target = object(w[1]);
+        if (!target) return Outcome::ScriptError;
+        auto* trigger = target->get_component<Collider>();
+        if (!trigger || !trigger->is_trigger()) {
+            error = fmt::format("{} is not a trigger", w[1]);
+            return Outcome::ScriptError;
+        }
+        GameObject* player = engine_.find_with_tag("Player");
+        Rigidbody* body = player ? player->get_component_in_parent<Rigidbody>() : nullptr;
+        if (!body) {
+            error = "no active object tagged Player with a rigid body to ride";
+            return Outcome::ScriptError;
+        }
+        // Moving the body is a teleport for the physics step, which then reports the entry.
+        Vec3 centre = target->transform().transform_point(trigger->shape().center);
+        body->transform().set_position(centre);
         return Outcome::Ok;
     }
     if (cmd == "pref-set") {

@@ -121,6 +121,34 @@ TEST_F(ProgramTest, AWatchedVideoInTheMenuPaysThroughTheSimulatedNetwork) {
     EXPECT_EQ(r.exit_code, 0) << r.err;
 }
 
+TEST_F(ProgramTest, ACheckpointMissionRiddenThroughItsTriggersPaysItsWin) {
+    auto r = run_script(
+        "frames 2\n"
+        "expect active MissionInfoPanel false\n"
+        "ride-into MissionZone0\n"
+        "wait 1.5\n"
+        "expect active MissionInfoPanel true\n"
+        "press AcceptMission\n"
+        "wait 1\n"
+        "ride-into Mission0Checkpoint0\n"
+        "wait 0.5\n"
+        "ride-into Mission0Checkpoint1\n"
+        "wait 0.5\n"
+        "ride-into Mission0Checkpoint2\n"
+        "wait 0.5\n"
+        "ride-into Mission0Checkpoint3\n"
+        "wait 3\n"
+        "expect active MissionCompletePanel true\n"
+        "expect text CashWonText +500\n"
+        "press Continue\n"
+        "wait 1\n"
+        "expect pref Cash 500\n"
+        "ride-into NotATrigger\n",
+        {"--scene", "03_GameplayScene"});
+    EXPECT_EQ(r.exit_code, 2) << r.err;  // every expectation held; the last line names no object
+    EXPECT_NE(r.err.find("line 21: script error: object not found: NotATrigger"), std::string::npos) << r.err;
+}
+
 TEST_F(ProgramTest, ListsTheNamedObjectsOfAScene) {
     auto r = test::run_program({PELLACOURT_BINARY, "--data-dir", data.string(), "--list-objects", "01_Start"});
     EXPECT_EQ(r.exit_code, 0) << r.err;

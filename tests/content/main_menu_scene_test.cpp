@@ -6,7 +6,7 @@
 #include "platform/ui/canvas_group.hpp"
 #include "platform/ui/slider.hpp"
 #include "platform/ui/text.hpp"
-#include "support/key_tap.hpp"
+#include "support/input_feed.hpp"
 #include "support/menu_fixture.hpp"
 #include "support/settable_wall_clock.hpp"
 
@@ -87,7 +87,7 @@ TEST_F(MainMenuSceneTest, TheGarageBrowsesTheBikesAndPlayLoadsTheGameplayScene) 
 
 TEST_F(MainMenuSceneTest, EscapeOpensTheExitPanelWhoseYesQuits) {
     load();
-    KeyTap keys(w.engine);
+    InputFeed keys(w.engine);
     keys.tap("escape");
     w.run_for(1.1);
     EXPECT_TRUE(active("Panels5"));

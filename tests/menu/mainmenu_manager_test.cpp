@@ -11,7 +11,7 @@
 #include "platform/ui/canvas_group.hpp"
 #include "platform/ui/slider.hpp"
 #include "platform/ui/text.hpp"
-#include "support/key_tap.hpp"
+#include "support/input_feed.hpp"
 #include "support/menu_fixture.hpp"
 #include "support/scripted_ads.hpp"
 
@@ -31,7 +31,7 @@ struct MainmenuTest : ::testing::Test {
     Ref<Text> cash0, cash1;
     Ref<Slider> music, sfx;
     Ref<GameObject> env;
-    KeyTap keys{w.engine};
+    InputFeed keys{w.engine};
 
     void SetUp() override {
         w.engine.scenes().add("03_GameplayScene", [](Scene&) {});

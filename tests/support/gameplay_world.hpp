@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backends/bullet/bullet_physics.hpp"
+#include "support/input_feed.hpp"
 #include "backends/headless/null_audio.hpp"
 #include "core/sound_manager.hpp"
 #include "core/user_profile_manager.hpp"
@@ -31,6 +32,7 @@ namespace pc::test {
 struct GameplayWorld {
     NullAudio audio;
     TestWorld w;
+    InputFeed keys{w.engine};
     std::unique_ptr<BulletPhysics> physics;
 
     UserProfileManager* profile = nullptr;
@@ -101,12 +103,8 @@ struct GameplayWorld {
 
     // A key that goes down for one frame, as a device back-end would report it.
     void tap(const char* key) {
-        Input& in = w.engine.input();
-        in.begin_frame();
-        in.key_event(key, true);
+        keys.tap(key);
         w.step();
-        in.begin_frame();
-        in.key_event(key, false);
     }
 
     GameObject& mission_object(const char* name, bool on) {

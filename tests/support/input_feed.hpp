@@ -5,6 +5,7 @@
 #include "platform/system.hpp"
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace pc::test {
@@ -20,15 +21,23 @@ public:
 
     // Events for the next frame only.
     void next_frame(std::function<void(Input&)> events) { pending_.push_back(std::move(events)); }
+    // The key goes down in the next frame and up in the one after, as a device reports it.
+    void tap(std::string key) {
+        next_frame([key](Input& in) { in.key_event(key, true); });
+        after_.push_back([key](Input& in) { in.key_event(key, false); });
+    }
 
     void begin_frame(Engine& engine) override {
-        for (auto& events : pending_) events(engine.input());
-        pending_.clear();
+        auto now = std::move(pending_);
+        pending_ = std::move(after_);
+        after_.clear();
+        for (auto& events : now) events(engine.input());
     }
 
 private:
     Engine& engine_;
     std::vector<std::function<void(Input&)>> pending_;
+    std::vector<std::function<void(Input&)>> after_;
 };
 
 } // namespace pc::test
