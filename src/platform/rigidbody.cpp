@@ -9,8 +9,10 @@ void Rigidbody::on_enable() {
     if (auto* p = engine().service<Physics>()) p->add_rigidbody(*this);
 }
 
+// A body taken out of the world loses its motion; switched on again it starts at rest.
 void Rigidbody::on_disable() {
     if (auto* p = engine().service<Physics>()) p->remove_rigidbody(*this);
+    velocity_ = angular_velocity_ = force_ = torque_ = {};
 }
 
 float Rigidbody::step_dt() const { return engine().time().fixed_delta_time(); }

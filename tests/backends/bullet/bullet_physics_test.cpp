@@ -57,6 +57,20 @@ TEST_P(DragTest, EachStepDividesVelocityByOnePlusDragTimesStep) {
 
 INSTANTIATE_TEST_SUITE_P(Drags, DragTest, testing::Values(DragCase{0}, DragCase{1}, DragCase{9}));
 
+TEST(BulletPhysics, ABodySwitchedOffAndOnAgainStartsAtRestWhereItWasPlaced) {
+    PhysicsWorld w;
+    Rigidbody& rb = w.body("Car", {0, 5, 0}, {1, 1, 1});
+    rb.use_gravity = false;
+    rb.set_velocity({14, 0, 0});
+    w.steps(5);
+    rb.game_object().set_active(false);
+    rb.transform().set_position({-50, 5, 0});
+    rb.game_object().set_active(true);
+    w.steps(5);
+    EXPECT_EQ(rb.velocity(), Vec3{});
+    EXPECT_NEAR(rb.transform().position().x, -50, 1e-4f);
+}
+
 TEST(BulletPhysics, NothingMovesWhileTimeScaleIsZero) {
     PhysicsWorld w;
     Rigidbody& rb = w.body("Crate", {0, 5, 0}, {1, 1, 1});
