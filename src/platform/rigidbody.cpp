@@ -20,10 +20,18 @@ float Rigidbody::step_dt() const { return engine().time().fixed_delta_time(); }
 // Every mode is gathered as a force over one fixed step, so the back-end applies one sum.
 void Rigidbody::add_force(Vec3 force, ForceMode mode) {
     switch (mode) {
-    case ForceMode::Force: force_ += force; break;
-    case ForceMode::Acceleration: force_ += force * mass; break;
-    case ForceMode::Impulse: force_ += force / step_dt(); break;
-    case ForceMode::VelocityChange: force_ += force * mass / step_dt(); break;
+        case ForceMode::Force:
+            force_ += force;
+            break;
+        case ForceMode::Acceleration:
+            force_ += force * mass;
+            break;
+        case ForceMode::Impulse:
+            force_ += force / step_dt();
+            break;
+        case ForceMode::VelocityChange:
+            force_ += force * mass / step_dt();
+            break;
     }
 }
 
@@ -40,10 +48,14 @@ void Rigidbody::add_force_at_position(Vec3 force, Vec3 world_point, ForceMode mo
 
 void Rigidbody::add_torque(Vec3 torque, ForceMode mode) {
     switch (mode) {
-    case ForceMode::Force:
-    case ForceMode::Acceleration: torque_ += torque; break;
-    case ForceMode::Impulse:
-    case ForceMode::VelocityChange: torque_ += torque / step_dt(); break;
+        case ForceMode::Force:
+        case ForceMode::Acceleration:
+            torque_ += torque;
+            break;
+        case ForceMode::Impulse:
+        case ForceMode::VelocityChange:
+            torque_ += torque / step_dt();
+            break;
     }
 }
 

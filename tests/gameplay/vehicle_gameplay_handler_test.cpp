@@ -34,7 +34,9 @@ struct HandlerWorld : test::PhysicsWorld {
         h.set_active(true);
         step();
     }
-    [[nodiscard]] GameObject& bike(int i) const { return *handler->Vehicles[static_cast<std::size_t>(i)].VehicleModel; }
+    [[nodiscard]] GameObject& bike(int i) const {
+        return *handler->Vehicles[static_cast<std::size_t>(i)].VehicleModel;
+    }
     [[nodiscard]] Rigidbody& body() const { return *handler->CurrentPlayer->get_component<Rigidbody>(); }
 
     NavigationOverlay* nav;
@@ -64,9 +66,9 @@ TEST_P(SelectedBike, StartPutsTheStoredBikeIntoPlayAndHandsItToCameraAndOverlay)
 }
 
 INSTANTIATE_TEST_SUITE_P(Stored, SelectedBike,
-                         testing::Values(SelectCase{{}, 0, false}, SelectCase{1, 1, false}, SelectCase{2, 2, false},
-                                         SelectCase{3, 0, true}, SelectCase{-1, 0, true},
-                                         SelectCase{1 << 30, 0, true}));
+                         testing::Values(SelectCase{{}, 0, false}, SelectCase{1, 1, false},
+                                         SelectCase{2, 2, false}, SelectCase{3, 0, true},
+                                         SelectCase{-1, 0, true}, SelectCase{1 << 30, 0, true}));
 
 TEST(VehicleGameplayHandler, WithNoBikesStartLogsAndLeavesNoPlayer) {
     HandlerWorld w({}, 0);

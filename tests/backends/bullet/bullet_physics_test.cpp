@@ -106,8 +106,10 @@ TEST_P(FastBodyTest, ContinuousBodyDoesNotPassThroughAThinWall) {
     w.box("Wall", {0, 0, 10}, {20, 20, 0.1f});
     GameObject& g = w.spawn_inactive("Bullet");
     std::string shape = GetParam().shape;
-    if (shape == "sphere") g.add_component<SphereCollider>().radius = 0.2f;
-    else g.add_component<BoxCollider>().size = {0.3f, 0.3f, 0.3f};
+    if (shape == "sphere")
+        g.add_component<SphereCollider>().radius = 0.2f;
+    else
+        g.add_component<BoxCollider>().size = {0.3f, 0.3f, 0.3f};
     auto& rb = g.add_component<Rigidbody>();
     rb.use_gravity = false;
     rb.collision_detection = CollisionDetection::Continuous;
@@ -118,7 +120,9 @@ TEST_P(FastBodyTest, ContinuousBodyDoesNotPassThroughAThinWall) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, FastBodyTest,
-                         testing::Values(FastCase{"sphere", 45}, FastCase{"box", 45}, FastCase{"sphere", 60}, FastCase{"sphere", 80}, FastCase{"sphere", 100}, FastCase{"box", 90}, FastCase{"sphere", 120}));
+                         testing::Values(FastCase{"sphere", 45}, FastCase{"box", 45}, FastCase{"sphere", 60},
+                                         FastCase{"sphere", 80}, FastCase{"sphere", 100}, FastCase{"box", 90},
+                                         FastCase{"sphere", 120}));
 
 class TriggerSpeedTest : public testing::TestWithParam<float> {};
 
