@@ -68,7 +68,10 @@ void BM_FrameWithOnePhysicsStep(benchmark::State& state) {
     for (auto _ : state) city.engine.frame(0.02);
     state.counters["static_colliders"] = static_cast<double>(city.physics->static_collider_count());
 }
-BENCHMARK(BM_FrameWithOnePhysicsStep)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FrameWithOnePhysicsStep)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 
 // The physics step alone.
 void BM_PhysicsStep(benchmark::State& state) {

@@ -57,9 +57,11 @@ void HealthManager::OnDeathFunction() { OnDeath.invoke(); }
 Routine HealthManager::HealthBarValueUpdate() {
     log_info("Corontine started");
     float target = 0;
-    if (MaxHealth > 0) target = currentHealth / MaxHealth;
-    else log_warning("MaxHealth on '{}' is {}; it must be positive, the bar runs to empty", game_object().name(),
-                     MaxHealth);
+    if (MaxHealth > 0)
+        target = currentHealth / MaxHealth;
+    else
+        log_warning("MaxHealth on '{}' is {}; it must be positive, the bar runs to empty",
+                    game_object().name(), MaxHealth);
     while (HealthBar && HealthBar->fill_amount() != target) {
         log_info("Corontine continue");
         HealthBar->set_fill_amount(HealthBar->fill_amount() - kBarSpeed * engine().time().delta_time());

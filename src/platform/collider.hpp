@@ -81,7 +81,10 @@ public:
     float height = 2;
     Axis direction = Axis::Y;
     [[nodiscard]] ColliderShape shape() const override {
-        return {.kind = ShapeKind::Capsule, .center = center, .radius = radius, .height = height,
+        return {.kind = ShapeKind::Capsule,
+                .center = center,
+                .radius = radius,
+                .height = height,
                 .direction = direction};
     }
 };

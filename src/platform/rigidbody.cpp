@@ -9,8 +9,10 @@ void Rigidbody::on_enable() {
     if (auto* p = engine().service<Physics>()) p->add_rigidbody(*this);
 }
 
+// A body taken out of the world loses its motion; switched on again it starts at rest.
 void Rigidbody::on_disable() {
     if (auto* p = engine().service<Physics>()) p->remove_rigidbody(*this);
+    velocity_ = angular_velocity_ = force_ = torque_ = {};
 }
 
 float Rigidbody::step_dt() const { return engine().time().fixed_delta_time(); }
@@ -18,10 +20,18 @@ float Rigidbody::step_dt() const { return engine().time().fixed_delta_time(); }
 // Every mode is gathered as a force over one fixed step, so the back-end applies one sum.
 void Rigidbody::add_force(Vec3 force, ForceMode mode) {
     switch (mode) {
-    case ForceMode::Force: force_ += force; break;
-    case ForceMode::Acceleration: force_ += force * mass; break;
-    case ForceMode::Impulse: force_ += force / step_dt(); break;
-    case ForceMode::VelocityChange: force_ += force * mass / step_dt(); break;
+        case ForceMode::Force:
+            force_ += force;
+            break;
+        case ForceMode::Acceleration:
+            force_ += force * mass;
+            break;
+        case ForceMode::Impulse:
+            force_ += force / step_dt();
+            break;
+        case ForceMode::VelocityChange:
+            force_ += force * mass / step_dt();
+            break;
     }
 }
 
@@ -38,10 +48,14 @@ void Rigidbody::add_force_at_position(Vec3 force, Vec3 world_point, ForceMode mo
 
 void Rigidbody::add_torque(Vec3 torque, ForceMode mode) {
     switch (mode) {
-    case ForceMode::Force:
-    case ForceMode::Acceleration: torque_ += torque; break;
-    case ForceMode::Impulse:
-    case ForceMode::VelocityChange: torque_ += torque / step_dt(); break;
+        case ForceMode::Force:
+        case ForceMode::Acceleration:
+            torque_ += torque;
+            break;
+        case ForceMode::Impulse:
+        case ForceMode::VelocityChange:
+            torque_ += torque / step_dt();
+            break;
     }
 }
 

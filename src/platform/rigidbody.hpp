@@ -14,14 +14,14 @@ enum class CollisionDetection { Discrete, Continuous };
 
 // One collision that began in the last physics step, seen from one of the two bodies.
 struct Collision {
-    Collider* collider = nullptr;        // ours
-    Collider* other = nullptr;           // theirs
-    Rigidbody* other_body = nullptr;     // null for scenery
+    Collider* collider = nullptr;     // ours
+    Collider* other = nullptr;        // theirs
+    Rigidbody* other_body = nullptr;  // null for scenery
     Vec3 point{};
-    Vec3 normal{};                       // from the other towards us
-    Vec3 relative_velocity{};            // ours minus theirs, before the step
-    float impulse = 0;                   // total contact impulse of the step, N·s
-    float impact = 0;                    // closing speed along the normal, m/s
+    Vec3 normal{};             // from the other towards us
+    Vec3 relative_velocity{};  // ours minus theirs, before the step
+    float impulse = 0;         // total contact impulse of the step, N·s
+    float impact = 0;          // closing speed along the normal, m/s
 };
 
 // A simulated body. Its object's transform is the truth for position: moving the transform

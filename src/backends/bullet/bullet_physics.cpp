@@ -1,5 +1,9 @@
 #include "backends/bullet/bullet_physics.hpp"
 
+#include "backends/bullet/bullet_convert.hpp"
+#include "backends/bullet/bullet_rays.hpp"
+#include "backends/bullet/bullet_shapes.hpp"
+
 #include "platform/collider.hpp"
 #include "platform/engine.hpp"
 #include "platform/game_object.hpp"
@@ -17,6 +21,9 @@
 #include <vector>
 
 namespace pc {
+
+using namespace bullet;
+
 namespace {
 
 constexpr int kDynamicGroup = btBroadphaseProxy::DefaultFilter;
@@ -33,15 +40,7 @@ constexpr float kTouchDistance = 0.01f;
 // How far a swept body is let into what it hit, so that a contact forms.
 constexpr float kCcdOvershoot = 0.02f;
 
-btVector3 bt(Vec3 v) { return {v.x, v.y, v.z}; }
-btQuaternion bt(Quat q) { return {q.x, q.y, q.z, q.w}; }
-Vec3 pc_vec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-Quat pc_quat(const btQuaternion& q) { return Quat{q.x(), q.y(), q.z(), q.w()}.normalized(); }
-Vec3 abs3(Vec3 v) { return {std::abs(v.x), std::abs(v.y), std::abs(v.z)}; }
-bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 enum class Owner { Collider = 1, Body = 2 };
-
 
 } // namespace
 
@@ -60,7 +59,7 @@ struct BulletPhysics::Impl {
         std::unique_ptr<btCollisionObject> object;  // scenery and triggers
         Vec3 position{};
         Quat rotation{};
-        BodyRec* body = nullptr;                    // part of that body's compound
+        BodyRec* body = nullptr;  // part of that body's compound
         btTransform local = btTransform::getIdentity();
     };
 
@@ -122,158 +121,13 @@ struct BulletPhysics::Impl {
             if (c->object) world.removeCollisionObject(c->object.get());
     }
 
-    // ---- rays
-
-    struct RayCandidates final : btBroadphaseRayCallback {
-        std::vector<const btCollisionObject*> found;
-        RayCandidates(const btVector3& from, const btVector3& to) {
-            btVector3 dir = (to - from).normalized();
-            for (int i = 0; i < 3; ++i) {
-                m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
-                m_signs[i] = m_rayDirectionInverse[i] < 0;
-            }
-            m_lambda_max = dir.dot(to - from);
-        }
-        bool process(const btBroadphaseProxy* proxy) override {
-            found.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-            return true;
-        }
-    };
-
-    struct RayResult {
-        float fraction = 1;
-        btVector3 normal{0, 1, 0};
-        const btCollisionShape* shape = nullptr;
-    };
-
-    // Boxes and spheres are met exactly: Bullet's general ray cast loses precision on the
-    // large boxes a city floor is made of. Other shapes go through Bullet.
-    static void ray_shape(const btCollisionObject* obj, const btCollisionShape* shape, const btTransform& xf,
-                          const btVector3& from, const btVector3& to, RayResult& best) {
-        switch (shape->getShapeType()) {
-        case COMPOUND_SHAPE_PROXYTYPE: {
-            auto* c = static_cast<const btCompoundShape*>(shape);
-            for (int i = 0; i < c->getNumChildShapes(); ++i)
-                ray_shape(obj, c->getChildShape(i), xf * c->getChildTransform(i), from, to, best);
-            return;
-        }
-        case BOX_SHAPE_PROXYTYPE: {
-            btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
-            btVector3 a = xf.invXform(from), b = xf.invXform(to), dir = b - a;
-            float t0 = 0, t1 = 1;
-            int axis = -1;
-            float sign = 1;
-            for (int i = 0; i < 3; ++i) {
-                if (std::abs(dir[i]) < 1e-12f) {
-                    if (a[i] < -half[i] || a[i] > half[i]) return;
-                    continue;
-                }
-                float ta = (-half[i] - a[i]) / dir[i], tb = (half[i] - a[i]) / dir[i];
-                float s = -1;
-                if (ta > tb) {
-                    std::swap(ta, tb);
-                    s = 1;
-                }
-                if (ta > t0) {
-                    t0 = ta;
-                    axis = i;
-                    sign = s;
-                }
-                t1 = std::min(t1, tb);
-                if (t0 > t1) return;
-            }
-            if (axis < 0 || t0 >= best.fraction) return;  // starts inside, or farther than the best
-            btVector3 n(0, 0, 0);
-            n[axis] = sign;
-            best = {t0, xf.getBasis() * n, shape};
-            return;
-        }
-        case SPHERE_SHAPE_PROXYTYPE: {
-            float r = static_cast<const btSphereShape*>(shape)->getRadius();
-            btVector3 c = xf.getOrigin(), dir = to - from, m = from - c;
-            float A = dir.dot(dir), B = m.dot(dir), C = m.dot(m) - r * r;
-            if (C < 0) return;
-            float disc = B * B - A * C;
-            if (disc < 0) return;
-            float t = (-B - std::sqrt(disc)) / A;
-            if (t < 0 || t >= best.fraction) return;
-            best = {t, (from + dir * t - c).normalized(), shape};
-            return;
-        }
-        default: {
-            btTransform rf(btQuaternion::getIdentity(), from), rt(btQuaternion::getIdentity(), to);
-            btCollisionWorld::ClosestRayResultCallback cb(from, to);
-            cb.m_closestHitFraction = best.fraction;
-            btCollisionWorld::rayTestSingle(rf, rt, const_cast<btCollisionObject*>(obj), shape, xf, cb);
-            if (cb.hasHit() && cb.m_closestHitFraction < best.fraction)
-                best = {cb.m_closestHitFraction, cb.m_hitNormalWorld, shape};
-            return;
-        }
-        }
-    }
-
     // ---- shapes
 
     std::unique_ptr<btCollisionShape> build_shape(ColliderRec& rec, bool for_body) {
-        const ColliderShape& s = rec.shape;
-        Vec3 k = abs3(rec.scale);
-        std::unique_ptr<btCollisionShape> out;
-        switch (s.kind) {
-        case ShapeKind::None: return nullptr;
-        case ShapeKind::Box: {
-            Vec3 half = scale(abs3(s.size), k) * 0.5f;
-            out = std::make_unique<btBoxShape>(bt(half));
-            break;
-        }
-        case ShapeKind::Sphere:
-            out = std::make_unique<btSphereShape>(std::abs(s.radius) * std::max({k.x, k.y, k.z}));
-            break;
-        case ShapeKind::Capsule: {
-            int axis = static_cast<int>(s.direction);
-            float along = axis == 0 ? k.x : axis == 1 ? k.y : k.z;
-            float across = axis == 0 ? std::max(k.y, k.z) : axis == 1 ? std::max(k.x, k.z) : std::max(k.x, k.y);
-            float r = std::abs(s.radius) * across;
-            float cyl = std::max(0.0f, std::abs(s.height) * along - 2 * r);
-            if (axis == 0) out = std::make_unique<btCapsuleShapeX>(r, cyl);
-            else if (axis == 1) out = std::make_unique<btCapsuleShape>(r, cyl);
-            else out = std::make_unique<btCapsuleShapeZ>(r, cyl);
-            break;
-        }
-        case ShapeKind::Mesh: {
-            if (for_body) {
-                log_warning("mesh collider on '{}' is under a moving body; mesh colliders are static only",
-                            rec.collider->game_object().name());
-                return nullptr;
-            }
-            out = build_mesh(rec, k);
-            break;
-        }
-        }
+        auto out = bullet::build_shape(rec.shape, rec.scale, for_body, rec.collider->game_object().name(),
+                                       rec.mesh_data);
         if (out) out->setUserPointer(&rec);
         return out;
-    }
-
-    std::unique_ptr<btCollisionShape> build_mesh(ColliderRec& rec, Vec3 k) {
-        const auto& mesh = rec.shape.mesh;
-        const std::string& name = rec.collider->game_object().name();
-        if (!mesh || mesh->indices.size() < 3 || mesh->indices.size() % 3 != 0) {
-            log_warning("mesh collider on '{}' has no whole triangles; it is left out", name);
-            return nullptr;
-        }
-        auto data = std::make_unique<btTriangleMesh>();
-        for (std::size_t i = 0; i < mesh->indices.size(); i += 3) {
-            std::uint32_t a = mesh->indices[i], b = mesh->indices[i + 1], c = mesh->indices[i + 2];
-            if (a >= mesh->vertices.size() || b >= mesh->vertices.size() || c >= mesh->vertices.size()) {
-                log_warning("mesh collider on '{}' indexes past its {} vertices; it is left out", name,
-                            mesh->vertices.size());
-                return nullptr;
-            }
-            data->addTriangle(bt(scale(mesh->vertices[a], k)), bt(scale(mesh->vertices[b], k)),
-                              bt(scale(mesh->vertices[c], k)));
-        }
-        auto shape = std::make_unique<btBvhTriangleMeshShape>(data.get(), true);
-        rec.mesh_data = std::move(data);
-        return shape;
     }
 
     // World pose of the shape itself: the collider's pose with its centre offset applied.
@@ -306,7 +160,8 @@ struct BulletPhysics::Impl {
         rec.object->setActivationState(ISLAND_SLEEPING);
         rec.object->setRestitution(c.bounciness);
         if (rec.trigger) {
-            rec.object->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_STATIC_OBJECT);
+            rec.object->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |
+                                          btCollisionObject::CF_STATIC_OBJECT);
             world.addCollisionObject(rec.object.get(), kTriggerGroup, kTriggerMask);
         } else {
             rec.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
@@ -392,14 +247,16 @@ struct BulletPhysics::Impl {
         Rigidbody& rb = *b.rb;
         float mass = rb.mass;
         if (!(mass > 0) || !std::isfinite(mass)) {
-            if (!b.warned_mass) log_warning("rigidbody on '{}' has mass {}; using 1", rb.game_object().name(), mass);
+            if (!b.warned_mass)
+                log_warning("rigidbody on '{}' has mass {}; using 1", rb.game_object().name(), mass);
             b.warned_mass = true;
             mass = 1;
         } else {
             b.warned_mass = false;
         }
         btVector3 inertia(0, 0, 0);
-        if (compound->getNumChildShapes() > 0 && !rb.is_kinematic) compound->calculateLocalInertia(mass, inertia);
+        if (compound->getNumChildShapes() > 0 && !rb.is_kinematic)
+            compound->calculateLocalInertia(mass, inertia);
         if (!b.body) {
             btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, compound.get(), inertia);
             b.body = std::make_unique<btRigidBody>(info);
@@ -450,19 +307,8 @@ struct BulletPhysics::Impl {
     }
 
     [[nodiscard]] static bool continuous(const BodyRec& b) {
-        return b.inner_radius > 0 && b.in_world && b.rb->collision_detection == CollisionDetection::Continuous;
-    }
-
-    // The nearest solid surface along a segment, met exactly for boxes and spheres.
-    RayResult solid_ray(const btVector3& from, const btVector3& to, const btCollisionObject* skip) {
-        RayCandidates candidates(from, to);
-        broadphase.rayTest(from, to, candidates);
-        RayResult best;
-        for (const btCollisionObject* obj : candidates.found) {
-            if (obj == skip || (obj->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) continue;
-            ray_shape(obj, obj->getCollisionShape(), obj->getWorldTransform(), from, to, best);
-        }
-        return best;
+        return b.inner_radius > 0 && b.in_world &&
+               b.rb->collision_detection == CollisionDetection::Continuous;
     }
 
     // A fast body whose path this step runs into a surface stops just inside it, its
@@ -477,7 +323,7 @@ struct BulletPhysics::Impl {
         if (len < b.inner_radius * 0.5f) return;  // discrete contact handles this
         btVector3 dir = motion / len;
         float reach = len + b.inner_radius;
-        RayResult hit = solid_ray(from, from + dir * reach, b.body.get());
+        RayResult hit = nearest_solid(broadphase, from, from + dir * reach, b.body.get());
         if (!hit.shape) return;
         float travel = hit.fraction * reach - b.inner_radius + kCcdOvershoot;
         if (travel >= len) return;
@@ -502,19 +348,12 @@ struct BulletPhysics::Impl {
             (rb.collision_detection == CollisionDetection::Continuous) != b.built_continuous)
             return true;
         for (ColliderRec* rec : b.children) {
-            if (!(rec->collider->shape() == rec->shape) || !(rec->collider->transform().lossy_scale() == rec->scale))
+            if (!(rec->collider->shape() == rec->shape) ||
+                !(rec->collider->transform().lossy_scale() == rec->scale))
                 return true;
             if (rec->collider->is_trigger()) return true;
         }
         return false;
-    }
-
-    void rehome_children_of(BodyRec& b) {
-        auto children = b.children;
-        for (ColliderRec* rec : children) {
-            unhome(*rec);
-        }
-        for (ColliderRec* rec : children) home(*rec);
     }
 
     void pre_step(float dt) {
@@ -599,7 +438,8 @@ struct BulletPhysics::Impl {
         if (shape && shape != b->compound.get() && shape->getUserPointer())
             return static_cast<ColliderRec*>(shape->getUserPointer());
         if (index >= 0 && index < b->compound->getNumChildShapes())
-            if (auto* p = b->compound->getChildShape(index)->getUserPointer()) return static_cast<ColliderRec*>(p);
+            if (auto* p = b->compound->getChildShape(index)->getUserPointer())
+                return static_cast<ColliderRec*>(p);
         return b->children.empty() ? nullptr : b->children.front();
     }
 
@@ -618,16 +458,18 @@ struct BulletPhysics::Impl {
             bool body_first = w0->getCollisionObject() == body.body.get();
             const auto* bw = body_first ? w0 : w1;
             const auto* tw = body_first ? w1 : w0;
-            impl.note_trigger(tw->getCollisionObject(), impl.child_of(bw->getCollisionObject(), bw->getCollisionShape(),
-                                                                      body_first ? i0 : i1),
-                              body, out);
+            impl.note_trigger(
+                tw->getCollisionObject(),
+                impl.child_of(bw->getCollisionObject(), bw->getCollisionShape(), body_first ? i0 : i1), body,
+                out);
             return 0;
         }
     };
 
     void note_trigger(const btCollisionObject* trigger_obj, ColliderRec* other, BodyRec& body,
                       std::set<std::pair<std::uint64_t, std::uint64_t>>& out) {
-        if (!trigger_obj || !other || trigger_obj->getUserIndex() != static_cast<int>(Owner::Collider)) return;
+        if (!trigger_obj || !other || trigger_obj->getUserIndex() != static_cast<int>(Owner::Collider))
+            return;
         auto* trig = static_cast<ColliderRec*>(trigger_obj->getUserPointer());
         if (!trig->trigger) return;
         // A body's own trigger does not report the body.
@@ -717,8 +559,13 @@ struct BulletPhysics::Impl {
 
     static void deliver_collision(const CollisionEntry& e) {
         float closing = -dot(e.velocity_a - e.velocity_b, e.normal);
-        Collision ca{.collider = e.a.get(), .other = e.b.get(), .other_body = e.body_b.get(), .point = e.point,
-                     .normal = e.normal, .relative_velocity = e.velocity_a - e.velocity_b, .impulse = e.impulse,
+        Collision ca{.collider = e.a.get(),
+                     .other = e.b.get(),
+                     .other_body = e.body_b.get(),
+                     .point = e.point,
+                     .normal = e.normal,
+                     .relative_velocity = e.velocity_a - e.velocity_b,
+                     .impulse = e.impulse,
                      .impact = std::max(0.0f, closing)};
         Collision cb = ca;
         cb.collider = e.b.get();
@@ -748,7 +595,8 @@ struct BulletPhysics::Impl {
 
     void forget_pairs(std::uint64_t id) {
         std::erase_if(trigger_pairs, [&](const auto& p) { return p.first == id || p.second == id; });
-        std::erase_if(contact_pairs, [&](const auto& p) { return p.first.first == id || p.first.second == id; });
+        std::erase_if(contact_pairs,
+                      [&](const auto& p) { return p.first.first == id || p.first.second == id; });
     }
 
     // ---- queries
@@ -863,7 +711,7 @@ bool BulletPhysics::raycast(Vec3 origin, Vec3 direction, float max_distance, Ray
     Vec3 d = direction.normalized();
     if (d == Vec3{} || !(max_distance > 0) || !finite(origin)) return false;
     btVector3 from = bt(origin), to = bt(origin + d * max_distance);
-    Impl::RayResult best = impl_->solid_ray(from, to, impl_->body_object(ignore));
+    bullet::RayResult best = bullet::nearest_solid(impl_->broadphase, from, to, impl_->body_object(ignore));
     if (!best.shape) return false;
     hit.point = origin + d * (best.fraction * max_distance);
     hit.normal = pc_vec(best.normal).normalized();
@@ -873,8 +721,8 @@ bool BulletPhysics::raycast(Vec3 origin, Vec3 direction, float max_distance, Ray
     return true;
 }
 
-bool BulletPhysics::sphere_cast(Vec3 origin, float radius, Vec3 direction, float max_distance, RaycastHit& hit,
-                                const Rigidbody* ignore) {
+bool BulletPhysics::sphere_cast(Vec3 origin, float radius, Vec3 direction, float max_distance,
+                                RaycastHit& hit, const Rigidbody* ignore) {
     Vec3 d = direction.normalized();
     if (d == Vec3{} || !(max_distance > 0) || !(radius > 0) || !finite(origin)) return false;
     btSphereShape sphere(radius);
@@ -893,8 +741,9 @@ bool BulletPhysics::sphere_cast(Vec3 origin, float radius, Vec3 direction, float
 std::uint64_t BulletPhysics::step_count() const { return impl_->steps; }
 
 std::size_t BulletPhysics::static_collider_count() const {
-    return static_cast<std::size_t>(std::count_if(impl_->colliders.begin(), impl_->colliders.end(),
-                                                  [](const auto& c) { return c.second->object && !c.second->trigger; }));
+    return static_cast<std::size_t>(
+        std::count_if(impl_->colliders.begin(), impl_->colliders.end(),
+                      [](const auto& c) { return c.second->object && !c.second->trigger; }));
 }
 
 } // namespace pc

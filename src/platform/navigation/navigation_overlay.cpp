@@ -72,7 +72,8 @@ void NavigationOverlay::place_icons() {
         if (auto* rt = icon->get_component<RectTransform>())
             rt->anchored_position = {blips_[i].bearing / strip_half_angle * strip_half_width, -40};
         if (auto* img = icon->get_component<Image>())
-            img->color = blips_[i].kind == NavigationMarker::Kind::Target ? Color{1, 0.8f, 0.1f, 1} : Color::white();
+            img->color =
+                blips_[i].kind == NavigationMarker::Kind::Target ? Color{1, 0.8f, 0.1f, 1} : Color::white();
     }
 }
 

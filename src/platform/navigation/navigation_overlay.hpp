@@ -31,7 +31,7 @@ public:
     Ref<GameObject> canvas;
     // Shown as a Target whether or not it carries a marker.
     Ref<GameObject> target;
-    float range = 600;        // metres; farther markers are left off
+    float range = 600;  // metres; farther markers are left off
     float strip_half_angle = 90;
     float strip_half_width = 400;  // canvas units
 

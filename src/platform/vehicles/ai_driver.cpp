@@ -19,8 +19,9 @@ void AiDriver::fixed_update() {
     if (!car || waypoints.empty()) return;
     int n = static_cast<int>(waypoints.size());
     if (current_waypoint < 0 || current_waypoint >= n) {
-        if (!warned_) log_warning("waypoint {} of '{}' is not one of its {}; starting from 0", current_waypoint,
-                                  game_object().name(), n);
+        if (!warned_)
+            log_warning("waypoint {} of '{}' is not one of its {}; starting from 0", current_waypoint,
+                        game_object().name(), n);
         warned_ = true;
         current_waypoint = 0;
     }

@@ -13,8 +13,8 @@ public:
     int current_waypoint = 0;
     bool loop = true;
     float reach_radius = 5;
-    float cruise_speed = 14;   // m/s on straights
-    float corner_speed = 7;    // m/s into a sharp turn
+    float cruise_speed = 14;  // m/s on straights
+    float corner_speed = 7;   // m/s into a sharp turn
 
     [[nodiscard]] int laps() const { return laps_; }
     [[nodiscard]] bool finished() const { return finished_; }

@@ -30,7 +30,8 @@ void CarController::awake() { listen(); }
 void CarController::on_enable() { listen(); }
 
 void CarController::listen() {
-    if (Rigidbody* rb = body()) rb->on_collision_enter.connect(*this, [this](const Collision& c) { collided(c); });
+    if (Rigidbody* rb = body())
+        rb->on_collision_enter.connect(*this, [this](const Collision& c) { collided(c); });
 }
 
 void CarController::start_engine() { engine_running_ = true; }

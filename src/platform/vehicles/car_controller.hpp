@@ -13,13 +13,13 @@ class Rigidbody;
 struct Collision;
 
 struct CarTuning {
-    float mass = 1200;         // kg
-    float acceleration = 5;    // m/s²
-    float top_speed = 28;      // m/s
-    float brake = 9;           // m/s²
-    float max_steer = 35;      // degrees of wheel lock
-    float wheel_base = 2.6f;   // m
-    float grip = 1.0f;         // sideways grip in g
+    float mass = 1200;        // kg
+    float acceleration = 5;   // m/s²
+    float top_speed = 28;     // m/s
+    float brake = 9;          // m/s²
+    float max_steer = 35;     // degrees of wheel lock
+    float wheel_base = 2.6f;  // m
+    float grip = 1.0f;        // sideways grip in g
 };
 
 // Drives the Rigidbody on its object as a car: four sprung wheels found by rays, engine,
@@ -33,8 +33,8 @@ public:
     float brake_input = 0;     // 0..1
     float steer_input = 0;     // -1 left .. 1 right
     float damage_threshold = 6;
-    float impact_scale = 2;    // impact figure per m/s of closing speed
-    float condition = 1;       // 1 intact .. 0 wrecked; a wreck loses half its pull
+    float impact_scale = 2;  // impact figure per m/s of closing speed
+    float condition = 1;     // 1 intact .. 0 wrecked; a wreck loses half its pull
 
     // Wheel mounts, local space (front left, front right, rear left, rear right).
     Vec3 wheels[4] = {{-0.8f, 0, 1.3f}, {0.8f, 0, 1.3f}, {-0.8f, 0, -1.3f}, {0.8f, 0, -1.3f}};

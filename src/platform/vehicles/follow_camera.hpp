@@ -17,9 +17,9 @@ public:
     Ref<GameObject> rider;
     float distance = 5.5f;
     float height = 2.2f;
-    float look_height = 1.0f;    // above the target when there is no rider
-    float position_damping = 6;  // per second
-    float rotation_damping = 10; // per second
+    float look_height = 1.0f;     // above the target when there is no rider
+    float position_damping = 6;   // per second
+    float rotation_damping = 10;  // per second
     float clip_radius = 0.25f;
     float min_distance = 0.8f;
 

@@ -16,15 +16,15 @@ constexpr float kGravity = 9.81f;
 constexpr float kRestCompression = 0.12f;  // metres the springs sink under the bike's weight
 constexpr float kSpringDamping = 0.6f;     // of critical
 constexpr float kShiftBoost = 1.6f;
-constexpr float kRolling = 0.35f;          // m/s² of rolling resistance
+constexpr float kRolling = 0.35f;  // m/s² of rolling resistance
 constexpr float kWheelBase = 1.4f;
 constexpr float kSteerLockSlow = 35 * kDeg2Rad;
 constexpr float kSteerLockFast = 3 * kDeg2Rad;
-constexpr float kYawResponse = 8;          // per second
-constexpr float kRollGain = 10;            // roll rate per radian of lean error
-constexpr float kRollResponse = 15;        // per second
+constexpr float kYawResponse = 8;    // per second
+constexpr float kRollGain = 10;      // roll rate per radian of lean error
+constexpr float kRollResponse = 15;  // per second
 constexpr float kAirPitchGain = 2;
-constexpr float kCrashTilt = 70;           // degrees
+constexpr float kCrashTilt = 70;  // degrees
 constexpr float kCrashSeconds = 1.0f;
 
 Vec3 flatten(Vec3 v, Vec3 n) { return (v - n * dot(v, n)).normalized(); }
@@ -60,7 +60,8 @@ Rigidbody* MotorbikeController::body() const { return game_object().get_componen
 void MotorbikeController::fixed_update() {
     Rigidbody* rb = body();
     if (!rb) {
-        if (!warned_) log_warning("motorbike controller on '{}' has no rigidbody to ride", game_object().name());
+        if (!warned_)
+            log_warning("motorbike controller on '{}' has no rigidbody to ride", game_object().name());
         warned_ = true;
         return;
     }
@@ -113,8 +114,10 @@ void MotorbikeController::drive(Rigidbody& rb, float dt) {
         a += tuning.acceleration * thr * (shifting() ? kShiftBoost : 1.0f) * pull;
     }
     if (rev > 0) {
-        if (vf > 0.5f) a -= std::min(tuning.brake * rev, vf / dt);
-        else if (vf > -tuning.reverse_speed) a -= tuning.acceleration * 0.5f * rev;
+        if (vf > 0.5f)
+            a -= std::min(tuning.brake * rev, vf / dt);
+        else if (vf > -tuning.reverse_speed)
+            a -= tuning.acceleration * 0.5f * rev;
     }
     if (thr == 0 && rev == 0) a -= std::copysign(std::min(kRolling, std::abs(vf) / dt), vf);
     rb.add_force(along * (a * rb.mass));

@@ -21,10 +21,10 @@ public:
 
     MotorbikeTuning tuning;
     bool player_control = true;
-    float forward_input = 0;  // forward throttle, 0..1
-    float reverse_input = 0;  // reverse throttle (brake, then reverse), 0..1
-    float steer_input = 0;    // -1 left .. 1 right
-    bool shift_input = false; // kick-down: more pull while held
+    float forward_input = 0;   // forward throttle, 0..1
+    float reverse_input = 0;   // reverse throttle (brake, then reverse), 0..1
+    float steer_input = 0;     // -1 left .. 1 right
+    bool shift_input = false;  // kick-down: more pull while held
     // Body speed in m/s times kSpeedFactor, refreshed every physics step.
     float speed = 0;
 

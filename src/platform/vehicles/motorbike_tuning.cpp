@@ -13,8 +13,10 @@ namespace {
 bool read(const nlohmann::json& j, const char* key, float& out, float lo, float hi, std::size_t index) {
     auto it = j.find(key);
     if (it == j.end()) return true;
-    if (!it->is_number() || !std::isfinite(it->get<double>()) || it->get<double>() < lo || it->get<double>() > hi) {
-        log_warning("bike tuning {}: '{}' must be a number from {} to {}; the bike is skipped", index, key, lo, hi);
+    if (!it->is_number() || !std::isfinite(it->get<double>()) || it->get<double>() < lo ||
+        it->get<double>() > hi) {
+        log_warning("bike tuning {}: '{}' must be a number from {} to {}; the bike is skipped", index, key,
+                    lo, hi);
         return false;
     }
     out = it->get<float>();
@@ -38,10 +40,12 @@ std::vector<MotorbikeTuning> parse_motorbike_tunings(std::string_view json) {
         }
         MotorbikeTuning t;
         if (auto n = j.find("name"); n != j.end() && n->is_string()) t.name = n->get<std::string>();
-        bool ok = read(j, "mass", t.mass, 20, 2000, i) && read(j, "acceleration", t.acceleration, 0.5f, 30, i) &&
+        bool ok = read(j, "mass", t.mass, 20, 2000, i) &&
+                  read(j, "acceleration", t.acceleration, 0.5f, 30, i) &&
                   read(j, "top_speed", t.top_speed, 1, 120, i) && read(j, "brake", t.brake, 0.5f, 60, i) &&
-                  read(j, "reverse_speed", t.reverse_speed, 0, 30, i) && read(j, "handling", t.handling, 0.1f, 3, i) &&
-                  read(j, "grip", t.grip, 0.1f, 3, i) && read(j, "max_lean", t.max_lean, 0, 70, i);
+                  read(j, "reverse_speed", t.reverse_speed, 0, 30, i) &&
+                  read(j, "handling", t.handling, 0.1f, 3, i) && read(j, "grip", t.grip, 0.1f, 3, i) &&
+                  read(j, "max_lean", t.max_lean, 0, 70, i);
         if (ok) out.push_back(std::move(t));
     }
     return out;

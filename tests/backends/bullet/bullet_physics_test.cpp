@@ -57,6 +57,20 @@ TEST_P(DragTest, EachStepDividesVelocityByOnePlusDragTimesStep) {
 
 INSTANTIATE_TEST_SUITE_P(Drags, DragTest, testing::Values(DragCase{0}, DragCase{1}, DragCase{9}));
 
+TEST(BulletPhysics, ABodySwitchedOffAndOnAgainStartsAtRestWhereItWasPlaced) {
+    PhysicsWorld w;
+    Rigidbody& rb = w.body("Car", {0, 5, 0}, {1, 1, 1});
+    rb.use_gravity = false;
+    rb.set_velocity({14, 0, 0});
+    w.steps(5);
+    rb.game_object().set_active(false);
+    rb.transform().set_position({-50, 5, 0});
+    rb.game_object().set_active(true);
+    w.steps(5);
+    EXPECT_EQ(rb.velocity(), Vec3{});
+    EXPECT_NEAR(rb.transform().position().x, -50, 1e-4f);
+}
+
 TEST(BulletPhysics, NothingMovesWhileTimeScaleIsZero) {
     PhysicsWorld w;
     Rigidbody& rb = w.body("Crate", {0, 5, 0}, {1, 1, 1});
@@ -92,8 +106,10 @@ TEST_P(FastBodyTest, ContinuousBodyDoesNotPassThroughAThinWall) {
     w.box("Wall", {0, 0, 10}, {20, 20, 0.1f});
     GameObject& g = w.spawn_inactive("Bullet");
     std::string shape = GetParam().shape;
-    if (shape == "sphere") g.add_component<SphereCollider>().radius = 0.2f;
-    else g.add_component<BoxCollider>().size = {0.3f, 0.3f, 0.3f};
+    if (shape == "sphere")
+        g.add_component<SphereCollider>().radius = 0.2f;
+    else
+        g.add_component<BoxCollider>().size = {0.3f, 0.3f, 0.3f};
     auto& rb = g.add_component<Rigidbody>();
     rb.use_gravity = false;
     rb.collision_detection = CollisionDetection::Continuous;
@@ -104,7 +120,9 @@ TEST_P(FastBodyTest, ContinuousBodyDoesNotPassThroughAThinWall) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, FastBodyTest,
-                         testing::Values(FastCase{"sphere", 45}, FastCase{"box", 45}, FastCase{"sphere", 60}, FastCase{"sphere", 80}, FastCase{"sphere", 100}, FastCase{"box", 90}, FastCase{"sphere", 120}));
+                         testing::Values(FastCase{"sphere", 45}, FastCase{"box", 45}, FastCase{"sphere", 60},
+                                         FastCase{"sphere", 80}, FastCase{"sphere", 100}, FastCase{"box", 90},
+                                         FastCase{"sphere", 120}));
 
 class TriggerSpeedTest : public testing::TestWithParam<float> {};
 

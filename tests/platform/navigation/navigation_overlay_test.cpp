@@ -57,7 +57,8 @@ TEST_P(Bearings, MarkersLieLeftOrRightOfTheHeading) {
 
 INSTANTIATE_TEST_SUITE_P(Places, Bearings,
                          testing::Values(BearingCase{{50, 0, 0}, 0, true}, BearingCase{{0, 3, -40}, 90, true},
-                                         BearingCase{{0, 0, 40}, -90, true}, BearingCase{{-30, 0, 0}, 180, false},
+                                         BearingCase{{0, 0, 40}, -90, true},
+                                         BearingCase{{-30, 0, 0}, 180, false},
                                          BearingCase{{30, 0, -30}, 45, true}));
 
 TEST(NavigationOverlay, TheTargetIsShownAsTargetAndFarMarkersAreLeftOff) {

@@ -100,7 +100,9 @@ TEST(CarController, ARamAboveTheThresholdDentsTheBodyAndIsAnnouncedOnce) {
     b.set_active(true);
     std::vector<Blow> blows;
     auto& listener = w.spawn("Listener").add_component<test::TriggerLog>();
-    w.car->on_collision_damage.connect(listener, [&](Collider& other, float impact) { blows.push_back({&other, impact}); });
+    w.car->on_collision_damage.connect(listener, [&](Collider& other, float impact) {
+        blows.push_back({&other, impact});
+    });
     b.get_component<Rigidbody>()->set_velocity({15, 0, 0});
     w.run_for(2);
     ASSERT_EQ(blows.size(), 1u);

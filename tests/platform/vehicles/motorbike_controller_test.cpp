@@ -162,7 +162,8 @@ public:
 
 private:
     void on_trigger_enter(Collider& other) override {
-        if (auto* bike = other.game_object().get_component_in_parent<MotorbikeController>()) speeds.push_back(bike->speed);
+        if (auto* bike = other.game_object().get_component_in_parent<MotorbikeController>())
+            speeds.push_back(bike->speed);
     }
 };
 
@@ -228,8 +229,10 @@ TEST_P(TuningParse, ReadsGoodBikesAndSkipsBadOnesWithALogLine) {
     test::TestWorld w;
     auto list = parse_motorbike_tunings(GetParam().json);
     EXPECT_EQ(list.size(), GetParam().bikes);
-    if (*GetParam().log) EXPECT_TRUE(w.log.contains(GetParam().log));
-    else EXPECT_TRUE(w.log.lines().empty());
+    if (*GetParam().log)
+        EXPECT_TRUE(w.log.contains(GetParam().log));
+    else
+        EXPECT_TRUE(w.log.lines().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
