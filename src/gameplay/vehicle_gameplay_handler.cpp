@@ -1,5 +1,7 @@
 #include "gameplay/vehicle_gameplay_handler.hpp"
 
+#include "gameplay/gameplay_manager.hpp"
+
 #include "core/user_profile_manager.hpp"
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
@@ -44,12 +46,7 @@ void VehicleGameplayHandler::start() {
 
 // Every on-screen input back to zero, through the camera as the touch controls feed it.
 void VehicleGameplayHandler::StopBike() {
-    if (bikeCamera) {
-        bikeCamera->set_forward_throttle(0.0f);
-        bikeCamera->set_reverse_throttle(0.0f);
-        bikeCamera->set_steering(0.0f);
-        bikeCamera->set_shift(false);
-    }
+    if (GameplayManager::Instance) GameplayManager::Instance->ResetBikeValues();
     if (bikeControl) bikeControl->player_control = false;
     set_drag(kStoppedDrag);
 }

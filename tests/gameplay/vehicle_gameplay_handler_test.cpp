@@ -1,5 +1,7 @@
 #include "gameplay/vehicle_gameplay_handler.hpp"
 
+#include "gameplay/gameplay_manager.hpp"
+
 #include "core/user_profile_manager.hpp"
 #include "platform/navigation/navigation_overlay.hpp"
 #include "platform/vehicles/follow_camera.hpp"
@@ -80,6 +82,10 @@ TEST(VehicleGameplayHandler, WithNoBikesStartLogsAndLeavesNoPlayer) {
 
 TEST(VehicleGameplayHandler, StopTwiceStaysStoppedAndStartReleasesWithoutMovingTheBike) {
     HandlerWorld w;
+    // Stopping zeroes the on-screen inputs through the gameplay manager.
+    GameObject& gm = w.spawn_inactive("GameplayManager");
+    gm.add_component<GameplayManager>().bikeCamera = w.cam;
+    gm.set_active(true);
     auto& ctl = *w.handler->bikeControl;
     ctl.forward_input = 1;
     ctl.reverse_input = 0.5f;
