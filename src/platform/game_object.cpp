@@ -91,6 +91,7 @@ void GameObject::set_parent(GameObject* parent, bool keep_world) {
     } else {
         scene_->roots_.push_back(std::move(self));
     }
+    transform_.touch();
     if (keep_world) {
         transform_.set_position(pos);
         transform_.set_rotation(rot);

@@ -2,7 +2,23 @@
 
 #include "platform/game_object.hpp"
 
+#include <algorithm>
+
 namespace pc {
+
+namespace {
+// One counter for all transforms: a later change always carries a larger stamp, so the
+// largest stamp along the parent chain tells whether anything in the chain moved.
+std::uint64_t g_change_counter = 0;
+} // namespace
+
+void Transform::touch() { changed_at_ = ++g_change_counter; }
+
+std::uint64_t Transform::change_stamp() const {
+    std::uint64_t stamp = changed_at_;
+    for (const Transform* p = parent(); p; p = p->parent()) stamp = std::max(stamp, p->changed_at_);
+    return stamp;
+}
 
 Transform* Transform::parent() const {
     GameObject* p = owner_->parent();
@@ -27,11 +43,13 @@ Vec3 Transform::lossy_scale() const {
 void Transform::set_position(Vec3 p) {
     const Transform* par = parent();
     local_position_ = par ? par->inverse_transform_point(p) : p;
+    touch();
 }
 
 void Transform::set_rotation(Quat q) {
     const Transform* par = parent();
     local_rotation_ = par ? (par->rotation().inverse() * q).normalized() : q.normalized();
+    touch();
 }
 
 Vec3 Transform::transform_point(Vec3 local) const {

@@ -2,6 +2,8 @@
 
 #include "platform/math.hpp"
 
+#include <cstdint>
+
 namespace pc {
 
 class GameObject;
@@ -19,9 +21,18 @@ public:
     [[nodiscard]] Vec3 local_position() const { return local_position_; }
     [[nodiscard]] Quat local_rotation() const { return local_rotation_; }
     [[nodiscard]] Vec3 local_scale() const { return local_scale_; }
-    void set_local_position(Vec3 p) { local_position_ = p; }
-    void set_local_rotation(Quat q) { local_rotation_ = q.normalized(); }
-    void set_local_scale(Vec3 s) { local_scale_ = s; }
+    void set_local_position(Vec3 p) {
+        local_position_ = p;
+        touch();
+    }
+    void set_local_rotation(Quat q) {
+        local_rotation_ = q.normalized();
+        touch();
+    }
+    void set_local_scale(Vec3 s) {
+        local_scale_ = s;
+        touch();
+    }
     [[nodiscard]] Vec3 local_euler_angles() const { return local_rotation_.euler_angles(); }
     void set_local_euler_angles(Vec3 deg) { set_local_rotation(Quat::euler(deg)); }
 
@@ -51,11 +62,18 @@ public:
     void rotate_world(Vec3 euler_deg) { set_rotation(Quat::euler(euler_deg) * rotation()); }
     void look_at(Vec3 world_target, Vec3 up = Vec3::up());
 
+    // Grows whenever this transform's world values may have changed (its own local values,
+    // an ancestor's, or its parent), so a watcher can skip recomputing unchanged ones.
+    [[nodiscard]] std::uint64_t change_stamp() const;
+    // Marks a change that did not go through a setter (a new parent).
+    void touch();
+
 private:
     GameObject* owner_;
     Vec3 local_position_{};
     Quat local_rotation_{};
     Vec3 local_scale_ = Vec3::one();
+    std::uint64_t changed_at_ = 0;
 };
 
 } // namespace pc

@@ -59,6 +59,7 @@ struct BulletPhysics::Impl {
         std::unique_ptr<btCollisionObject> object;  // scenery and triggers
         Vec3 position{};
         Quat rotation{};
+        std::uint64_t stamp = ~std::uint64_t{0};  // transform stamp last synced
         BodyRec* body = nullptr;  // part of that body's compound
         btTransform local = btTransform::getIdentity();
     };
@@ -172,9 +173,14 @@ struct BulletPhysics::Impl {
     void sync_standalone(ColliderRec& rec) {
         const Collider& c = *rec.collider;
         const Transform& t = c.transform();
-        Vec3 k = t.lossy_scale();
+        std::uint64_t stamp = t.change_stamp();
         ColliderShape s = c.shape();
-        if (!(s == rec.shape) || !(k == rec.scale) || c.is_trigger() != rec.trigger) {
+        bool shape_same = s == rec.shape && c.is_trigger() == rec.trigger;
+        // Scenery rarely moves: an unchanged stamp and shape need no world values at all.
+        if (shape_same && stamp == rec.stamp) return;
+        rec.stamp = stamp;
+        Vec3 k = t.lossy_scale();
+        if (!shape_same || !(k == rec.scale)) {
             place_standalone(rec);
             return;
         }
