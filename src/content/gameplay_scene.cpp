@@ -1,5 +1,7 @@
 #include "content/scenes.hpp"
 
+#include "content/ui_builder.hpp"
+
 #include "gameplay/gameplay_manager.hpp"
 #include "gameplay/health_manager.hpp"
 #include "gameplay/reset_bike_on_falling.hpp"
@@ -63,38 +65,10 @@ constexpr double kOfferPanelAt = 0.6;
 // City blocks between the roads on x, z = 0 and ±100.
 constexpr std::array<float, 4> kBlockCentres{-140, -60, 60, 140};
 
-GameObject& element(Scene& s, GameObject& parent, std::string name, Vec2 pos, Vec2 size) {
-    GameObject& g = s.create(std::move(name), &parent);
-    auto& rt = g.add_component<RectTransform>();
-    rt.anchored_position = pos;
-    rt.size_delta = size;
-    return g;
-}
-
-Text& label(Scene& s, GameObject& parent, std::string name, std::string text, Vec2 pos, Vec2 size = {600, 80},
-            float font_size = 40) {
-    auto& t = element(s, parent, std::move(name), pos, size).add_component<Text>();
-    t.text = std::move(text);
-    t.font_size = font_size;
-    t.raycast_target = false;
-    return t;
-}
-
-Image& image(Scene& s, GameObject& parent, std::string name, Color color, Vec2 pos, Vec2 size) {
-    auto& i = element(s, parent, std::move(name), pos, size).add_component<Image>();
-    i.color = color;
-    return i;
-}
-
-Button& button(Scene& s, GameObject& parent, std::string name, std::string caption, Vec2 pos,
-               std::string binding, std::function<void()> fn, Vec2 size = {360, 110}) {
-    GameObject& g = element(s, parent, std::move(name), pos, size);
-    g.add_component<Image>().color = {0.15f, 0.45f, 0.85f, 1};
-    auto& b = g.add_component<Button>();
-    b.on_click.add(std::move(binding), std::move(fn));
-    label(s, g, "Caption", std::move(caption), {}, size, 36);
-    return b;
-}
+using ui::button;
+using ui::element;
+using ui::image;
+using ui::label;
 
 GameObject& panel(Scene& s, GameObject& parent, std::string name, Color color, bool on = false) {
     GameObject& g = s.create(std::move(name), &parent);

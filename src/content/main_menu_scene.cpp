@@ -1,6 +1,8 @@
 #include "content/game_audio.hpp"
 #include "content/scenes.hpp"
 
+#include "content/ui_builder.hpp"
+
 #include "core/load_scene_handler.hpp"
 #include "menu/daily_reward_manager.hpp"
 #include "menu/mainmenu_manager.hpp"
@@ -51,38 +53,10 @@ constexpr float kChestWaitMs = 24.0f * 60 * 60 * 1000;
 // Positions in Panels; the objects are named Panels0 to Panels5 after the field.
 enum PanelIndex { kMain, kGarage, kSettings, kShop, kLoading, kExit, kPanelCount };
 
-GameObject& element(Scene& s, GameObject& parent, std::string name, Vec2 pos, Vec2 size) {
-    GameObject& g = s.create(std::move(name), &parent);
-    auto& rt = g.add_component<RectTransform>();
-    rt.anchored_position = pos;
-    rt.size_delta = size;
-    return g;
-}
-
-Text& label(Scene& s, GameObject& parent, std::string name, std::string text, Vec2 pos, Vec2 size = {600, 80},
-            float font_size = 40) {
-    auto& t = element(s, parent, std::move(name), pos, size).add_component<Text>();
-    t.text = std::move(text);
-    t.font_size = font_size;
-    t.raycast_target = false;
-    return t;
-}
-
-Image& image(Scene& s, GameObject& parent, std::string name, Color color, Vec2 pos, Vec2 size) {
-    auto& i = element(s, parent, std::move(name), pos, size).add_component<Image>();
-    i.color = color;
-    return i;
-}
-
-Button& button(Scene& s, GameObject& parent, std::string name, std::string caption, Vec2 pos,
-               std::string binding, std::function<void()> fn, Vec2 size = {360, 110}) {
-    GameObject& g = element(s, parent, std::move(name), pos, size);
-    g.add_component<Image>().color = {0.15f, 0.45f, 0.85f, 1};
-    auto& b = g.add_component<Button>();
-    b.on_click.add(std::move(binding), std::move(fn));
-    label(s, g, "Caption", std::move(caption), {}, size, 36);
-    return b;
-}
+using ui::button;
+using ui::element;
+using ui::image;
+using ui::label;
 
 GameObject& panel(Scene& s, GameObject& parent, std::string name, Color color) {
     GameObject& g = s.create(std::move(name), &parent);

@@ -27,6 +27,7 @@ Text& label(Scene& scene, GameObject& parent, std::string name, std::string text
     auto& t = element(scene, parent, std::move(name), pos, size).add_component<Text>();
     t.text = std::move(text);
     t.font_size = font_size;
+    t.raycast_target = false;
     return t;
 }
 
@@ -43,11 +44,13 @@ GameObject& panel(Scene& scene, GameObject& parent, std::string name, Color colo
     return g;
 }
 
-Button& button(Scene& scene, GameObject& parent, std::string name, std::string caption, Vec2 pos, Vec2 size) {
-    GameObject& g = element(scene, parent, name, pos, size);
-    g.add_component<Image>().color = {0.95f, 0.55f, 0.1f, 1};
+Button& button(Scene& scene, GameObject& parent, std::string name, std::string caption, Vec2 pos,
+               std::string binding, std::function<void()> fn, Vec2 size) {
+    GameObject& g = element(scene, parent, std::move(name), pos, size);
+    g.add_component<Image>().color = {0.15f, 0.45f, 0.85f, 1};
     auto& b = g.add_component<Button>();
-    label(scene, g, name + "Label", std::move(caption), {0, 0}, size, 44).color = Color::black();
+    b.on_click.add(std::move(binding), std::move(fn));
+    label(scene, g, "Caption", std::move(caption), {}, size, 36);
     return b;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/scene.hpp"
 #include "platform/ui/rect_transform.hpp"
 
+#include <functional>
 #include <string>
 
 namespace pc {
@@ -20,13 +21,15 @@ namespace ui {
 GameObject& canvas(Scene& scene, std::string name);
 // A UI element under `parent`, centred at `pos` (canvas units from the parent's centre).
 GameObject& element(Scene& scene, GameObject& parent, std::string name, Vec2 pos, Vec2 size);
-Text& label(Scene& scene, GameObject& parent, std::string name, std::string text, Vec2 pos, Vec2 size,
-            float font_size = 40);
+// Labels let pointer input through to what lies under them.
+Text& label(Scene& scene, GameObject& parent, std::string name, std::string text, Vec2 pos,
+            Vec2 size = {600, 80}, float font_size = 40);
 Image& image(Scene& scene, GameObject& parent, std::string name, Color color, Vec2 pos, Vec2 size);
 // A panel that fills its parent, with a background colour.
 GameObject& panel(Scene& scene, GameObject& parent, std::string name, Color color);
+// A button bound to `binding` (the operation it calls), with its caption in a child "Caption".
 Button& button(Scene& scene, GameObject& parent, std::string name, std::string caption, Vec2 pos,
-               Vec2 size = {360, 110});
+               std::string binding, std::function<void()> fn, Vec2 size = {360, 110});
 
 } // namespace ui
 } // namespace pc
