@@ -121,6 +121,7 @@ void Engine::frame(double real_dt) {
     double scaled = clock_.advance(real_dt);
     routines_.set_clock(clock_.time(), clock_.real_time(), clock_.frame_count());
 
+    input_.begin_frame();
     for (System* s : systems_) s->begin_frame(*this);
     main_thread_.drain();
 
