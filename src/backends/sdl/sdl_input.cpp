@@ -47,6 +47,8 @@ int mouse_button(Uint8 b) {
 } // namespace
 
 SdlInput::SdlInput(SdlWindow& window, const std::string& mapping_file) : window_(window) {
+    // SDL drops pad input while no window has keyboard focus; an offscreen window never has it.
+    if (window.offscreen()) SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         log_warning("input: no game controller support ({})", SDL_GetError());
     if (!mapping_file.empty() && SDL_GameControllerAddMappingsFromFile(mapping_file.c_str()) < 0)
