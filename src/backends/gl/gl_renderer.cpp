@@ -22,73 +22,82 @@
 namespace pc {
 namespace {
 
+// Light is worked out per vertex: faces of the city's boxes are flat, so this matches
+// per-pixel shading there and keeps the per-pixel work, which dominates on a software
+// rasteriser, small. Fog stays per pixel, as a large ground plane's corners are far away.
 const char* kMeshVertex = R"(#version 330 core
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
 layout(location = 3) in mat4 a_model;
+layout(location = 7) in vec4 a_color;
 uniform mat4 u_view_proj;
-out vec3 v_world;
-out vec3 v_normal;
-out vec2 v_uv;
-void main() {
-    vec4 w = a_model * vec4(a_pos, 1.0);
-    v_world = w.xyz;
-    v_normal = transpose(inverse(mat3(a_model))) * a_normal;
-    v_uv = a_uv;
-    gl_Position = u_view_proj * w;
-}
-)";
-
-const char* kMeshFragment = R"(#version 330 core
-in vec3 v_world;
-in vec3 v_normal;
-in vec2 v_uv;
-uniform vec4 u_color;
-uniform sampler2D u_texture;
-uniform int u_textured;
 uniform int u_unlit;
 uniform vec3 u_sun_dir;
 uniform vec3 u_sun_color;
 uniform vec3 u_ambient;
 uniform vec3 u_eye;
-uniform vec3 u_fog_color;
-uniform vec2 u_fog_range;
-out vec4 o_color;
+uniform vec3 u_forward;
+out vec4 v_shade;   // lit colour and alpha
+out float v_depth;  // along the view: affine in position, so it interpolates exactly
+out vec2 v_uv;
 void main() {
-    vec4 base = u_color;
-    if (u_textured != 0) base *= texture(u_texture, v_uv);
-    vec3 c = base.rgb;
-    if (u_unlit == 0) {
-        float d = max(dot(normalize(v_normal), u_sun_dir), 0.0);
-        c *= u_ambient + u_sun_color * d;
-    }
-    float f = smoothstep(u_fog_range.x, u_fog_range.y, distance(v_world, u_eye));
-    o_color = vec4(mix(c, u_fog_color, f), base.a);
+    vec4 w = a_model * vec4(a_pos, 1.0);
+    // Placements are rotation times scale, so the inverse transpose scales by 1 / scale^2.
+    mat3 m = mat3(a_model);
+    vec3 n = normalize(m * (a_normal / vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]))));
+    vec3 light = u_unlit != 0 ? vec3(1.0) : u_ambient + u_sun_color * max(dot(n, u_sun_dir), 0.0);
+    v_shade = vec4(a_color.rgb * light, a_color.a);
+    v_depth = dot(w.xyz - u_eye, u_forward);
+    v_uv = a_uv;
+    gl_Position = u_view_proj * w;
 }
 )";
 
+// Compiled twice, with and without a texture: a software rasteriser runs both sides of a
+// branch, so an untextured surface would pay for sampling.
+const char* kMeshFragmentUntextured = "#version 330 core\n#define TEXTURED 0\n";
+const char* kMeshFragmentTextured = "#version 330 core\n#define TEXTURED 1\n";
+const char* kMeshFragment = R"(
+in vec4 v_shade;
+in float v_depth;
+in vec2 v_uv;
+uniform vec2 u_fog_range;
+uniform sampler2D u_texture;
+uniform vec3 u_fog_color;
+out vec4 o_color;
+void main() {
+    vec4 base = v_shade;
+#if TEXTURED
+    base *= texture(u_texture, v_uv);
+#endif
+    o_color = vec4(mix(base.rgb, u_fog_color, smoothstep(u_fog_range.x, u_fog_range.y, v_depth)), base.a);
+}
+)";
+
+// A full-screen triangle on the far plane; the view ray is linear across the screen, so it
+// is found per vertex and only normalised per pixel.
 const char* kSkyVertex = R"(#version 330 core
-out vec2 v_ndc;
+uniform vec3 u_forward;
+uniform vec3 u_right;
+uniform vec3 u_up;
+out vec3 v_dir;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    v_ndc = p;
+    v_dir = u_forward + p.x * u_right + p.y * u_up;
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFragment = R"(#version 330 core
-in vec2 v_ndc;
-uniform mat4 u_inv_view_proj;
-uniform vec3 u_eye;
+in vec3 v_dir;
 uniform vec3 u_top;
 uniform vec3 u_horizon;
 uniform vec3 u_sun_dir;
 uniform vec3 u_sun_color;
 out vec4 o_color;
 void main() {
-    vec4 p = u_inv_view_proj * vec4(v_ndc, 1.0, 1.0);
-    vec3 dir = normalize(p.xyz / p.w - u_eye);
+    vec3 dir = normalize(v_dir);
     vec3 c = mix(u_horizon, u_top, smoothstep(0.0, 0.35, dir.y));
     c += u_sun_color * pow(max(dot(dir, u_sun_dir), 0.0), 800.0);
     o_color = vec4(c, 1.0);
@@ -96,23 +105,36 @@ void main() {
 )";
 
 const char* kShadowFragment = R"(#version 330 core
-in vec3 v_world;
-in vec3 v_normal;
 in vec2 v_uv;
-uniform float u_opacity;
+in vec4 v_shade;
 out vec4 o_color;
 void main() {
     float r = length(v_uv * 2.0 - 1.0);
-    o_color = vec4(0.0, 0.0, 0.0, u_opacity * (1.0 - smoothstep(0.35, 1.0, r)));
+    o_color = vec4(0.0, 0.0, 0.0, v_shade.a * (1.0 - smoothstep(0.35, 1.0, r)));
 }
 )";
+
+// Per-instance data: the placement and the material's colour, so that materials that differ
+// only in colour share one draw and the whole batch can go front to back.
+struct Instance {
+    Mat4 model;
+    Color color;
+};
 
 struct DrawItem {
     const Material* material;
     const Mesh* mesh;
     const MeshPtr* mesh_ptr;
+    const Texture* texture;
     bool transparent;
-    Mat4 model;
+    bool unlit;
+    float distance;  // squared, from the eye
+    Instance instance;
+
+    // Items that can share one instanced draw.
+    [[nodiscard]] bool same_batch(const DrawItem& o) const {
+        return transparent == o.transparent && texture == o.texture && unlit == o.unlit && mesh == o.mesh;
+    }
 };
 
 void set_color3(GLint loc, Color c, float k = 1) { glUniform3f(loc, c.r * k, c.g * k, c.b * k); }
@@ -120,59 +142,55 @@ void set_color3(GLint loc, Color c, float k = 1) { glUniform3f(loc, c.r * k, c.g
 } // namespace
 
 struct GlRenderer::Impl {
-    GLuint instance_vbo = 0, sky_vao = 0, fbo = 0, color_rb = 0, depth_rb = 0;
+    GLuint instance_vbo = 0, sky_vao = 0;
     int fb_w = 0, fb_h = 0;
-    bool drawn = false;
+    Engine* last_engine = nullptr;  // what the last frame showed, drawn again for a capture
     std::unique_ptr<GlResources> resources;
     std::unique_ptr<GlUiPass> ui;
-    GlProgram mesh, sky, shadow;
+    GlProgram mesh, mesh_textured, sky, shadow;
     const UiEventSystem* ui_events = nullptr;
     Material fallback{"Default", {0.7f, 0.7f, 0.7f, 1}, nullptr, false};
     RenderStats stats;
     std::vector<DrawItem> items;
-    std::vector<float> instances;
+    std::vector<Instance> instances;
     std::uint64_t frames = 0;
 
     ~Impl() {
         ui.reset();
         resources.reset();
-        if (fbo) glDeleteFramebuffers(1, &fbo);
-        if (color_rb) glDeleteRenderbuffers(1, &color_rb);
-        if (depth_rb) glDeleteRenderbuffers(1, &depth_rb);
         if (instance_vbo) glDeleteBuffers(1, &instance_vbo);
         if (sky_vao) glDeleteVertexArrays(1, &sky_vao);
     }
 
-    void ensure_framebuffer(int w, int h) {
-        if (fbo && w == fb_w && h == fb_h) return;
-        if (!fbo) {
-            glGenFramebuffers(1, &fbo);
-            glGenRenderbuffers(1, &color_rb);
-            glGenRenderbuffers(1, &depth_rb);
-        }
-        glBindRenderbuffer(GL_RENDERBUFFER, color_rb);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-        glBindRenderbuffer(GL_RENDERBUFFER, depth_rb);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_rb);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_rb);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-            log_error("renderer: the {}x{} frame buffer is incomplete", w, h);
-        fb_w = w;
-        fb_h = h;
-    }
-
     // Points the instance attributes of the bound VAO at `first` matrices into the buffer.
     static void point_instances(std::size_t first) {
-        for (GLuint i = 0; i < 4; ++i)
-            glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
-                                  reinterpret_cast<void*>(first * sizeof(Mat4) + i * 4 * sizeof(float)));
+        for (GLuint i = 0; i < 5; ++i)
+            glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                  reinterpret_cast<void*>(first * sizeof(Instance) + i * 4 * sizeof(float)));
+    }
+    void upload_instances() {
+        glBindBuffer(GL_ARRAY_BUFFER, instance_vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)), instances.data(),
+                     GL_STREAM_DRAW);
     }
 
-    void draw_scene(Engine& engine, int w, int h);
-    void draw_meshes(Engine& engine, const Mat4& vp, const Frustum& frustum);
-    void draw_shadows(Engine& engine, const Mat4& vp, const Frustum& frustum);
+    struct SceneParts {
+        std::vector<MeshRenderer*> renderers;
+        std::vector<BlobShadow*> shadows;
+        Camera* camera = nullptr;
+        Light* sun = nullptr;
+        RenderSettings* settings = nullptr;
+    };
+    SceneParts parts;
+    Camera* main_camera = nullptr;
+
+    void draw_frame(Engine& engine, int w, int h);
+    void collect(Engine& engine);
+    void collect(GameObject& o);
+    void draw_scene(int w, int h);
+    void prepare_items(Vec3 eye, const Frustum& frustum);
+    void draw_items(std::size_t begin, std::size_t end);
+    void draw_shadows(const Mat4& vp, const Frustum& frustum);
 };
 
 GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
@@ -194,7 +212,10 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const RendererOptions& options, s
     }
     std::unique_ptr<GlRenderer> r(new GlRenderer());
     Impl& s = *r->impl_;
-    if (!s.mesh.build(kMeshVertex, kMeshFragment, error) || !s.sky.build(kSkyVertex, kSkyFragment, error) ||
+    const std::string untextured = std::string(kMeshFragmentUntextured) + kMeshFragment;
+    const std::string textured = std::string(kMeshFragmentTextured) + kMeshFragment;
+    if (!s.mesh.build(kMeshVertex, untextured.c_str(), error) ||
+        !s.mesh_textured.build(kMeshVertex, textured.c_str(), error) || !s.sky.build(kSkyVertex, kSkyFragment, error) ||
         !s.shadow.build(kMeshVertex, kShadowFragment, error)) {
         error = "shader: " + error;
         return nullptr;
@@ -215,6 +236,7 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const RendererOptions& options, s
 
 void GlRenderer::set_ui_events(const UiEventSystem* ui) { impl_->ui_events = ui; }
 const RenderStats& GlRenderer::stats() const { return impl_->stats; }
+void GlRenderer::finish() { glFinish(); }
 
 void GlRenderer::render(Engine& engine) {
     const Screen* screen = engine.service<Screen>();
@@ -223,51 +245,70 @@ void GlRenderer::render(Engine& engine) {
 
 void GlRenderer::draw(Engine& engine, int w, int h) {
     Impl& s = *impl_;
-    w = std::max(w, 1);
-    h = std::max(h, 1);
-    s.stats = {};
-    s.ensure_framebuffer(w, h);
-    glBindFramebuffer(GL_FRAMEBUFFER, s.fbo);
-    glViewport(0, 0, w, h);
-    s.draw_scene(engine, w, h);
-    s.stats.draw_calls += s.ui->draw(engine, w, h, s.ui_events);
-    s.stats.ui_quads = s.ui->last_quad_count();
-
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    s.drawn = true;
+    s.draw_frame(engine, std::max(w, 1), std::max(h, 1));
+    s.last_engine = &engine;
     if (++s.frames % 600 == 0) s.resources->collect();
     if (present) present();
 }
 
-void GlRenderer::Impl::draw_scene(Engine& engine, int w, int h) {
-    Camera* cam = Camera::main(engine);
-    if (!cam)
-        for (Camera* c : engine.find_objects_of_type<Camera>())
-            if (c->is_active_and_enabled()) {
-                cam = c;
-                break;
-            }
-    RenderSettings* env = nullptr;
-    for (RenderSettings* r : engine.find_objects_of_type<RenderSettings>())
-        if (r->is_active_and_enabled()) {
-            env = r;
-            break;
+// Straight into the window's back buffer: a copy through a frame buffer of our own costs a
+// full-screen pass on a software rasteriser, and a capture can draw the frame again instead.
+void GlRenderer::Impl::draw_frame(Engine& engine, int w, int h) {
+    stats = {};
+    fb_w = w;
+    fb_h = h;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, w, h);
+    collect(engine);
+    draw_scene(w, h);
+    stats.draw_calls += ui->draw(engine, w, h, ui_events);
+    stats.ui_quads = ui->last_quad_count();
+}
+
+// One walk over the live objects finds every part the frame needs; the renderer's component
+// types are final, so an exact type check is enough.
+void GlRenderer::Impl::collect(Engine& engine) {
+    parts.renderers.clear();
+    parts.shadows.clear();
+    parts.camera = nullptr;
+    parts.sun = nullptr;
+    parts.settings = nullptr;
+    main_camera = nullptr;
+    for (Scene* scene : {&engine.persistent_scene(), &engine.active_scene()})
+        for (auto& root : scene->roots())
+            if (root->active_self()) collect(*root);
+    if (main_camera) parts.camera = main_camera;
+}
+
+void GlRenderer::Impl::collect(GameObject& o) {
+    for (const auto& c : o.components()) {
+        if (!c->is_active_and_enabled()) continue;
+        const std::type_info& t = typeid(*c);
+        if (t == typeid(MeshRenderer)) parts.renderers.push_back(static_cast<MeshRenderer*>(c.get()));
+        else if (t == typeid(BlobShadow)) parts.shadows.push_back(static_cast<BlobShadow*>(c.get()));
+        else if (t == typeid(Camera)) {
+            // The main camera is the one tagged so; any other active camera stands in.
+            auto* cam = static_cast<Camera*>(c.get());
+            if (!main_camera && o.compare_tag("MainCamera")) main_camera = cam;
+            if (!parts.camera) parts.camera = cam;
         }
+        else if (t == typeid(Light) && !parts.sun) parts.sun = static_cast<Light*>(c.get());
+        else if (t == typeid(RenderSettings) && !parts.settings) parts.settings = static_cast<RenderSettings*>(c.get());
+    }
+    for (std::size_t i = 0; i < o.child_count(); ++i)
+        if (GameObject* ch = o.child(i); ch && ch->active_self()) collect(*ch);
+}
+
+void GlRenderer::Impl::draw_scene(int w, int h) {
+    Camera* cam = parts.camera;
+    RenderSettings* env = parts.settings;
     Color top = env ? env->sky_top : cam ? cam->background : RenderSettings{}.sky_top;
     glClearColor(top.r, top.g, top.b, 1);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (!cam) return;
 
-    Light* sun = nullptr;
-    for (Light* l : engine.find_objects_of_type<Light>())
-        if (l->is_active_and_enabled()) {
-            sun = l;
-            break;
-        }
+    Light* sun = parts.sun;
     Vec3 sun_dir = sun ? -sun->transform().forward() : Vec3{0.4f, 0.8f, -0.3f}.normalized();
     Color sun_color = sun ? sun->color : Light{}.color;
     float sun_k = sun ? sun->intensity : 1.0f;
@@ -284,37 +325,53 @@ void GlRenderer::Impl::draw_scene(Engine& engine, int w, int h) {
     Mat4 vp = proj * Mat4::view(eye, cam->transform().rotation());
     Frustum frustum = Frustum::from_view_projection(vp);
 
-    glDisable(GL_DEPTH_TEST);
+    for (const GlProgram* p : {&mesh, &mesh_textured}) {
+        p->use();
+        glUniformMatrix4fv(p->uniform("u_view_proj"), 1, GL_FALSE, vp.m.data());
+        glUniform3f(p->uniform("u_sun_dir"), sun_dir.x, sun_dir.y, sun_dir.z);
+        set_color3(p->uniform("u_sun_color"), sun_color, sun_k);
+        set_color3(p->uniform("u_ambient"), ambient);
+        glUniform3f(p->uniform("u_eye"), eye.x, eye.y, eye.z);
+        Vec3 f = cam->transform().forward();
+        glUniform3f(p->uniform("u_forward"), f.x, f.y, f.z);
+        set_color3(p->uniform("u_fog_color"), fog);
+        glUniform2f(p->uniform("u_fog_range"), fog_on ? fog_start : 1e30f, fog_on ? cam->far_clip : 2e30f);
+        glUniform1i(p->uniform("u_texture"), 0);
+    }
+    prepare_items(eye, frustum);
+    auto opaque = static_cast<std::size_t>(
+        std::find_if(items.begin(), items.end(), [](const DrawItem& d) { return d.transparent; }) - items.begin());
+    draw_items(0, opaque);
+
+    // The sky goes where no opaque surface is, so hidden pixels cost nothing.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
     sky.use();
-    glUniformMatrix4fv(sky.uniform("u_inv_view_proj"), 1, GL_FALSE, vp.inverse().m.data());
-    glUniform3f(sky.uniform("u_eye"), eye.x, eye.y, eye.z);
+    float ty = std::tan(cam->field_of_view * kDeg2Rad * 0.5f), tx = ty * static_cast<float>(w) / static_cast<float>(h);
+    Quat rot = cam->transform().rotation();
+    Vec3 fwd = rot * Vec3::forward(), right = rot * Vec3::right() * tx, up = rot * Vec3::up() * ty;
+    glUniform3f(sky.uniform("u_forward"), fwd.x, fwd.y, fwd.z);
+    glUniform3f(sky.uniform("u_right"), right.x, right.y, right.z);
+    glUniform3f(sky.uniform("u_up"), up.x, up.y, up.z);
     set_color3(sky.uniform("u_top"), top);
     set_color3(sky.uniform("u_horizon"), horizon);
     glUniform3f(sky.uniform("u_sun_dir"), sun_dir.x, sun_dir.y, sun_dir.z);
     set_color3(sky.uniform("u_sun_color"), sun_color, sun_k);
     glBindVertexArray(sky_vao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
     ++stats.draw_calls;
 
-    mesh.use();
-    glUniformMatrix4fv(mesh.uniform("u_view_proj"), 1, GL_FALSE, vp.m.data());
-    glUniform3f(mesh.uniform("u_sun_dir"), sun_dir.x, sun_dir.y, sun_dir.z);
-    set_color3(mesh.uniform("u_sun_color"), sun_color, sun_k);
-    set_color3(mesh.uniform("u_ambient"), ambient);
-    glUniform3f(mesh.uniform("u_eye"), eye.x, eye.y, eye.z);
-    set_color3(mesh.uniform("u_fog_color"), fog);
-    glUniform2f(mesh.uniform("u_fog_range"), fog_on ? fog_start : 1e30f, fog_on ? cam->far_clip : 2e30f);
-    glUniform1i(mesh.uniform("u_texture"), 0);
-    draw_meshes(engine, vp, frustum);
-    draw_shadows(engine, vp, frustum);
+    if (opaque < items.size()) draw_items(opaque, items.size());
+    draw_shadows(vp, frustum);
     glBindVertexArray(0);
 }
 
-void GlRenderer::Impl::draw_meshes(Engine& engine, const Mat4& vp, const Frustum& frustum) {
-    (void)vp;
+void GlRenderer::Impl::prepare_items(Vec3 eye, const Frustum& frustum) {
     items.clear();
-    for (MeshRenderer* r : engine.find_objects_of_type<MeshRenderer>()) {
-        if (!r->is_active_and_enabled() || !r->mesh) continue;
+    for (MeshRenderer* r : parts.renderers) {
+        if (!r->mesh) continue;
         ++stats.objects;
         const Transform& t = r->transform();
         Mat4 model = Mat4::trs(t.position(), t.rotation(), t.lossy_scale());
@@ -324,21 +381,26 @@ void GlRenderer::Impl::draw_meshes(Engine& engine, const Mat4& vp, const Frustum
             continue;
         }
         const Material* m = r->material ? r->material.get() : &fallback;
-        items.push_back({m, r->mesh.get(), &r->mesh, m->color.a < 1, model});
+        const Texture* tex = m->texture && m->texture->valid() ? m->texture.get() : nullptr;
+        items.push_back({m, r->mesh.get(), &r->mesh, tex, m->color.a < 1, m->unlit,
+                         (box.center() - eye).sqr_length(), {model, m->color}});
     }
-    // Opaque first, then see-through; within each, one run per material and mesh.
+    // Opaque first, batched by texture, lighting and mesh, each batch near to far so that the
+    // depth test rejects hidden pixels early; then see-through ones far to near, for blending.
     std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.transparent != b.transparent) return !a.transparent;
-        if (a.material != b.material) return a.material < b.material;
-        return a.mesh < b.mesh;
+        if (a.transparent) return a.distance > b.distance;
+        if (a.texture != b.texture) return std::less<>{}(a.texture, b.texture);
+        if (a.unlit != b.unlit) return a.unlit < b.unlit;
+        if (a.mesh != b.mesh) return std::less<>{}(a.mesh, b.mesh);
+        return a.distance < b.distance;
     });
-    instances.resize(items.size() * 16);
-    for (std::size_t i = 0; i < items.size(); ++i)
-        std::memcpy(&instances[i * 16], items[i].model.m.data(), sizeof(Mat4));
-    glBindBuffer(GL_ARRAY_BUFFER, instance_vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(float)), instances.data(),
-                 GL_STREAM_DRAW);
+    instances.resize(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) instances[i] = items[i].instance;
+    upload_instances();
+}
 
+void GlRenderer::Impl::draw_items(std::size_t begin, std::size_t end) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
@@ -346,24 +408,19 @@ void GlRenderer::Impl::draw_meshes(Engine& engine, const Mat4& vp, const Frustum
     // Outward faces wind clockwise on screen in this left-handed space.
     glFrontFace(GL_CW);
     glActiveTexture(GL_TEXTURE0);
-    const Material* bound = nullptr;
-    for (std::size_t i = 0; i < items.size();) {
+    if (begin < end && items[begin].transparent) {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+    }
+    for (std::size_t i = begin; i < end;) {
         std::size_t j = i;
-        while (j < items.size() && items[j].material == items[i].material && items[j].mesh == items[i].mesh) ++j;
-        const Material* m = items[i].material;
-        if (m != bound) {
-            bound = m;
-            if (items[i].transparent) {
-                glEnable(GL_BLEND);
-                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-                glDepthMask(GL_FALSE);
-            }
-            glUniform4f(mesh.uniform("u_color"), m->color.r, m->color.g, m->color.b, m->color.a);
-            GLuint tex = resources->texture(m->texture);
-            glUniform1i(mesh.uniform("u_textured"), tex ? 1 : 0);
-            glUniform1i(mesh.uniform("u_unlit"), m->unlit ? 1 : 0);
-            glBindTexture(GL_TEXTURE_2D, tex);
-        }
+        while (j < end && items[j].same_batch(items[i])) ++j;
+        GLuint tex = resources->texture(items[i].material->texture);
+        const GlProgram& p = tex ? mesh_textured : mesh;
+        p.use();
+        glUniform1i(p.uniform("u_unlit"), items[i].unlit ? 1 : 0);
+        glBindTexture(GL_TEXTURE_2D, tex);
         if (const GlResources::GpuMesh* g = resources->mesh(*items[i].mesh_ptr)) {
             glBindVertexArray(g->vao);
             glBindBuffer(GL_ARRAY_BUFFER, instance_vbo);
@@ -378,42 +435,31 @@ void GlRenderer::Impl::draw_meshes(Engine& engine, const Mat4& vp, const Frustum
     glDepthMask(GL_TRUE);
 }
 
-void GlRenderer::Impl::draw_shadows(Engine& engine, const Mat4& vp, const Frustum& frustum) {
-    std::vector<float> opacity;
+void GlRenderer::Impl::draw_shadows(const Mat4& vp, const Frustum& frustum) {
     instances.clear();
-    for (BlobShadow* b : engine.find_objects_of_type<BlobShadow>()) {
-        if (!b->is_active_and_enabled() || b->radius <= 0 || b->opacity <= 0) continue;
+    for (BlobShadow* b : parts.shadows) {
+        if (b->radius <= 0 || b->opacity <= 0) continue;
         Vec3 p = b->transform().position();
         float d = 2 * b->radius;
         Mat4 model = Mat4::trs({p.x, b->ground_height + 0.02f, p.z}, Quat::identity(), {d, 1, d});
         if (!frustum.intersects(Aabb{{-0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}}.transformed(model))) continue;
-        instances.insert(instances.end(), model.m.begin(), model.m.end());
-        opacity.push_back(std::min(b->opacity, 1.0f));
+        instances.push_back({model, {0, 0, 0, std::min(b->opacity, 1.0f)}});
     }
-    if (opacity.empty()) return;
+    if (instances.empty()) return;
     const GlResources::GpuMesh* g = resources->mesh(meshes::plane());
     if (!g) return;
     shadow.use();
     glUniformMatrix4fv(shadow.uniform("u_view_proj"), 1, GL_FALSE, vp.m.data());
-    glBindBuffer(GL_ARRAY_BUFFER, instance_vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(float)), instances.data(),
-                 GL_STREAM_DRAW);
+    upload_instances();
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     glDepthMask(GL_FALSE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1, -1);
     glBindVertexArray(g->vao);
-    // One draw per distinct opacity; shadows of one scene nearly always share it.
-    for (std::size_t i = 0; i < opacity.size();) {
-        std::size_t j = i;
-        while (j < opacity.size() && opacity[j] == opacity[i]) ++j;
-        glUniform1f(shadow.uniform("u_opacity"), opacity[i]);
-        point_instances(i);
-        glDrawElementsInstanced(GL_TRIANGLES, g->index_count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(j - i));
-        ++stats.draw_calls;
-        i = j;
-    }
+    point_instances(0);
+    glDrawElementsInstanced(GL_TRIANGLES, g->index_count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(instances.size()));
+    ++stats.draw_calls;
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
@@ -422,14 +468,15 @@ void GlRenderer::Impl::draw_shadows(Engine& engine, const Mat4& vp, const Frustu
 Texture GlRenderer::capture() {
     Impl& s = *impl_;
     Texture t;
-    if (!s.drawn) return t;
+    if (!s.last_engine) return t;
+    // The presented buffer is gone after the swap: draw the same state again, unpresented.
+    s.draw_frame(*s.last_engine, s.fb_w, s.fb_h);
     t.width = s.fb_w;
     t.height = s.fb_h;
     t.rgba.resize(static_cast<std::size_t>(t.width) * static_cast<std::size_t>(t.height) * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.fbo);
+    glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, t.width, t.height, GL_RGBA, GL_UNSIGNED_BYTE, t.rgba.data());
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     // GL rows run from the bottom; images here run from the top.
     const std::size_t row = static_cast<std::size_t>(t.width) * 4;
     std::vector<std::uint8_t> tmp(row);

@@ -47,6 +47,8 @@ public:
     void render(Engine& engine) override;
     void draw(Engine& engine, int width, int height);
     [[nodiscard]] const RenderStats& stats() const;
+    // Waits until the GPU has finished every command given so far (for timing).
+    void finish();
 
     [[nodiscard]] Texture capture() override;
     bool write_png(const std::string& path) override;

@@ -49,7 +49,8 @@ const GlResources::GpuMesh* GlResources::mesh(const MeshPtr& mesh) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(std::uint32_t)),
                  mesh->indices.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, instance_buffer_);
-    for (GLuint i = 0; i < 4; ++i) {
+    // Instance placement (four columns) and colour; pointed at per draw.
+    for (GLuint i = 0; i < 5; ++i) {
         glEnableVertexAttribArray(3 + i);
         glVertexAttribDivisor(3 + i, 1);
     }
