@@ -8,6 +8,7 @@
 #include "platform/mesh_renderer.hpp"
 #include "platform/render_settings.hpp"
 #include "platform/ui/canvas_group.hpp"
+#include "platform/ui/raw_image.hpp"
 #include "platform/ui/text.hpp"
 #include "support/test_world.hpp"
 #include "support/ui_fixture.hpp"
@@ -184,6 +185,26 @@ TEST_F(GlRendererTest, HorizontalAndRadialFillsCoverOnlyTheirShare) {
     EXPECT_NE(at(*img, 130, 45).g, 0);
     expect_near(at(*img, 280, 150), kPanel, 1);
     EXPECT_NE(at(*img, 340, 150).g, 0);
+}
+
+TEST_F(GlRendererTest, RawImageShowsItsTextureTopRowAtTheTop) {
+    camera();
+    GameObject& canvas = test::ui_canvas(w);
+    auto tex = std::make_shared<Texture>();
+    tex->width = 2;
+    tex->height = 2;
+    tex->rgba = {255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 255};  // red row over blue
+    tex->version = 1;
+    auto& raw = test::ui_element(w, canvas, "Banner", {0, 0}, {1000, 1000}).add_component<RawImage>();
+    raw.texture = tex;
+    TexturePtr img = shoot();
+    expect_near(at(*img, 100, 150), {1, 0, 0, 1}, 1);
+    expect_near(at(*img, 100, 50), {0, 0, 1, 1}, 1);
+    // A new version of the same texture is uploaded again.
+    for (std::size_t i = 0; i < tex->rgba.size(); i += 4) tex->rgba[i + 1] = 255;
+    ++tex->version;
+    img = shoot();
+    expect_near(at(*img, 100, 150), {1, 1, 0, 1}, 1);
 }
 
 TEST_F(GlRendererTest, LaterSiblingsDrawOverEarlierOnes) {
