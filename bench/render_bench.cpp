@@ -45,12 +45,14 @@ void build_city(Engine& e) {
 
     std::vector<MaterialPtr> walls;
     for (int i = 0; i < 6; ++i)
-        walls.push_back(make_material("Wall" + std::to_string(i), {0.5f + 0.08f * static_cast<float>(i), 0.6f, 0.7f - 0.05f * static_cast<float>(i), 1}));
+        walls.push_back(make_material("Wall" + std::to_string(i), {0.5f + 0.08f * static_cast<float>(i), 0.6f,
+                                                                   0.7f - 0.05f * static_cast<float>(i), 1}));
     for (int i = 0; i < 3000; ++i) {
         int gx = i % 60 - 30, gz = i / 60 - 25;
         GameObject& b = e.create("Building");
         float h = 4.0f + static_cast<float>((i * 7919) % 13) * 2.0f;
-        b.transform().set_position({static_cast<float>(gx) * 12.0f, h * 0.5f, static_cast<float>(gz) * 12.0f});
+        b.transform().set_position(
+            {static_cast<float>(gx) * 12.0f, h * 0.5f, static_cast<float>(gz) * 12.0f});
         b.transform().set_local_scale({7, h, 7});
         auto& r = b.add_component<MeshRenderer>();
         r.mesh = meshes::box();
@@ -70,7 +72,8 @@ void build_city(Engine& e) {
         auto& rt = g.add_component<RectTransform>();
         rt.anchor_min = rt.anchor_max = {0, 0};
         rt.pivot = {0, 0};
-        rt.anchored_position = {40.0f + static_cast<float>(i % 6) * 310, 40.0f + static_cast<float>(i / 6) * 210};
+        rt.anchored_position = {40.0f + static_cast<float>(i % 6) * 310,
+                                40.0f + static_cast<float>(i / 6) * 210};
         rt.size_delta = {280, 90};
         if (i % 3 == 2) {
             auto& t = g.add_component<Text>();
@@ -90,7 +93,8 @@ void build_city(Engine& e) {
 
 void BM_RenderCityWithHud(benchmark::State& state) {
     std::string error;
-    auto window = SdlWindow::open({.title = "bench", .width = 1280, .height = 720, .offscreen = true, .vsync = false}, error);
+    auto window = SdlWindow::open(
+        {.title = "bench", .width = 1280, .height = 720, .offscreen = true, .vsync = false}, error);
     if (!window) {
         state.SkipWithError(error.c_str());
         return;
@@ -134,5 +138,5 @@ void BM_RenderCityWithHud(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderCityWithHud)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600);
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc

@@ -31,4 +31,4 @@ private:
     bool paused_ = false;
 };
 
-} // namespace pc
+}  // namespace pc

@@ -13,4 +13,4 @@ public:
     float ground_height = 0;
 };
 
-} // namespace pc
+}  // namespace pc

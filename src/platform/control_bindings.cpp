@@ -16,7 +16,7 @@ float key(const Input& in, std::string_view a, std::string_view b = {}) {
 
 float dead_zone(float v) { return std::abs(v) < ControlBindings::kStickDeadZone ? 0.0f : v; }
 
-} // namespace
+}  // namespace
 
 void ControlBindings::begin_frame(Engine& engine) { apply(engine.input()); }
 
@@ -42,4 +42,4 @@ void ControlBindings::feed(Input& in, const std::string& control, float value) {
     }
 }
 
-} // namespace pc
+}  // namespace pc

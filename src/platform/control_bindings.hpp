@@ -26,4 +26,4 @@ private:
     std::map<std::string, bool> owned_;  // controls this set on the last frame
 };
 
-} // namespace pc
+}  // namespace pc

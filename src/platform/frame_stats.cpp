@@ -21,4 +21,4 @@ std::string FrameStats::summary() const {
                        percentile(50), percentile(95), percentile(99), max());
 }
 
-} // namespace pc
+}  // namespace pc

@@ -20,4 +20,4 @@ private:
     std::vector<double> ms_;
 };
 
-} // namespace pc
+}  // namespace pc

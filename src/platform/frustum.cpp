@@ -16,7 +16,9 @@ Aabb Aabb::transformed(const Mat4& m) const {
 }
 
 Frustum Frustum::from_view_projection(const Mat4& vp) {
-    auto row = [&](int r) { return std::array<float, 4>{vp.at(r, 0), vp.at(r, 1), vp.at(r, 2), vp.at(r, 3)}; };
+    auto row = [&](int r) {
+        return std::array<float, 4>{vp.at(r, 0), vp.at(r, 1), vp.at(r, 2), vp.at(r, 3)};
+    };
     auto r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
     Frustum f;
     auto set = [&](int i, float s, const std::array<float, 4>& r) {
@@ -43,4 +45,4 @@ bool Frustum::intersects(const Aabb& box) const {
     return true;
 }
 
-} // namespace pc
+}  // namespace pc

@@ -31,4 +31,4 @@ private:
     std::array<Plane, 6> planes_{};
 };
 
-} // namespace pc
+}  // namespace pc

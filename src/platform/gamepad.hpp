@@ -26,4 +26,4 @@ inline constexpr std::string_view kRightY = "gamepad right y";
 inline constexpr std::string_view kLeftTrigger = "gamepad left trigger";
 inline constexpr std::string_view kRightTrigger = "gamepad right trigger";
 
-} // namespace pc::gamepad
+}  // namespace pc::gamepad

@@ -12,4 +12,4 @@ public:
     float intensity = 1;
 };
 
-} // namespace pc
+}  // namespace pc

@@ -28,4 +28,4 @@ using MaterialPtr = std::shared_ptr<Material>;
     return m;
 }
 
-} // namespace pc
+}  // namespace pc

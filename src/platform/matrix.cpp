@@ -102,4 +102,4 @@ Mat4 Mat4::inverse() const {
     return r;
 }
 
-} // namespace pc
+}  // namespace pc

@@ -27,4 +27,4 @@ struct Mat4 {
     [[nodiscard]] Mat4 inverse() const;
 };
 
-} // namespace pc
+}  // namespace pc

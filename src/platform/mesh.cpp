@@ -45,7 +45,7 @@ void add_quad(Mesh& m, Vec3 a, Vec3 b, Vec3 c, Vec3 d) {
     m.indices.insert(m.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
 }
 
-} // namespace
+}  // namespace
 
 Mesh make_box(Vec3 s) {
     Vec3 h = s * 0.5f;
@@ -76,9 +76,11 @@ Mesh make_sphere(float radius, int rings, int segments) {
     for (int r = 0; r <= rings; ++r) {
         float phi = std::numbers::pi_v<float> * static_cast<float>(r) / static_cast<float>(rings);
         for (int s = 0; s <= segments; ++s) {
-            float theta = 2 * std::numbers::pi_v<float> * static_cast<float>(s) / static_cast<float>(segments);
+            float theta =
+                2 * std::numbers::pi_v<float> * static_cast<float>(s) / static_cast<float>(segments);
             Vec3 n{std::sin(phi) * std::cos(theta), std::cos(phi), std::sin(phi) * std::sin(theta)};
-            m.vertices.push_back({n * radius, n,
+            m.vertices.push_back({n * radius,
+                                  n,
                                   {static_cast<float>(s) / static_cast<float>(segments),
                                    static_cast<float>(r) / static_cast<float>(rings)}});
         }
@@ -166,7 +168,7 @@ std::vector<std::string_view> split_spaces(std::string_view line) {
     return out;
 }
 
-} // namespace
+}  // namespace
 
 MeshPtr parse_obj(std::string_view text, std::string& error) {
     std::vector<Vec3> positions, normals;
@@ -209,17 +211,22 @@ MeshPtr parse_obj(std::string_view text, std::string& error) {
                 std::size_t s1 = c.find('/');
                 std::size_t s2 = s1 == std::string_view::npos ? s1 : c.find('/', s1 + 1);
                 long vi = 0, ti = -1, ni = -1;
-                if (!parse_index(c.substr(0, s1), positions.size(), vi)) return fail("a face index is out of range");
+                if (!parse_index(c.substr(0, s1), positions.size(), vi))
+                    return fail("a face index is out of range");
                 if (s1 != std::string_view::npos) {
-                    std::string_view t = c.substr(s1 + 1, s2 == std::string_view::npos ? c.npos : s2 - s1 - 1);
-                    if (!t.empty() && !parse_index(t, uvs.size(), ti)) return fail("a face index is out of range");
+                    std::string_view t =
+                        c.substr(s1 + 1, s2 == std::string_view::npos ? c.npos : s2 - s1 - 1);
+                    if (!t.empty() && !parse_index(t, uvs.size(), ti))
+                        return fail("a face index is out of range");
                     if (s2 != std::string_view::npos && !parse_index(c.substr(s2 + 1), normals.size(), ni))
                         return fail("a face index is out of range");
                 }
                 Vertex v{positions[static_cast<std::size_t>(vi)], {}, {}};
                 if (ti >= 0) v.uv = uvs[static_cast<std::size_t>(ti)];
-                if (ni >= 0) v.normal = normals[static_cast<std::size_t>(ni)];
-                else face_has_normals = false;
+                if (ni >= 0)
+                    v.normal = normals[static_cast<std::size_t>(ni)];
+                else
+                    face_has_normals = false;
                 mesh.vertices.push_back(v);
             }
             auto n = static_cast<std::uint32_t>(w.size() - 1);
@@ -257,5 +264,5 @@ MeshPtr load_obj_file(const std::string& path) {
     return m;
 }
 
-} // namespace meshes
-} // namespace pc
+}  // namespace meshes
+}  // namespace pc

@@ -49,5 +49,5 @@ namespace meshes {
 // Reads an OBJ file; logs the reason and returns null when it cannot.
 [[nodiscard]] MeshPtr load_obj_file(const std::string& path);
 
-} // namespace meshes
-} // namespace pc
+}  // namespace meshes
+}  // namespace pc

@@ -13,4 +13,4 @@ public:
     MaterialPtr material;
 };
 
-} // namespace pc
+}  // namespace pc

@@ -18,4 +18,4 @@ public:
     float fog_start = 0.35f;
 };
 
-} // namespace pc
+}  // namespace pc

@@ -11,4 +11,4 @@ struct Screen {
     float pixel_ratio = 1;
 };
 
-} // namespace pc
+}  // namespace pc

@@ -16,4 +16,4 @@ public:
     virtual bool write_png(const std::string& path) = 0;
 };
 
-} // namespace pc
+}  // namespace pc

@@ -35,12 +35,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Case{"WKey", [](Input& i) { i.key_event("w", true); }, 1, 0, 0, 0},
         Case{"DownArrow", [](Input& i) { i.key_event("down", true); }, 0, 1, 0, 0},
-        Case{"LeftAndRightCancel", [](Input& i) { i.key_event("a", true), i.key_event("right", true); }, 0, 0, 0, 0},
+        Case{"LeftAndRightCancel", [](Input& i) { i.key_event("a", true), i.key_event("right", true); }, 0, 0,
+             0, 0},
         Case{"LeftArrow", [](Input& i) { i.key_event("left", true); }, 0, 0, -1, 0},
         Case{"LeftShift", [](Input& i) { i.key_event("left shift", true); }, 0, 0, 0, 1},
-        Case{"Triggers", [](Input& i) { i.set_axis(gamepad::kRightTrigger, 0.6f), i.set_axis(gamepad::kLeftTrigger, 0.3f); }, 0.6f, 0.3f, 0, 0},
+        Case{"Triggers",
+             [](Input& i) {
+                 i.set_axis(gamepad::kRightTrigger, 0.6f), i.set_axis(gamepad::kLeftTrigger, 0.3f);
+             },
+             0.6f, 0.3f, 0, 0},
         Case{"StickInsideDeadZone", [](Input& i) { i.set_axis(gamepad::kLeftX, 0.1f); }, 0, 0, 0, 0},
-        Case{"StickAndKeyClamped", [](Input& i) { i.set_axis(gamepad::kLeftX, 0.8f), i.key_event("d", true); }, 0, 0, 1, 0},
+        Case{"StickAndKeyClamped",
+             [](Input& i) { i.set_axis(gamepad::kLeftX, 0.8f), i.key_event("d", true); }, 0, 0, 1, 0},
         Case{"RightShoulder", [](Input& i) { i.key_event(gamepad::kRightShoulder, true); }, 0, 0, 0, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -63,5 +69,5 @@ TEST(ControlBindings, AControlHeldByAScriptIsLeftAloneWhileTheDevicesAreIdle) {
     EXPECT_FLOAT_EQ(in.control("steer"), -0.4f);
 }
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc

@@ -31,5 +31,5 @@ TEST(FrameStats, NoFramesReadAsZero) {
     EXPECT_EQ(s.summary(), "frames 0: p50 0.00 ms, p95 0.00 ms, p99 0.00 ms, max 0.00 ms");
 }
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc

@@ -49,5 +49,5 @@ TEST(Mat4, InverseUndoesAPlacementAndProjectionMapsNearAndFarToTheDepthRange) {
     EXPECT_NEAR(proj.transform_point({0, 0, 100}).z, 1, 1e-4f);
 }
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc

@@ -54,7 +54,8 @@ TEST_P(ObjReject, MalformedInputIsRefusedWithAReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, ObjReject,
-    ::testing::Values(BadObj{"IndexPastTheEnd", "v 0 0 0\nv 1 0 0\nf 1 2 3\n", "line 3: a face index is out of range"},
+    ::testing::Values(BadObj{"IndexPastTheEnd", "v 0 0 0\nv 1 0 0\nf 1 2 3\n",
+                             "line 3: a face index is out of range"},
                       BadObj{"ZeroIndex", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 0 1 2\n", "out of range"},
                       BadObj{"NotANumber", "v 0 zero 0\n", "line 1: a vertex needs three numbers"},
                       BadObj{"TwoCorners", "v 0 0 0\nv 1 0 0\nf 1 2\n", "at least three corners"},
@@ -114,5 +115,5 @@ TEST(Mesh, TheShippedModelsLoad) {
     }
 }
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc

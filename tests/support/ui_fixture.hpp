@@ -22,7 +22,8 @@ inline GameObject& ui_element(TestWorld& w, GameObject& parent, std::string name
     return g;
 }
 
-inline Image& ui_image(TestWorld& w, GameObject& parent, std::string name, Vec2 corner, Vec2 size, Color color) {
+inline Image& ui_image(TestWorld& w, GameObject& parent, std::string name, Vec2 corner, Vec2 size,
+                       Color color) {
     auto& img = ui_element(w, parent, std::move(name), corner, size).add_component<Image>();
     img.color = color;
     return img;
@@ -34,4 +35,4 @@ inline GameObject& ui_canvas(TestWorld& w, std::string name = "Canvas") {
     return c;
 }
 
-} // namespace pc::test
+}  // namespace pc::test

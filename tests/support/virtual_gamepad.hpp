@@ -28,7 +28,9 @@ public:
     }
 
     [[nodiscard]] bool ok() const { return joystick_ != nullptr; }
-    void button(SDL_GameControllerButton b, bool down) { SDL_JoystickSetVirtualButton(joystick_, b, down ? 1 : 0); }
+    void button(SDL_GameControllerButton b, bool down) {
+        SDL_JoystickSetVirtualButton(joystick_, b, down ? 1 : 0);
+    }
     void axis(SDL_GameControllerAxis a, float v) {
         SDL_JoystickSetVirtualAxis(joystick_, a, static_cast<Sint16>(v * 32767));
     }
@@ -38,4 +40,4 @@ private:
     SDL_Joystick* joystick_ = nullptr;
 };
 
-} // namespace pc::test
+}  // namespace pc::test

@@ -17,9 +17,12 @@ public:
         close_ = reinterpret_cast<int (*)(void*)>(dlsym(x11_, "XCloseDisplay"));
         sync_ = reinterpret_cast<int (*)(void*, int)>(dlsym(x11_, "XSync"));
         keycode_ = reinterpret_cast<unsigned char (*)(void*, unsigned long)>(dlsym(x11_, "XKeysymToKeycode"));
-        motion_ = reinterpret_cast<int (*)(void*, int, int, int, unsigned long)>(dlsym(xtst_, "XTestFakeMotionEvent"));
-        button_ = reinterpret_cast<int (*)(void*, unsigned, int, unsigned long)>(dlsym(xtst_, "XTestFakeButtonEvent"));
-        key_ = reinterpret_cast<int (*)(void*, unsigned, int, unsigned long)>(dlsym(xtst_, "XTestFakeKeyEvent"));
+        motion_ = reinterpret_cast<int (*)(void*, int, int, int, unsigned long)>(
+            dlsym(xtst_, "XTestFakeMotionEvent"));
+        button_ = reinterpret_cast<int (*)(void*, unsigned, int, unsigned long)>(
+            dlsym(xtst_, "XTestFakeButtonEvent"));
+        key_ =
+            reinterpret_cast<int (*)(void*, unsigned, int, unsigned long)>(dlsym(xtst_, "XTestFakeKeyEvent"));
         if (open_ && close_ && sync_ && keycode_ && motion_ && button_ && key_) display_ = open_(nullptr);
     }
     XTestInput(const XTestInput&) = delete;
@@ -34,7 +37,9 @@ public:
     void move_to(int x, int y) { motion_(display_, -1, x, y, 0), sync_(display_, 0); }
     void mouse_button(bool down) { button_(display_, 1, down, 0), sync_(display_, 0); }
     // `keysym` as X names it (0xff09 Tab, 0xff0d Return, 0xff54 Down).
-    void key(unsigned long keysym, bool down) { key_(display_, keycode_(display_, keysym), down, 0), sync_(display_, 0); }
+    void key(unsigned long keysym, bool down) {
+        key_(display_, keycode_(display_, keysym), down, 0), sync_(display_, 0);
+    }
 
 private:
     void* x11_ = nullptr;
@@ -49,4 +54,4 @@ private:
     int (*key_)(void*, unsigned, int, unsigned long) = nullptr;
 };
 
-} // namespace pc::test
+}  // namespace pc::test

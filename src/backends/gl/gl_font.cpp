@@ -40,7 +40,7 @@ std::vector<char32_t> decode_utf8(std::string_view s) {
     return out;
 }
 
-} // namespace
+}  // namespace
 
 struct FontAtlas::Data {
     std::vector<unsigned char> file;
@@ -61,7 +61,8 @@ std::unique_ptr<FontAtlas> FontAtlas::load(const std::string& path) {
     Data& d = *f->data_;
     d.file.assign(std::istreambuf_iterator<char>(in), {});
     stbtt_fontinfo info;
-    if (d.file.empty() || !stbtt_InitFont(&info, d.file.data(), stbtt_GetFontOffsetForIndex(d.file.data(), 0))) {
+    if (d.file.empty() ||
+        !stbtt_InitFont(&info, d.file.data(), stbtt_GetFontOffsetForIndex(d.file.data(), 0))) {
         log_error("renderer: {} is not a TrueType font; text is not drawn", path);
         return nullptr;
     }
@@ -102,7 +103,8 @@ std::unique_ptr<FontAtlas> FontAtlas::load(const std::string& path) {
 
 int FontAtlas::glyph(char32_t c) const {
     if (c >= kAsciiFirst && c < kAsciiFirst + kAsciiCount) return static_cast<int>(c) - kAsciiFirst;
-    if (c >= kLatinFirst && c < kLatinFirst + kLatinCount) return kAsciiCount + static_cast<int>(c) - kLatinFirst;
+    if (c >= kLatinFirst && c < kLatinFirst + kLatinCount)
+        return kAsciiCount + static_cast<int>(c) - kLatinFirst;
     if (c >= kPunctFirst && c < kPunctFirst + kPunctCount)
         return kAsciiCount + kLatinCount + static_cast<int>(c) - kPunctFirst;
     if (c == kEuro) return kGlyphCount - 1;
@@ -158,16 +160,19 @@ void FontAtlas::layout(std::string_view utf8, const Rect& rect, float pixel_size
     float baseline = top - (rect.h - block_h) * 0.5f - data_->ascent * k;
     for (const Line& line : lines) {
         float w = line.width * k;
-        float x0 = align == TextAlign::Left ? rect.x : align == TextAlign::Right ? rect.x + rect.w - w : rect.x + (rect.w - w) * 0.5f;
+        float x0 = align == TextAlign::Left    ? rect.x
+                   : align == TextAlign::Right ? rect.x + rect.w - w
+                                               : rect.x + (rect.w - w) * 0.5f;
         float x = 0, y = 0;
         for (int g : line.glyphs) {
             stbtt_aligned_quad q;
             stbtt_GetPackedQuad(data_->chars, kAtlasSize, kAtlasSize, g, &x, &y, &q, 0);
             if (q.x1 > q.x0)
-                out.push_back({x0 + q.x0 * k, baseline - q.y1 * k, x0 + q.x1 * k, baseline - q.y0 * k, q.s0, q.t1, q.s1, q.t0});
+                out.push_back({x0 + q.x0 * k, baseline - q.y1 * k, x0 + q.x1 * k, baseline - q.y0 * k, q.s0,
+                               q.t1, q.s1, q.t0});
         }
         baseline -= line_h;
     }
 }
 
-} // namespace pc
+}  // namespace pc

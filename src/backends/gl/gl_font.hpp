@@ -39,4 +39,4 @@ private:
     TexturePtr atlas_;
 };
 
-} // namespace pc
+}  // namespace pc

@@ -23,7 +23,7 @@ GLuint compile(GLenum type, const char* src, std::string& error) {
     return s;
 }
 
-} // namespace
+}  // namespace
 
 GlProgram::~GlProgram() {
     if (id_) glDeleteProgram(id_);
@@ -56,4 +56,4 @@ bool GlProgram::build(const char* vertex, const char* fragment, std::string& err
     return true;
 }
 
-} // namespace pc
+}  // namespace pc

@@ -24,4 +24,4 @@ private:
     GLuint id_ = 0;
 };
 
-} // namespace pc
+}  // namespace pc

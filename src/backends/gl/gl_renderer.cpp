@@ -139,7 +139,7 @@ struct DrawItem {
 
 void set_color3(GLint loc, Color c, float k = 1) { glUniform3f(loc, c.r * k, c.g * k, c.b * k); }
 
-} // namespace
+}  // namespace
 
 struct GlRenderer::Impl {
     GLuint instance_vbo = 0, sky_vao = 0;
@@ -170,8 +170,8 @@ struct GlRenderer::Impl {
     }
     void upload_instances() {
         glBindBuffer(GL_ARRAY_BUFFER, instance_vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)), instances.data(),
-                     GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)),
+                     instances.data(), GL_STREAM_DRAW);
     }
 
     struct SceneParts {
@@ -215,7 +215,8 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const RendererOptions& options, s
     const std::string untextured = std::string(kMeshFragmentUntextured) + kMeshFragment;
     const std::string textured = std::string(kMeshFragmentTextured) + kMeshFragment;
     if (!s.mesh.build(kMeshVertex, untextured.c_str(), error) ||
-        !s.mesh_textured.build(kMeshVertex, textured.c_str(), error) || !s.sky.build(kSkyVertex, kSkyFragment, error) ||
+        !s.mesh_textured.build(kMeshVertex, textured.c_str(), error) ||
+        !s.sky.build(kSkyVertex, kSkyFragment, error) ||
         !s.shadow.build(kMeshVertex, kShadowFragment, error)) {
         error = "shader: " + error;
         return nullptr;
@@ -284,16 +285,19 @@ void GlRenderer::Impl::collect(GameObject& o) {
     for (const auto& c : o.components()) {
         if (!c->is_active_and_enabled()) continue;
         const std::type_info& t = typeid(*c);
-        if (t == typeid(MeshRenderer)) parts.renderers.push_back(static_cast<MeshRenderer*>(c.get()));
-        else if (t == typeid(BlobShadow)) parts.shadows.push_back(static_cast<BlobShadow*>(c.get()));
+        if (t == typeid(MeshRenderer))
+            parts.renderers.push_back(static_cast<MeshRenderer*>(c.get()));
+        else if (t == typeid(BlobShadow))
+            parts.shadows.push_back(static_cast<BlobShadow*>(c.get()));
         else if (t == typeid(Camera)) {
             // The main camera is the one tagged so; any other active camera stands in.
             auto* cam = static_cast<Camera*>(c.get());
             if (!main_camera && o.compare_tag("MainCamera")) main_camera = cam;
             if (!parts.camera) parts.camera = cam;
-        }
-        else if (t == typeid(Light) && !parts.sun) parts.sun = static_cast<Light*>(c.get());
-        else if (t == typeid(RenderSettings) && !parts.settings) parts.settings = static_cast<RenderSettings*>(c.get());
+        } else if (t == typeid(Light) && !parts.sun)
+            parts.sun = static_cast<Light*>(c.get());
+        else if (t == typeid(RenderSettings) && !parts.settings)
+            parts.settings = static_cast<RenderSettings*>(c.get());
     }
     for (std::size_t i = 0; i < o.child_count(); ++i)
         if (GameObject* ch = o.child(i); ch && ch->active_self()) collect(*ch);
@@ -312,16 +316,17 @@ void GlRenderer::Impl::draw_scene(int w, int h) {
     Vec3 sun_dir = sun ? -sun->transform().forward() : Vec3{0.4f, 0.8f, -0.3f}.normalized();
     Color sun_color = sun ? sun->color : Light{}.color;
     float sun_k = sun ? sun->intensity : 1.0f;
-    Color horizon = env ? env->sky_horizon
-                        : Color{top.r + (1 - top.r) * 0.45f, top.g + (1 - top.g) * 0.45f, top.b + (1 - top.b) * 0.45f, 1};
+    Color horizon =
+        env ? env->sky_horizon
+            : Color{top.r + (1 - top.r) * 0.45f, top.g + (1 - top.g) * 0.45f, top.b + (1 - top.b) * 0.45f, 1};
     Color ambient = env ? env->ambient : RenderSettings{}.ambient;
     Color fog = env ? env->fog_color : horizon;
     bool fog_on = !env || env->fog;
     float fog_start = (env ? env->fog_start : RenderSettings{}.fog_start) * cam->far_clip;
 
     Vec3 eye = cam->transform().position();
-    Mat4 proj = Mat4::perspective(cam->field_of_view, static_cast<float>(w) / static_cast<float>(h), cam->near_clip,
-                                  cam->far_clip);
+    Mat4 proj = Mat4::perspective(cam->field_of_view, static_cast<float>(w) / static_cast<float>(h),
+                                  cam->near_clip, cam->far_clip);
     Mat4 vp = proj * Mat4::view(eye, cam->transform().rotation());
     Frustum frustum = Frustum::from_view_projection(vp);
 
@@ -340,7 +345,8 @@ void GlRenderer::Impl::draw_scene(int w, int h) {
     }
     prepare_items(eye, frustum);
     auto opaque = static_cast<std::size_t>(
-        std::find_if(items.begin(), items.end(), [](const DrawItem& d) { return d.transparent; }) - items.begin());
+        std::find_if(items.begin(), items.end(), [](const DrawItem& d) { return d.transparent; }) -
+        items.begin());
     draw_items(0, opaque);
 
     // The sky goes where no opaque surface is, so hidden pixels cost nothing.
@@ -348,7 +354,8 @@ void GlRenderer::Impl::draw_scene(int w, int h) {
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     sky.use();
-    float ty = std::tan(cam->field_of_view * kDeg2Rad * 0.5f), tx = ty * static_cast<float>(w) / static_cast<float>(h);
+    float ty = std::tan(cam->field_of_view * kDeg2Rad * 0.5f),
+          tx = ty * static_cast<float>(w) / static_cast<float>(h);
     Quat rot = cam->transform().rotation();
     Vec3 fwd = rot * Vec3::forward(), right = rot * Vec3::right() * tx, up = rot * Vec3::up() * ty;
     glUniform3f(sky.uniform("u_forward"), fwd.x, fwd.y, fwd.z);
@@ -382,8 +389,14 @@ void GlRenderer::Impl::prepare_items(Vec3 eye, const Frustum& frustum) {
         }
         const Material* m = r->material ? r->material.get() : &fallback;
         const Texture* tex = m->texture && m->texture->valid() ? m->texture.get() : nullptr;
-        items.push_back({m, r->mesh.get(), &r->mesh, tex, m->color.a < 1, m->unlit,
-                         (box.center() - eye).sqr_length(), {model, m->color}});
+        items.push_back({m,
+                         r->mesh.get(),
+                         &r->mesh,
+                         tex,
+                         m->color.a < 1,
+                         m->unlit,
+                         (box.center() - eye).sqr_length(),
+                         {model, m->color}});
     }
     // Opaque first, batched by texture, lighting and mesh, each batch near to far so that the
     // depth test rejects hidden pixels early; then see-through ones far to near, for blending.
@@ -425,7 +438,8 @@ void GlRenderer::Impl::draw_items(std::size_t begin, std::size_t end) {
             glBindVertexArray(g->vao);
             glBindBuffer(GL_ARRAY_BUFFER, instance_vbo);
             point_instances(i);
-            glDrawElementsInstanced(GL_TRIANGLES, g->index_count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(j - i));
+            glDrawElementsInstanced(GL_TRIANGLES, g->index_count, GL_UNSIGNED_INT, nullptr,
+                                    static_cast<GLsizei>(j - i));
             ++stats.batches;
             ++stats.draw_calls;
         }
@@ -458,7 +472,8 @@ void GlRenderer::Impl::draw_shadows(const Mat4& vp, const Frustum& frustum) {
     glPolygonOffset(-1, -1);
     glBindVertexArray(g->vao);
     point_instances(0);
-    glDrawElementsInstanced(GL_TRIANGLES, g->index_count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(instances.size()));
+    glDrawElementsInstanced(GL_TRIANGLES, g->index_count, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(instances.size()));
     ++stats.draw_calls;
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDisable(GL_BLEND);
@@ -501,4 +516,4 @@ bool GlRenderer::write_png(const std::string& path) {
     return pc::write_png(path, t);
 }
 
-} // namespace pc
+}  // namespace pc

@@ -33,7 +33,8 @@ struct RenderStats {
 // OpenGL 3.3 core context.
 class GlRenderer final : public System, public Screenshot {
 public:
-    [[nodiscard]] static std::unique_ptr<GlRenderer> create(const RendererOptions& options, std::string& error);
+    [[nodiscard]] static std::unique_ptr<GlRenderer> create(const RendererOptions& options,
+                                                            std::string& error);
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
     ~GlRenderer() override;
@@ -61,4 +62,4 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-} // namespace pc
+}  // namespace pc

@@ -14,7 +14,7 @@ void free_mesh(GlResources::GpuMesh& m) {
     m = {};
 }
 
-} // namespace
+}  // namespace
 
 GlResources::~GlResources() {
     for (auto& [k, m] : meshes_) free_mesh(m);
@@ -23,7 +23,8 @@ GlResources::~GlResources() {
 
 const GlResources::GpuMesh* GlResources::mesh(const MeshPtr& mesh) {
     auto it = meshes_.find(mesh.get());
-    if (it != meshes_.end() && it->second.source.lock() == mesh) return it->second.usable ? &it->second : nullptr;
+    if (it != meshes_.end() && it->second.source.lock() == mesh)
+        return it->second.usable ? &it->second : nullptr;
     if (it != meshes_.end()) free_mesh(it->second);  // a new mesh at a freed one's address
     GpuMesh& g = meshes_[mesh.get()];
     g.source = mesh;
@@ -39,15 +40,19 @@ const GlResources::GpuMesh* GlResources::mesh(const MeshPtr& mesh) {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->vertices.size() * sizeof(Vertex)),
                  mesh->vertices.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, position)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, normal)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, uv)));
     glGenBuffers(1, &g.ibo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(std::uint32_t)),
-                 mesh->indices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(std::uint32_t)), mesh->indices.data(),
+                 GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, instance_buffer_);
     // Instance placement (four columns) and colour; pointed at per draw.
     for (GLuint i = 0; i < 5; ++i) {
@@ -72,7 +77,8 @@ GLuint GlResources::texture(const TexturePtr& tex) {
     if (!t.id) glGenTextures(1, &t.id);
     glBindTexture(GL_TEXTURE_2D, t.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex->width, tex->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, tex->rgba.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex->width, tex->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 tex->rgba.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
@@ -101,4 +107,4 @@ void GlResources::collect() {
     }
 }
 
-} // namespace pc
+}  // namespace pc

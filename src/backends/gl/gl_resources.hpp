@@ -43,4 +43,4 @@ private:
     std::unordered_map<const Texture*, GpuTexture> textures_;
 };
 
-} // namespace pc
+}  // namespace pc

@@ -38,7 +38,7 @@ void main() { o_color = texture(u_texture, v_uv) * v_color; }
 Color mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 Color faded(Color c, float alpha) { return {c.r, c.g, c.b, c.a * alpha}; }
 
-} // namespace
+}  // namespace
 
 GlUiPass::GlUiPass(GlResources& resources, std::unique_ptr<FontAtlas> font)
     : resources_(resources), font_(std::move(font)) {}
@@ -59,9 +59,11 @@ bool GlUiPass::init(std::string& error) {
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(0));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(2 * sizeof(float)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                          reinterpret_cast<void*>(2 * sizeof(float)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(4 * sizeof(float)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                          reinterpret_cast<void*>(4 * sizeof(float)));
     glBindVertexArray(0);
     const unsigned char white[4] = {255, 255, 255, 255};
     glGenTextures(1, &white_);
@@ -110,10 +112,18 @@ void GlUiPass::image(const Image& img, const Rect& r, Color c) {
     float f = img.fill_amount();
     // Texture rows run from the top, so v is 1 at the bottom edge.
     switch (img.fill_method) {
-        case FillMethod::None: quad(r, 0, 1, 1, 0, c); break;
-        case FillMethod::Horizontal: quad({r.x, r.y, r.w * f, r.h}, 0, 1, f, 0, c); break;
-        case FillMethod::Vertical: quad({r.x, r.y, r.w, r.h * f}, 0, 1, 1, 1 - f, c); break;
-        case FillMethod::Radial360: radial(r, f, c); break;
+        case FillMethod::None:
+            quad(r, 0, 1, 1, 0, c);
+            break;
+        case FillMethod::Horizontal:
+            quad({r.x, r.y, r.w * f, r.h}, 0, 1, f, 0, c);
+            break;
+        case FillMethod::Vertical:
+            quad({r.x, r.y, r.w, r.h * f}, 0, 1, 1, 1 - f, c);
+            break;
+        case FillMethod::Radial360:
+            radial(r, f, c);
+            break;
     }
 }
 
@@ -127,12 +137,14 @@ void GlUiPass::radial(const Rect& r, float fill, Color c) {
     float hw = r.w * 0.5f, hh = r.h * 0.5f;
     auto edge = [&](float a) {
         Vec2 d{-std::sin(a), -std::cos(a)};
-        float t = std::min(std::abs(d.x) > 1e-6f ? hw / std::abs(d.x) : 1e30f, std::abs(d.y) > 1e-6f ? hh / std::abs(d.y) : 1e30f);
+        float t = std::min(std::abs(d.x) > 1e-6f ? hw / std::abs(d.x) : 1e30f,
+                           std::abs(d.y) > 1e-6f ? hh / std::abs(d.y) : 1e30f);
         return Vec2{ctr.x + d.x * t, ctr.y + d.y * t};
     };
     std::vector<float> angles{0};
     float corner = std::atan2(hw, hh);  // from straight down to the bottom-left corner
-    for (float a : {corner, std::numbers::pi_v<float> - corner, std::numbers::pi_v<float> + corner, two_pi - corner})
+    for (float a :
+         {corner, std::numbers::pi_v<float> - corner, std::numbers::pi_v<float> + corner, two_pi - corner})
         if (a < end) angles.push_back(a);
     angles.push_back(end);
     std::sort(angles.begin(), angles.end());
@@ -152,9 +164,11 @@ void GlUiPass::slider(const UiNode& node, Color tint) {
     Rect track{r.x, r.y + (r.h - track_h) * 0.5f, r.w, track_h};
     set_texture(0);
     quad(track, 0, 0, 1, 1, faded({0.15f, 0.15f, 0.18f, 0.85f}, node.alpha));
-    quad({track.x, track.y, track.w * t, track.h}, 0, 0, 1, 1, faded(mul({0.95f, 0.75f, 0.2f, 1}, tint), node.alpha));
+    quad({track.x, track.y, track.w * t, track.h}, 0, 0, 1, 1,
+         faded(mul({0.95f, 0.75f, 0.2f, 1}, tint), node.alpha));
     float handle = r.h;
-    quad({r.x + r.w * t - handle * 0.3f, r.y, handle * 0.6f, handle}, 0, 0, 1, 1, faded(mul(Color::white(), tint), node.alpha));
+    quad({r.x + r.w * t - handle * 0.3f, r.y, handle * 0.6f, handle}, 0, 0, 1, 1,
+         faded(mul(Color::white(), tint), node.alpha));
 }
 
 int GlUiPass::draw(const Engine& engine, int width, int height, const UiEventSystem* ui) {
@@ -172,12 +186,14 @@ int GlUiPass::draw(const Engine& engine, int width, int height, const UiEventSys
             quad(n.rect, 0, 1, 1, 0, faded(mul(raw->color, tint), n.alpha));
         }
         if (auto* s = o.get_component<Slider>(); s && s->is_active_and_enabled()) slider(n, tint);
-        if (auto* txt = o.get_component<Text>(); txt && txt->is_active_and_enabled() && font_ && !txt->text.empty()) {
+        if (auto* txt = o.get_component<Text>();
+            txt && txt->is_active_and_enabled() && font_ && !txt->text.empty()) {
             glyphs_.clear();
             font_->layout(txt->text, n.rect, txt->font_size * n.scale, txt->alignment, glyphs_);
             set_texture(resources_.texture(font_->texture()));
             Color c = faded(txt->color, n.alpha);
-            for (const auto& q : glyphs_) quad({q.x0, q.y0, q.x1 - q.x0, q.y1 - q.y0}, q.u0, q.v0, q.u1, q.v1, c);
+            for (const auto& q : glyphs_)
+                quad({q.x0, q.y0, q.x1 - q.x0, q.y1 - q.y0}, q.u0, q.v0, q.u1, q.v1, c);
         }
     }
     if (vertices_.empty()) return 0;
@@ -193,8 +209,8 @@ int GlUiPass::draw(const Engine& engine, int width, int height, const UiEventSys
     glBindSampler(0, sampler_);
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(UiVertex)), vertices_.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(UiVertex)),
+                 vertices_.data(), GL_STREAM_DRAW);
     int calls = 0;
     for (const Command& c : commands_) {
         if (c.count == 0) continue;
@@ -208,4 +224,4 @@ int GlUiPass::draw(const Engine& engine, int width, int height, const UiEventSys
     return calls;
 }
 
-} // namespace pc
+}  // namespace pc

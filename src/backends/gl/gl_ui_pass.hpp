@@ -55,4 +55,4 @@ private:
     int quads_ = 0;
 };
 
-} // namespace pc
+}  // namespace pc

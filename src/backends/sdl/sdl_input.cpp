@@ -19,32 +19,49 @@ constexpr std::string_view kEscape = "escape";
 std::string_view pad_button_name(int b) {
     using namespace gamepad;
     switch (b) {
-        case SDL_CONTROLLER_BUTTON_A: return kA;
-        case SDL_CONTROLLER_BUTTON_B: return kB;
-        case SDL_CONTROLLER_BUTTON_X: return kX;
-        case SDL_CONTROLLER_BUTTON_Y: return kY;
-        case SDL_CONTROLLER_BUTTON_BACK: return kBack;
-        case SDL_CONTROLLER_BUTTON_START: return kStart;
-        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return kLeftShoulder;
-        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return kRightShoulder;
-        case SDL_CONTROLLER_BUTTON_DPAD_UP: return kDpadUp;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return kDpadDown;
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return kDpadLeft;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return kDpadRight;
-        default: return {};
+        case SDL_CONTROLLER_BUTTON_A:
+            return kA;
+        case SDL_CONTROLLER_BUTTON_B:
+            return kB;
+        case SDL_CONTROLLER_BUTTON_X:
+            return kX;
+        case SDL_CONTROLLER_BUTTON_Y:
+            return kY;
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return kBack;
+        case SDL_CONTROLLER_BUTTON_START:
+            return kStart;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            return kLeftShoulder;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            return kRightShoulder;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return kDpadUp;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return kDpadDown;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return kDpadLeft;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return kDpadRight;
+        default:
+            return {};
     }
 }
 
 int mouse_button(Uint8 b) {
     switch (b) {
-        case SDL_BUTTON_LEFT: return 0;
-        case SDL_BUTTON_RIGHT: return 1;
-        case SDL_BUTTON_MIDDLE: return 2;
-        default: return -1;
+        case SDL_BUTTON_LEFT:
+            return 0;
+        case SDL_BUTTON_RIGHT:
+            return 1;
+        case SDL_BUTTON_MIDDLE:
+            return 2;
+        default:
+            return -1;
     }
 }
 
-} // namespace
+}  // namespace
 
 SdlInput::SdlInput(SdlWindow& window, const std::string& mapping_file) : window_(window) {
     // SDL drops pad input while no window has keyboard focus; an offscreen window never has it.
@@ -63,12 +80,16 @@ SdlInput::~SdlInput() {
 
 std::string SdlInput::key_name(std::int32_t keycode) {
     switch (keycode) {
-        case SDLK_KP_ENTER: return "enter";
-        case SDLK_AC_BACK: return std::string(kEscape);
-        default: break;
+        case SDLK_KP_ENTER:
+            return "enter";
+        case SDLK_AC_BACK:
+            return std::string(kEscape);
+        default:
+            break;
     }
     std::string n = SDL_GetKeyName(keycode);
-    std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(n.begin(), n.end(), n.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return n;
 }
 
@@ -85,7 +106,9 @@ void SdlInput::handle_event(Engine& engine, const SDL_Event& e) {
             quit_ = true;
             if (auto* app = engine.service<AppServices>()) app->quit();
             break;
-        case SDL_WINDOWEVENT: window_.handle_event(e); break;
+        case SDL_WINDOWEVENT:
+            window_.handle_event(e);
+            break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             if (!e.key.repeat) in.key_event(key_name(e.key.keysym.sym), e.type == SDL_KEYDOWN);
@@ -93,12 +116,15 @@ void SdlInput::handle_event(Engine& engine, const SDL_Event& e) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             if (e.button.which == SDL_TOUCH_MOUSEID) break;
-            in.mouse_move({window_.to_pixels_x(static_cast<float>(e.button.x)), window_.to_pixels_y(static_cast<float>(e.button.y))}, {});
+            in.mouse_move({window_.to_pixels_x(static_cast<float>(e.button.x)),
+                           window_.to_pixels_y(static_cast<float>(e.button.y))},
+                          {});
             in.mouse_button_event(mouse_button(e.button.button), e.type == SDL_MOUSEBUTTONDOWN);
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-            in.mouse_move({window_.to_pixels_x(static_cast<float>(e.motion.x)), window_.to_pixels_y(static_cast<float>(e.motion.y))},
+            in.mouse_move({window_.to_pixels_x(static_cast<float>(e.motion.x)),
+                           window_.to_pixels_y(static_cast<float>(e.motion.y))},
                           {static_cast<float>(e.motion.xrel) * window_.pixels_per_point_x(),
                            -static_cast<float>(e.motion.yrel) * window_.pixels_per_point_y()});
             break;
@@ -108,7 +134,9 @@ void SdlInput::handle_event(Engine& engine, const SDL_Event& e) {
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
-        case SDL_FINGERUP: finger_event(engine, e); break;
+        case SDL_FINGERUP:
+            finger_event(engine, e);
+            break;
         case SDL_CONTROLLERDEVICEADDED:
             if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
                 SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
@@ -116,7 +144,8 @@ void SdlInput::handle_event(Engine& engine, const SDL_Event& e) {
                     SDL_GameControllerClose(pad);
                 } else {
                     pads_[id] = pad;
-                    log_info("input: gamepad \"{}\" connected", SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "?");
+                    log_info("input: gamepad \"{}\" connected",
+                             SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "?");
                 }
             }
             break;
@@ -130,21 +159,37 @@ void SdlInput::handle_event(Engine& engine, const SDL_Event& e) {
             }
             break;
         case SDL_CONTROLLERBUTTONDOWN:
-        case SDL_CONTROLLERBUTTONUP: pad_button(engine, e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN); break;
+        case SDL_CONTROLLERBUTTONUP:
+            pad_button(engine, e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
+            break;
         case SDL_CONTROLLERAXISMOTION: {
             float v = std::clamp(static_cast<float>(e.caxis.value) / 32767.0f, -1.0f, 1.0f);
             switch (e.caxis.axis) {
-                case SDL_CONTROLLER_AXIS_LEFTX: in.set_axis(gamepad::kLeftX, v); break;
-                case SDL_CONTROLLER_AXIS_LEFTY: in.set_axis(gamepad::kLeftY, -v); break;
-                case SDL_CONTROLLER_AXIS_RIGHTX: in.set_axis(gamepad::kRightX, v); break;
-                case SDL_CONTROLLER_AXIS_RIGHTY: in.set_axis(gamepad::kRightY, -v); break;
-                case SDL_CONTROLLER_AXIS_TRIGGERLEFT: in.set_axis(gamepad::kLeftTrigger, std::max(v, 0.0f)); break;
-                case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: in.set_axis(gamepad::kRightTrigger, std::max(v, 0.0f)); break;
-                default: break;
+                case SDL_CONTROLLER_AXIS_LEFTX:
+                    in.set_axis(gamepad::kLeftX, v);
+                    break;
+                case SDL_CONTROLLER_AXIS_LEFTY:
+                    in.set_axis(gamepad::kLeftY, -v);
+                    break;
+                case SDL_CONTROLLER_AXIS_RIGHTX:
+                    in.set_axis(gamepad::kRightX, v);
+                    break;
+                case SDL_CONTROLLER_AXIS_RIGHTY:
+                    in.set_axis(gamepad::kRightY, -v);
+                    break;
+                case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+                    in.set_axis(gamepad::kLeftTrigger, std::max(v, 0.0f));
+                    break;
+                case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+                    in.set_axis(gamepad::kRightTrigger, std::max(v, 0.0f));
+                    break;
+                default:
+                    break;
             }
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -152,7 +197,8 @@ void SdlInput::pad_button(Engine& engine, int button, bool down) {
     std::string_view name = pad_button_name(button);
     if (name.empty()) return;
     engine.input().key_event(name, down);
-    if (button == SDL_CONTROLLER_BUTTON_BACK || button == SDL_CONTROLLER_BUTTON_B) engine.input().key_event(kEscape, down);
+    if (button == SDL_CONTROLLER_BUTTON_BACK || button == SDL_CONTROLLER_BUTTON_B)
+        engine.input().key_event(kEscape, down);
 }
 
 void SdlInput::finger_event(Engine& engine, const SDL_Event& e) {
@@ -163,7 +209,8 @@ void SdlInput::finger_event(Engine& engine, const SDL_Event& e) {
     Vec2 delta{static_cast<float>(window_.screen().width) * e.tfinger.dx,
                -static_cast<float>(window_.screen().height) * e.tfinger.dy};
     auto find = [&](int id) {
-        return std::find_if(touches.begin(), touches.end(), [&](const Touch& t) { return t.finger_id == id; });
+        return std::find_if(touches.begin(), touches.end(),
+                            [&](const Touch& t) { return t.finger_id == id; });
     };
     if (e.type == SDL_FINGERDOWN) {
         int id = 0;
@@ -177,8 +224,10 @@ void SdlInput::finger_event(Engine& engine, const SDL_Event& e) {
             t->position = pos;
             if (e.type == SDL_FINGERUP) {
                 // A tap that began this frame ends on the next, so the began phase is seen.
-                if (t->phase == TouchPhase::Began) deferred_ends_[t->finger_id] = *t;
-                else t->phase = TouchPhase::Ended;
+                if (t->phase == TouchPhase::Began)
+                    deferred_ends_[t->finger_id] = *t;
+                else
+                    t->phase = TouchPhase::Ended;
                 fingers_.erase(f);
             } else if (t->phase != TouchPhase::Began) {
                 t->phase = TouchPhase::Moved;
@@ -192,11 +241,12 @@ void SdlInput::end_deferred_touches(Input& in) {
     if (deferred_ends_.empty()) return;
     std::vector<Touch> touches = in.touches();
     for (auto& [id, t] : deferred_ends_) {
-        auto it = std::find_if(touches.begin(), touches.end(), [&](const Touch& c) { return c.finger_id == id; });
+        auto it =
+            std::find_if(touches.begin(), touches.end(), [&](const Touch& c) { return c.finger_id == id; });
         if (it != touches.end()) it->phase = TouchPhase::Ended;
     }
     deferred_ends_.clear();
     in.set_touches(std::move(touches));
 }
 
-} // namespace pc
+}  // namespace pc

@@ -48,4 +48,4 @@ private:
     std::map<int, Touch> deferred_ends_;   // fingers that began and ended within one frame
 };
 
-} // namespace pc
+}  // namespace pc

@@ -30,7 +30,8 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& o, std::string& 
     if (o.fullscreen && !o.offscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     int w = std::max(o.width, 1), h = std::max(o.height, 1);
     std::unique_ptr<SdlWindow> win(new SdlWindow());
-    win->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    win->window_ =
+        SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!win->window_) {
         error = std::string("cannot open the window: ") + SDL_GetError();
         return nullptr;
@@ -79,24 +80,41 @@ void SdlWindow::refresh_size() {
     screen_.pixel_ratio = static_cast<float>(screen_.width) / static_cast<float>(window_w_);
 }
 
-float SdlWindow::pixels_per_point_x() const { return static_cast<float>(screen_.width) / static_cast<float>(window_w_); }
-float SdlWindow::pixels_per_point_y() const { return static_cast<float>(screen_.height) / static_cast<float>(window_h_); }
+float SdlWindow::pixels_per_point_x() const {
+    return static_cast<float>(screen_.width) / static_cast<float>(window_w_);
+}
+float SdlWindow::pixels_per_point_y() const {
+    return static_cast<float>(screen_.height) / static_cast<float>(window_h_);
+}
 float SdlWindow::to_pixels_x(float x) const { return x * pixels_per_point_x(); }
-float SdlWindow::to_pixels_y(float y) const { return static_cast<float>(screen_.height) - y * pixels_per_point_y(); }
+float SdlWindow::to_pixels_y(float y) const {
+    return static_cast<float>(screen_.height) - y * pixels_per_point_y();
+}
 
 void SdlWindow::handle_event(const SDL_Event& e) {
     if (e.type != SDL_WINDOWEVENT || e.window.windowID != SDL_GetWindowID(window_)) return;
     switch (e.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_RESIZED: refresh_size(); break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED: events_.set_focus(true); break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: events_.set_focus(false); break;
+        case SDL_WINDOWEVENT_RESIZED:
+            refresh_size();
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            events_.set_focus(true);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            events_.set_focus(false);
+            break;
         case SDL_WINDOWEVENT_MINIMIZED:
-        case SDL_WINDOWEVENT_HIDDEN: events_.set_paused(true); break;
+        case SDL_WINDOWEVENT_HIDDEN:
+            events_.set_paused(true);
+            break;
         case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_SHOWN: events_.set_paused(false); break;
-        default: break;
+        case SDL_WINDOWEVENT_SHOWN:
+            events_.set_paused(false);
+            break;
+        default:
+            break;
     }
 }
 
-} // namespace pc
+}  // namespace pc

@@ -64,4 +64,4 @@ private:
     AppEvents events_;
 };
 
-} // namespace pc
+}  // namespace pc

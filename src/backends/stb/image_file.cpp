@@ -25,7 +25,8 @@ TexturePtr load_image(const std::string& path) {
     int w = 0, h = 0, n = 0;
     stbi_uc* data = stbi_load(path.c_str(), &w, &h, &n, 4);
     if (!data) {
-        log_error("image: cannot read {} ({})", path, stbi_failure_reason() ? stbi_failure_reason() : "unknown");
+        log_error("image: cannot read {} ({})", path,
+                  stbi_failure_reason() ? stbi_failure_reason() : "unknown");
         return nullptr;
     }
     auto t = std::make_shared<Texture>();
@@ -37,4 +38,4 @@ TexturePtr load_image(const std::string& path) {
     return t;
 }
 
-} // namespace pc
+}  // namespace pc

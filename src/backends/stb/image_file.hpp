@@ -11,4 +11,4 @@ bool write_png(const std::string& path, const Texture& image);
 // Reads a PNG, JPEG or other common image into RGBA8; null and a log line on failure.
 [[nodiscard]] TexturePtr load_image(const std::string& path);
 
-} // namespace pc
+}  // namespace pc

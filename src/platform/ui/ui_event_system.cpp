@@ -35,7 +35,8 @@ GameObject* control_of(GameObject* o) {
 
 bool accepts(const GameObject& o) {
     if (auto* b = o.get_component<Button>()) return b->accepts_input();
-    if (auto* s = o.get_component<Slider>()) return s->interactable && s->is_active_and_enabled() && groups_allow(o);
+    if (auto* s = o.get_component<Slider>())
+        return s->interactable && s->is_active_and_enabled() && groups_allow(o);
     return false;
 }
 
@@ -48,7 +49,7 @@ bool any_held(const Input& in, std::initializer_list<std::string_view> keys) {
     return std::any_of(keys.begin(), keys.end(), [&](std::string_view k) { return in.get_key(k); });
 }
 
-} // namespace
+}  // namespace
 
 void UiEventSystem::begin_frame(Engine& engine) {
     if (const Screen* s = engine.service<Screen>()) process(engine, s->width, s->height);
@@ -153,8 +154,10 @@ void UiEventSystem::handle_navigation(const Input& in) {
     if (any_down(in, {"left", kDpadLeft})) dir = {-1, 0};
     if (any_down(in, {"right", kDpadRight})) dir = {1, 0};
     Vec2 stick{in.get_axis(kLeftX), in.get_axis(kLeftY)};
-    if (std::abs(stick.x) >= kStickThreshold && std::abs(stick_.x) < kStickThreshold) dir = {std::copysign(1.0f, stick.x), 0};
-    if (std::abs(stick.y) >= kStickThreshold && std::abs(stick_.y) < kStickThreshold) dir = {0, std::copysign(1.0f, stick.y)};
+    if (std::abs(stick.x) >= kStickThreshold && std::abs(stick_.x) < kStickThreshold)
+        dir = {std::copysign(1.0f, stick.x), 0};
+    if (std::abs(stick.y) >= kStickThreshold && std::abs(stick_.y) < kStickThreshold)
+        dir = {0, std::copysign(1.0f, stick.y)};
     stick_ = stick;
     bool tab = in.get_key_down("tab");
 
@@ -165,13 +168,15 @@ void UiEventSystem::handle_navigation(const Input& in) {
                                       [&](const UiNode* n) { return n->object == f; });
         if (!valid) {
             // The first control in reading order: top row first, then left to right.
-            auto first = std::min_element(candidates.begin(), candidates.end(), [](const UiNode* a, const UiNode* b) {
-                float ay = a->rect.y + a->rect.h, by = b->rect.y + b->rect.h;
-                return ay != by ? ay > by : a->rect.x < b->rect.x;
-            });
+            auto first =
+                std::min_element(candidates.begin(), candidates.end(), [](const UiNode* a, const UiNode* b) {
+                    float ay = a->rect.y + a->rect.h, by = b->rect.y + b->rect.h;
+                    return ay != by ? ay > by : a->rect.x < b->rect.x;
+                });
             focused_ = first == candidates.end() ? nullptr : (*first)->object;
         } else if (tab) {
-            auto it = std::find_if(candidates.begin(), candidates.end(), [&](const UiNode* n) { return n->object == f; });
+            auto it = std::find_if(candidates.begin(), candidates.end(),
+                                   [&](const UiNode* n) { return n->object == f; });
             focused_ = (++it == candidates.end() ? candidates.front() : *it)->object;
         } else if (dir.x != 0 && f->get_component<Slider>()) {
             step_slider(*f, dir.x);
@@ -224,4 +229,4 @@ Color UiEventSystem::tint(const GameObject& o) const {
     return looks.normal;
 }
 
-} // namespace pc
+}  // namespace pc

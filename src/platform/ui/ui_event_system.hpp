@@ -61,4 +61,4 @@ private:
     Vec2 stick_{};
 };
 
-} // namespace pc
+}  // namespace pc

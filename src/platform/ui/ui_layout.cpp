@@ -18,14 +18,15 @@ void visit(GameObject& o, const Rect& parent_units, float scale, float alpha, bo
         alpha *= g->alpha();
         blocks = blocks && g->blocks_raycasts;
     }
-    out.push_back({&o, {units.x * scale, units.y * scale, units.w * scale, units.h * scale}, alpha, scale, blocks});
+    out.push_back(
+        {&o, {units.x * scale, units.y * scale, units.w * scale, units.h * scale}, alpha, scale, blocks});
     for (std::size_t i = 0; i < o.child_count(); ++i) {
         GameObject* c = o.child(i);
         if (c && c->active_self() && !c->get_component<Canvas>()) visit(*c, units, scale, alpha, blocks, out);
     }
 }
 
-} // namespace
+}  // namespace
 
 float canvas_scale(Vec2 reference, int width, int height) {
     if (reference.x <= 0 || reference.y <= 0 || width <= 0 || height <= 0) return 1;
@@ -51,13 +52,15 @@ std::vector<UiNode> layout_ui(const Engine& engine, int width, int height) {
                 blocks = blocks && g->blocks_raycasts;
             }
         GameObject& root = c->game_object();
-        out.push_back({&root, {0, 0, static_cast<float>(width), static_cast<float>(height)}, alpha, scale, blocks});
+        out.push_back(
+            {&root, {0, 0, static_cast<float>(width), static_cast<float>(height)}, alpha, scale, blocks});
         for (std::size_t i = 0; i < root.child_count(); ++i) {
             GameObject* ch = root.child(i);
-            if (ch && ch->active_self() && !ch->get_component<Canvas>()) visit(*ch, units, scale, alpha, blocks, out);
+            if (ch && ch->active_self() && !ch->get_component<Canvas>())
+                visit(*ch, units, scale, alpha, blocks, out);
         }
     }
     return out;
 }
 
-} // namespace pc
+}  // namespace pc

@@ -12,9 +12,9 @@ class GameObject;
 // One visible UI object placed on the screen, in drawing order (back to front).
 struct UiNode {
     GameObject* object = nullptr;
-    Rect rect;               // screen pixels, y up from the bottom left
-    float alpha = 1;         // product of the enclosing panel groups' opacity
-    float scale = 1;         // pixels per canvas unit
+    Rect rect;                    // screen pixels, y up from the bottom left
+    float alpha = 1;              // product of the enclosing panel groups' opacity
+    float scale = 1;              // pixels per canvas unit
     bool blocks_raycasts = true;  // no enclosing panel group lets pointers through
 };
 
@@ -27,4 +27,4 @@ struct UiNode {
 // first in sibling order. Objects without a rect transform take their parent's rectangle.
 [[nodiscard]] std::vector<UiNode> layout_ui(const Engine& engine, int width, int height);
 
-} // namespace pc
+}  // namespace pc

@@ -27,13 +27,14 @@
 // frame and names whichever library lies nearby (the sanitizer runtimes); our own code keeps
 // frame pointers, so a leak of ours always shows our frames and is never hidden by these.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:swrast_dri.so\nleak:libLLVM-15.so\nleak:libEGL_mesa.so\nleak:libEGL.so\nleak:libGLdispatch.so\n"
+    return "leak:swrast_dri.so\nleak:libLLVM-15.so\nleak:libEGL_mesa.so\nleak:libEGL.so\nleak:libGLdispatch."
+           "so\n"
            "leak:libGLX.so\nleak:libGL.so\nleak:libubsan.so\nleak:libasan.so\n";
 }
 namespace {
 bool keep_driver_loaded() {
-    for (const char* lib : {"libEGL.so.1", "libGLdispatch.so.0", "libGL.so.1", "libGLX.so.0", "libEGL_mesa.so.0",
-                            "swrast_dri.so"})
+    for (const char* lib : {"libEGL.so.1", "libGLdispatch.so.0", "libGL.so.1", "libGLX.so.0",
+                            "libEGL_mesa.so.0", "swrast_dri.so"})
         dlopen(lib, RTLD_NOW | RTLD_NODELETE);
     return true;
 }
@@ -56,7 +57,8 @@ class GlRendererTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string error;
-        window = SdlWindow::open({.title = "test", .width = kW, .height = kH, .offscreen = true, .vsync = false}, error);
+        window = SdlWindow::open(
+            {.title = "test", .width = kW, .height = kH, .offscreen = true, .vsync = false}, error);
         ASSERT_TRUE(window) << error;
         renderer = GlRenderer::create({}, error);
         ASSERT_TRUE(renderer) << error;
@@ -100,7 +102,9 @@ protected:
 
     // A pixel by its position in screen pixels, y up from the bottom left.
     static Rgb at(const Texture& t, int x, int y_up) {
-        auto i = (static_cast<std::size_t>(t.height - 1 - y_up) * static_cast<std::size_t>(t.width) + static_cast<std::size_t>(x)) * 4;
+        auto i = (static_cast<std::size_t>(t.height - 1 - y_up) * static_cast<std::size_t>(t.width) +
+                  static_cast<std::size_t>(x)) *
+                 4;
         return {t.rgba[i], t.rgba[i + 1], t.rgba[i + 2]};
     }
     static void expect_near(Rgb got, Color want, int tolerance = 3) {
@@ -234,7 +238,8 @@ TEST_F(GlRendererTest, ObjectsOutsideTheViewAreCulledAndSharedMaterialsDrawInOne
 }
 
 TEST_F(GlRendererTest, ScreenshotBeforeAnyFrameFailsWithALogLine) {
-    EXPECT_FALSE(renderer->write_png((std::filesystem::temp_directory_path() / "pellacourt_never.png").string()));
+    EXPECT_FALSE(
+        renderer->write_png((std::filesystem::temp_directory_path() / "pellacourt_never.png").string()));
     EXPECT_TRUE(w.log.contains("nothing has been drawn yet"));
 }
 
@@ -249,5 +254,5 @@ TEST_F(GlRendererTest, MissingFontIsLoggedAndTextIsSkippedWithoutCrashing) {
     EXPECT_EQ(r->capture().width, kW);
 }
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc

@@ -16,7 +16,8 @@ class SdlInputTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string error;
-        window = SdlWindow::open({.title = "test", .width = 400, .height = 300, .offscreen = true, .vsync = false}, error);
+        window = SdlWindow::open(
+            {.title = "test", .width = 400, .height = 300, .offscreen = true, .vsync = false}, error);
         ASSERT_TRUE(window) << error;
         input = std::make_unique<SdlInput>(*window);
         w.engine.add_system(*input);
@@ -60,9 +61,10 @@ struct KeyCase {
 };
 
 TEST_F(SdlInputTest, KeysArriveUnderTheirLowerCaseNames) {
-    for (auto [k, name] : {KeyCase{SDLK_ESCAPE, "escape"}, KeyCase{SDLK_w, "w"}, KeyCase{SDLK_LSHIFT, "left shift"},
-                           KeyCase{SDLK_LCTRL, "left ctrl"}, KeyCase{SDLK_RETURN, "return"},
-                           KeyCase{SDLK_KP_ENTER, "enter"}, KeyCase{SDLK_AC_BACK, "escape"}, KeyCase{SDLK_SPACE, "space"}}) {
+    for (auto [k, name] :
+         {KeyCase{SDLK_ESCAPE, "escape"}, KeyCase{SDLK_w, "w"}, KeyCase{SDLK_LSHIFT, "left shift"},
+          KeyCase{SDLK_LCTRL, "left ctrl"}, KeyCase{SDLK_RETURN, "return"}, KeyCase{SDLK_KP_ENTER, "enter"},
+          KeyCase{SDLK_AC_BACK, "escape"}, KeyCase{SDLK_SPACE, "space"}}) {
         key(k, true);
         w.step(1);
         EXPECT_TRUE(w.engine.input().get_key_down(name)) << name;
@@ -116,8 +118,10 @@ TEST_F(SdlInputTest, AMovingFingerReportsMovedWithItsDelta) {
 
 TEST_F(SdlInputTest, LosingFocusAndMinimisingAreReportedOnceEach) {
     std::vector<std::string> seen;
-    window->events().on_focus_changed.add("Test.Focus", [&](bool f) { seen.push_back(f ? "focus" : "blur"); });
-    window->events().on_pause_changed.add("Test.Pause", [&](bool p) { seen.push_back(p ? "pause" : "resume"); });
+    window->events().on_focus_changed.add("Test.Focus",
+                                          [&](bool f) { seen.push_back(f ? "focus" : "blur"); });
+    window->events().on_pause_changed.add("Test.Pause",
+                                          [&](bool p) { seen.push_back(p ? "pause" : "resume"); });
     window_event(SDL_WINDOWEVENT_FOCUS_LOST);
     window_event(SDL_WINDOWEVENT_FOCUS_LOST);
     window_event(SDL_WINDOWEVENT_MINIMIZED);
@@ -156,5 +160,5 @@ TEST_F(SdlInputTest, GamepadButtonsAndSticksArriveAndBackIsEscape) {
     EXPECT_TRUE(w.engine.input().get_key_up("escape"));
 }
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc

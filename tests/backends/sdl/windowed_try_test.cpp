@@ -28,7 +28,8 @@ protected:
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
         std::string error;
-        window = SdlWindow::open({.title = "Pellacourt try", .width = 640, .height = 360, .vsync = false}, error);
+        window =
+            SdlWindow::open({.title = "Pellacourt try", .width = 640, .height = 360, .vsync = false}, error);
         ASSERT_TRUE(window) << error;
         renderer = GlRenderer::create({}, error);
         ASSERT_TRUE(renderer) << error;
@@ -44,9 +45,10 @@ protected:
         GameObject& canvas = test::ui_canvas(w);
         for (auto [name, x] : {std::pair{"Play", 300.0f}, std::pair{"Garage", 1220.0f}}) {
             Image& img = test::ui_image(w, canvas, name, {x, 400}, {400, 200}, {0.2f, 0.5f, 0.9f, 1});
-            img.game_object().add_component<Button>().on_click.add(std::string("Try.") + name,
-                                                                   [this, n = std::string(name)] { clicks.push_back(n); });
-            test::ui_element(w, img.game_object(), "Caption", {0, 0}, {400, 200}).add_component<Text>().text = name;
+            img.game_object().add_component<Button>().on_click.add(
+                std::string("Try.") + name, [this, n = std::string(name)] { clicks.push_back(n); });
+            test::ui_element(w, img.game_object(), "Caption", {0, 0}, {400, 200}).add_component<Text>().text =
+                name;
         }
         SDL_RaiseWindow(window->native());
         frames(10);
@@ -125,7 +127,8 @@ TEST_F(WindowedTry, AGamepadMovesTheFocusAndItsAButtonPresses) {
     ASSERT_TRUE(pad.ok()) << SDL_GetError();
     frames(3);
     ASSERT_EQ(input->gamepad_count(), 1);
-    for (auto b : {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDL_CONTROLLER_BUTTON_DPAD_LEFT}) {
+    for (auto b : {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
+                   SDL_CONTROLLER_BUTTON_DPAD_LEFT}) {
         pad.button(b, true);
         frames(2);
         pad.button(b, false);
@@ -143,5 +146,5 @@ TEST_F(WindowedTry, AGamepadMovesTheFocusAndItsAButtonPresses) {
     EXPECT_EQ(clicks, std::vector<std::string>{"Play"});
 }
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc

@@ -81,7 +81,8 @@ TEST_P(UiCoverTest, APanelInFrontBlocksUnlessItsGroupOrGraphicLetsPointersThroug
     button(canvas, "Play", {100, 100});
     GameObject& group = test::ui_element(w, canvas, "Overlay", {0, 0}, {1920, 1080});
     group.add_component<CanvasGroup>().blocks_raycasts = c.blocks_raycasts;
-    test::ui_image(w, group, "Shade", {0, 0}, {1920, 1080}, {0, 0, 0, 0.5f}).raycast_target = c.graphic_is_target;
+    test::ui_image(w, group, "Shade", {0, 0}, {1920, 1080}, {0, 0, 0, 0.5f}).raycast_target =
+        c.graphic_is_target;
     click({150, 150});
     EXPECT_EQ(clicks.size(), c.reaches_button ? 1u : 0u);
 }
@@ -202,5 +203,5 @@ TEST_F(UiEventSystemTest, ADestroyedFocusedButtonLeavesNoDanglingFocus) {
     EXPECT_TRUE(clicks.empty());
 }
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc

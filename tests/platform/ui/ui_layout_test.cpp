@@ -59,5 +59,5 @@ TEST(UiLayout, CanvasesDrawInSortOrderWhateverTheirPlaceInTheScene) {
     EXPECT_EQ(nodes[1].object->name(), "Top");
 }
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc
