@@ -17,6 +17,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace pc {
@@ -121,6 +122,18 @@ struct Instance {
     Color color;
 };
 
+// A vertex of small meshes merged on the CPU into one draw, already in world space.
+struct MergedVertex {
+    Vec3 position;
+    Vec3 normal;
+    Vec2 uv;
+    Color color;
+};
+
+// Meshes up to this size are merged rather than instanced: a software rasteriser pays a
+// fixed cost per instance that dwarfs drawing a box's twelve triangles.
+constexpr std::size_t kMergeVertexLimit = 256;
+
 struct DrawItem {
     const Material* material;
     const Mesh* mesh;
@@ -128,7 +141,7 @@ struct DrawItem {
     const Texture* texture;
     bool transparent;
     bool unlit;
-    float distance;  // squared, from the eye
+    float distance;  // from the eye to the far side of its bounds
     Instance instance;
 
     // Items that can share one instanced draw.
@@ -142,7 +155,9 @@ void set_color3(GLint loc, Color c, float k = 1) { glUniform3f(loc, c.r * k, c.g
 }  // namespace
 
 struct GlRenderer::Impl {
-    GLuint instance_vbo = 0, sky_vao = 0;
+    GLuint instance_vbo = 0, sky_vao = 0, merged_vao = 0, merged_vbo = 0, merged_ibo = 0;
+    std::vector<MergedVertex> merged_vertices;
+    std::vector<std::uint32_t> merged_indices;
     int fb_w = 0, fb_h = 0;
     Engine* last_engine = nullptr;  // what the last frame showed, drawn again for a capture
     std::unique_ptr<GlResources> resources;
@@ -153,6 +168,7 @@ struct GlRenderer::Impl {
     RenderStats stats;
     std::vector<DrawItem> items;
     std::vector<Instance> instances;
+    std::vector<DrawItem> reordered;
     std::uint64_t frames = 0;
 
     ~Impl() {
@@ -160,6 +176,9 @@ struct GlRenderer::Impl {
         resources.reset();
         if (instance_vbo) glDeleteBuffers(1, &instance_vbo);
         if (sky_vao) glDeleteVertexArrays(1, &sky_vao);
+        if (merged_vao) glDeleteVertexArrays(1, &merged_vao);
+        if (merged_vbo) glDeleteBuffers(1, &merged_vbo);
+        if (merged_ibo) glDeleteBuffers(1, &merged_ibo);
     }
 
     // Points the instance attributes of the bound VAO at `first` matrices into the buffer.
@@ -189,6 +208,9 @@ struct GlRenderer::Impl {
     void collect(GameObject& o);
     void draw_scene(int w, int h);
     void prepare_items(Vec3 eye, const Frustum& frustum);
+    void order_batches();
+    void init_merged();
+    void draw_merged(std::size_t begin, std::size_t end);
     void draw_items(std::size_t begin, std::size_t end);
     void draw_shadows(const Mat4& vp, const Frustum& frustum);
 };
@@ -223,6 +245,7 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const RendererOptions& options, s
     }
     glGenBuffers(1, &s.instance_vbo);
     glGenVertexArrays(1, &s.sky_vao);
+    s.init_merged();
     s.resources = std::make_unique<GlResources>(s.instance_vbo);
     auto font = FontAtlas::load(options.font_path.empty() ? default_font_path() : options.font_path);
     s.ui = std::make_unique<GlUiPass>(*s.resources, std::move(font));
@@ -395,7 +418,7 @@ void GlRenderer::Impl::prepare_items(Vec3 eye, const Frustum& frustum) {
                          tex,
                          m->color.a < 1,
                          m->unlit,
-                         (box.center() - eye).sqr_length(),
+                         distance(box.center(), eye) + box.extents().length(),
                          {model, m->color}});
     }
     // Opaque first, batched by texture, lighting and mesh, each batch near to far so that the
@@ -408,9 +431,88 @@ void GlRenderer::Impl::prepare_items(Vec3 eye, const Frustum& frustum) {
         if (a.mesh != b.mesh) return std::less<>{}(a.mesh, b.mesh);
         return a.distance < b.distance;
     });
+    order_batches();
     instances.resize(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) instances[i] = items[i].instance;
     upload_instances();
+}
+
+// Opaque batches go in the order of their nearest far side, so a ground plane that stretches
+// to the horizon comes after the buildings standing on it and is shaded only where it shows.
+void GlRenderer::Impl::order_batches() {
+    struct Range {
+        std::size_t begin, end;
+    };
+    std::vector<Range> ranges;
+    std::size_t i = 0;
+    while (i < items.size() && !items[i].transparent) {
+        std::size_t j = i;
+        while (j < items.size() && items[j].same_batch(items[i])) ++j;
+        ranges.push_back({i, j});
+        i = j;
+    }
+    if (ranges.size() < 2) return;
+    std::stable_sort(ranges.begin(), ranges.end(),
+                     [&](const Range& a, const Range& b) { return items[a.begin].distance < items[b.begin].distance; });
+    reordered.clear();
+    for (const Range& r : ranges) reordered.insert(reordered.end(), items.begin() + static_cast<std::ptrdiff_t>(r.begin),
+                                                   items.begin() + static_cast<std::ptrdiff_t>(r.end));
+    reordered.insert(reordered.end(), items.begin() + static_cast<std::ptrdiff_t>(i), items.end());
+    items.swap(reordered);
+}
+
+void GlRenderer::Impl::init_merged() {
+    glGenVertexArrays(1, &merged_vao);
+    glGenBuffers(1, &merged_vbo);
+    glGenBuffers(1, &merged_ibo);
+    glBindVertexArray(merged_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, merged_vbo);
+    auto attrib = [](GLuint loc, GLint n, std::size_t offset) {
+        glEnableVertexAttribArray(loc);
+        glVertexAttribPointer(loc, n, GL_FLOAT, GL_FALSE, sizeof(MergedVertex), reinterpret_cast<void*>(offset));
+    };
+    attrib(0, 3, offsetof(MergedVertex, position));
+    attrib(1, 3, offsetof(MergedVertex, normal));
+    attrib(2, 2, offsetof(MergedVertex, uv));
+    attrib(7, 4, offsetof(MergedVertex, color));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, merged_ibo);
+    glBindVertexArray(0);
+}
+
+// The batch's meshes placed in world space on the CPU and drawn at once; the placement
+// attributes are left off, so the shader reads the identity for them.
+void GlRenderer::Impl::draw_merged(std::size_t begin, std::size_t end) {
+    const Mesh& m = *items[begin].mesh;
+    merged_vertices.resize((end - begin) * m.vertices.size());
+    merged_indices.resize((end - begin) * m.indices.size());
+    MergedVertex* out = merged_vertices.data();
+    std::uint32_t* idx = merged_indices.data();
+    for (std::size_t k = begin; k < end; ++k) {
+        const Mat4& t = items[k].instance.model;
+        Vec3 c0{t.at(0, 0), t.at(1, 0), t.at(2, 0)}, c1{t.at(0, 1), t.at(1, 1), t.at(2, 1)},
+            c2{t.at(0, 2), t.at(1, 2), t.at(2, 2)}, c3{t.at(0, 3), t.at(1, 3), t.at(2, 3)};
+        // Rotation times scale: normals go through the columns divided by the squared scale.
+        Vec3 inv{1 / std::max(dot(c0, c0), 1e-12f), 1 / std::max(dot(c1, c1), 1e-12f), 1 / std::max(dot(c2, c2), 1e-12f)};
+        auto base = static_cast<std::uint32_t>(out - merged_vertices.data());
+        for (const Vertex& v : m.vertices) {
+            const Vec3& p = v.position;
+            const Vec3& n = v.normal;
+            *out++ = {c0 * p.x + c1 * p.y + c2 * p.z + c3, c0 * (n.x * inv.x) + c1 * (n.y * inv.y) + c2 * (n.z * inv.z),
+                      v.uv, items[k].instance.color};
+        }
+        for (std::uint32_t i : m.indices) *idx++ = base + i;
+    }
+    glBindVertexArray(merged_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, merged_vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(merged_vertices.size() * sizeof(MergedVertex)),
+                 merged_vertices.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(merged_indices.size() * sizeof(std::uint32_t)),
+                 merged_indices.data(), GL_STREAM_DRAW);
+    const float identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    for (GLuint c = 0; c < 4; ++c) glVertexAttrib4fv(3 + c, identity[c]);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(merged_indices.size()), GL_UNSIGNED_INT, nullptr);
+    ++stats.batches;
+    ++stats.draw_calls;
 }
 
 void GlRenderer::Impl::draw_items(std::size_t begin, std::size_t end) {
@@ -434,7 +536,9 @@ void GlRenderer::Impl::draw_items(std::size_t begin, std::size_t end) {
         p.use();
         glUniform1i(p.uniform("u_unlit"), items[i].unlit ? 1 : 0);
         glBindTexture(GL_TEXTURE_2D, tex);
-        if (const GlResources::GpuMesh* g = resources->mesh(*items[i].mesh_ptr)) {
+        if (items[i].mesh->vertices.size() <= kMergeVertexLimit && j - i > 1 && items[i].mesh->valid()) {
+            draw_merged(i, j);
+        } else if (const GlResources::GpuMesh* g = resources->mesh(*items[i].mesh_ptr)) {
             glBindVertexArray(g->vao);
             glBindBuffer(GL_ARRAY_BUFFER, instance_vbo);
             point_instances(i);

@@ -230,11 +230,17 @@ TEST_F(GlRendererTest, ObjectsOutsideTheViewAreCulledAndSharedMaterialsDrawInOne
     box({0, 1, -20}, grey, "Behind");
     box({0, 1, 500}, grey, "BeyondFarClip");
     w.spawn("Shadow").add_component<BlobShadow>();
-    w.step(1);
+    TexturePtr img = shoot();
     const RenderStats& s = renderer->stats();
     EXPECT_EQ(s.objects, 12);
     EXPECT_EQ(s.culled, 2);
     EXPECT_EQ(s.batches, 1);
+    // The merged batch lands where the boxes stand, lit and grey.
+    Rgb px = at(*img, kW / 2, 93);
+    EXPECT_NEAR(px.r, px.g, 2);
+    EXPECT_NEAR(px.g, px.b, 2);
+    EXPECT_GT(px.r, 40);
+    EXPECT_LT(px.r, 220);
 }
 
 TEST_F(GlRendererTest, ScreenshotBeforeAnyFrameFailsWithALogLine) {
