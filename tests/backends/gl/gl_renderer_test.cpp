@@ -235,12 +235,15 @@ TEST_F(GlRendererTest, ObjectsOutsideTheViewAreCulledAndSharedMaterialsDrawInOne
     EXPECT_EQ(s.objects, 12);
     EXPECT_EQ(s.culled, 2);
     EXPECT_EQ(s.batches, 1);
-    // The merged batch lands where the boxes stand, lit and grey.
-    Rgb px = at(*img, kW / 2, 93);
-    EXPECT_NEAR(px.r, px.g, 2);
-    EXPECT_NEAR(px.g, px.b, 2);
-    EXPECT_GT(px.r, 40);
-    EXPECT_LT(px.r, 220);
+    // The merged batch lands where the boxes stand, lit by the ambient and the sun: the face
+    // towards the camera looks down -z.
+    Vec3 to_sun = -(Quat::euler(50, 30, 0) * Vec3::forward());
+    float d = std::max(dot(Vec3{0, 0, -1}, to_sun), 0.0f);
+    Light sun;
+    RenderSettings env;
+    auto lit = [&](float ambient, float sun_part) { return 0.5f * (ambient + sun_part * d); };
+    expect_near(at(*img, kW / 2, 93),
+                {lit(env.ambient.r, sun.color.r), lit(env.ambient.g, sun.color.g), lit(env.ambient.b, sun.color.b), 1}, 3);
 }
 
 TEST_F(GlRendererTest, ScreenshotBeforeAnyFrameFailsWithALogLine) {
