@@ -1,0 +1,623 @@
+#include "backends/gl/gl_renderer.hpp"
+
+#include "backends/gl/gl_program.hpp"
+#include "backends/gl/gl_resources.hpp"
+#include "backends/gl/gl_ui_pass.hpp"
+#include "backends/stb/image_file.hpp"
+#include "platform/blob_shadow.hpp"
+#include "platform/camera.hpp"
+#include "platform/engine.hpp"
+#include "platform/frustum.hpp"
+#include "platform/light.hpp"
+#include "platform/log.hpp"
+#include "platform/mesh_renderer.hpp"
+#include "platform/render_settings.hpp"
+#include "platform/screen.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+namespace pc {
+namespace {
+
+// Light is worked out per vertex: faces of the city's boxes are flat, so this matches
+// per-pixel shading there and keeps the per-pixel work, which dominates on a software
+// rasteriser, small. Fog stays per pixel, as a large ground plane's corners are far away.
+const char* kMeshVertex = R"(#version 330 core
+layout(location = 0) in vec3 a_pos;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec2 a_uv;
+layout(location = 3) in mat4 a_model;
+layout(location = 7) in vec4 a_color;
+uniform mat4 u_view_proj;
+uniform int u_unlit;
+uniform vec3 u_sun_dir;
+uniform vec3 u_sun_color;
+uniform vec3 u_ambient;
+uniform vec3 u_eye;
+uniform vec3 u_forward;
+out vec4 v_shade;   // lit colour and alpha
+out float v_depth;  // along the view: affine in position, so it interpolates exactly
+out vec2 v_uv;
+void main() {
+    vec4 w = a_model * vec4(a_pos, 1.0);
+    // Placements are rotation times scale, so the inverse transpose scales by 1 / scale^2.
+    mat3 m = mat3(a_model);
+    vec3 n = normalize(m * (a_normal / vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]))));
+    vec3 light = u_unlit != 0 ? vec3(1.0) : u_ambient + u_sun_color * max(dot(n, u_sun_dir), 0.0);
+    v_shade = vec4(a_color.rgb * light, a_color.a);
+    v_depth = dot(w.xyz - u_eye, u_forward);
+    v_uv = a_uv;
+    gl_Position = u_view_proj * w;
+}
+)";
+
+// Compiled twice, with and without a texture: a software rasteriser runs both sides of a
+// branch, so an untextured surface would pay for sampling.
+const char* kMeshFragmentUntextured = "#version 330 core\n#define TEXTURED 0\n";
+const char* kMeshFragmentTextured = "#version 330 core\n#define TEXTURED 1\n";
+const char* kMeshFragment = R"(
+in vec4 v_shade;
+in float v_depth;
+in vec2 v_uv;
+uniform vec2 u_fog_range;
+uniform sampler2D u_texture;
+uniform vec3 u_fog_color;
+out vec4 o_color;
+void main() {
+    vec4 base = v_shade;
+#if TEXTURED
+    base *= texture(u_texture, v_uv);
+#endif
+    o_color = vec4(mix(base.rgb, u_fog_color, smoothstep(u_fog_range.x, u_fog_range.y, v_depth)), base.a);
+}
+)";
+
+// A full-screen triangle on the far plane; the view ray is linear across the screen, so it
+// is found per vertex and only normalised per pixel.
+const char* kSkyVertex = R"(#version 330 core
+uniform vec3 u_forward;
+uniform vec3 u_right;
+uniform vec3 u_up;
+out vec3 v_dir;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    v_dir = u_forward + p.x * u_right + p.y * u_up;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFragment = R"(#version 330 core
+in vec3 v_dir;
+uniform vec3 u_top;
+uniform vec3 u_horizon;
+uniform vec3 u_sun_dir;
+uniform vec3 u_sun_color;
+out vec4 o_color;
+void main() {
+    vec3 dir = normalize(v_dir);
+    vec3 c = mix(u_horizon, u_top, smoothstep(0.0, 0.35, dir.y));
+    c += u_sun_color * pow(max(dot(dir, u_sun_dir), 0.0), 800.0);
+    o_color = vec4(c, 1.0);
+}
+)";
+
+const char* kShadowFragment = R"(#version 330 core
+in vec2 v_uv;
+in vec4 v_shade;
+out vec4 o_color;
+void main() {
+    float r = length(v_uv * 2.0 - 1.0);
+    o_color = vec4(0.0, 0.0, 0.0, v_shade.a * (1.0 - smoothstep(0.35, 1.0, r)));
+}
+)";
+
+// Per-instance data: the placement and the material's colour, so that materials that differ
+// only in colour share one draw and the whole batch can go front to back.
+struct Instance {
+    Mat4 model;
+    Color color;
+};
+
+// A vertex of small meshes merged on the CPU into one draw, already in world space.
+struct MergedVertex {
+    Vec3 position;
+    Vec3 normal;
+    Vec2 uv;
+    Color color;
+};
+
+// Meshes up to this size are merged rather than instanced: a software rasteriser pays a
+// fixed cost per instance that dwarfs drawing a box's twelve triangles.
+constexpr std::size_t kMergeVertexLimit = 256;
+
+struct DrawItem {
+    const Material* material;
+    const Mesh* mesh;
+    const MeshPtr* mesh_ptr;
+    const Texture* texture;
+    bool transparent;
+    bool unlit;
+    float distance;  // from the eye to the far side of its bounds
+    Instance instance;
+
+    // Items that can share one instanced draw.
+    [[nodiscard]] bool same_batch(const DrawItem& o) const {
+        return transparent == o.transparent && texture == o.texture && unlit == o.unlit && mesh == o.mesh;
+    }
+};
+
+void set_color3(GLint loc, Color c, float k = 1) { glUniform3f(loc, c.r * k, c.g * k, c.b * k); }
+
+}  // namespace
+
+struct GlRenderer::Impl {
+    GLuint instance_vbo = 0, sky_vao = 0, merged_vao = 0, merged_vbo = 0, merged_ibo = 0;
+    std::vector<MergedVertex> merged_vertices;
+    std::vector<std::uint32_t> merged_indices;
+    int fb_w = 0, fb_h = 0;
+    Engine* last_engine = nullptr;  // what the last frame showed, drawn again for a capture
+    std::unique_ptr<GlResources> resources;
+    std::unique_ptr<GlUiPass> ui;
+    GlProgram mesh, mesh_textured, sky, shadow;
+    const UiEventSystem* ui_events = nullptr;
+    Material fallback{"Default", {0.7f, 0.7f, 0.7f, 1}, nullptr, false};
+    RenderStats stats;
+    std::vector<DrawItem> items;
+    std::vector<Instance> instances;
+    std::vector<DrawItem> reordered;
+    std::uint64_t frames = 0;
+
+    ~Impl() {
+        ui.reset();
+        resources.reset();
+        if (instance_vbo) glDeleteBuffers(1, &instance_vbo);
+        if (sky_vao) glDeleteVertexArrays(1, &sky_vao);
+        if (merged_vao) glDeleteVertexArrays(1, &merged_vao);
+        if (merged_vbo) glDeleteBuffers(1, &merged_vbo);
+        if (merged_ibo) glDeleteBuffers(1, &merged_ibo);
+    }
+
+    // Points the instance attributes of the bound VAO at `first` matrices into the buffer.
+    static void point_instances(std::size_t first) {
+        for (GLuint i = 0; i < 5; ++i)
+            glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                  reinterpret_cast<void*>(first * sizeof(Instance) + i * 4 * sizeof(float)));
+    }
+    void upload_instances() {
+        glBindBuffer(GL_ARRAY_BUFFER, instance_vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)),
+                     instances.data(), GL_STREAM_DRAW);
+    }
+
+    struct SceneParts {
+        std::vector<MeshRenderer*> renderers;
+        std::vector<BlobShadow*> shadows;
+        Camera* camera = nullptr;
+        Light* sun = nullptr;
+        RenderSettings* settings = nullptr;
+    };
+    SceneParts parts;
+    Camera* main_camera = nullptr;
+
+    void draw_frame(Engine& engine, int w, int h);
+    void collect(Engine& engine);
+    void collect(GameObject& o);
+    void draw_scene(int w, int h);
+    void prepare_items(Vec3 eye, const Frustum& frustum);
+    void order_batches();
+    void init_merged();
+    void draw_merged(std::size_t begin, std::size_t end);
+    void draw_items(std::size_t begin, std::size_t end);
+    void draw_shadows(const Mat4& vp, const Frustum& frustum);
+};
+
+GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
+GlRenderer::~GlRenderer() = default;
+
+std::string GlRenderer::default_font_path() {
+    std::string base;
+    if (char* p = SDL_GetBasePath()) {
+        base = p;
+        SDL_free(p);
+    }
+    return base + "assets/fonts/DejaVuSans.ttf";
+}
+
+std::unique_ptr<GlRenderer> GlRenderer::create(const RendererOptions& options, std::string& error) {
+    if (epoxy_gl_version() < 33) {
+        error = "OpenGL 3.3 is needed";
+        return nullptr;
+    }
+    std::unique_ptr<GlRenderer> r(new GlRenderer());
+    Impl& s = *r->impl_;
+    const std::string untextured = std::string(kMeshFragmentUntextured) + kMeshFragment;
+    const std::string textured = std::string(kMeshFragmentTextured) + kMeshFragment;
+    if (!s.mesh.build(kMeshVertex, untextured.c_str(), error) ||
+        !s.mesh_textured.build(kMeshVertex, textured.c_str(), error) ||
+        !s.sky.build(kSkyVertex, kSkyFragment, error) ||
+        !s.shadow.build(kMeshVertex, kShadowFragment, error)) {
+        error = "shader: " + error;
+        return nullptr;
+    }
+    glGenBuffers(1, &s.instance_vbo);
+    glGenVertexArrays(1, &s.sky_vao);
+    s.init_merged();
+    s.resources = std::make_unique<GlResources>(s.instance_vbo);
+    auto font = FontAtlas::load(options.font_path.empty() ? default_font_path() : options.font_path);
+    s.ui = std::make_unique<GlUiPass>(*s.resources, std::move(font));
+    if (!s.ui->init(error)) {
+        error = "shader: " + error;
+        return nullptr;
+    }
+    log_info("renderer: {} ({})", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+             reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+    return r;
+}
+
+void GlRenderer::set_ui_events(const UiEventSystem* ui) { impl_->ui_events = ui; }
+const RenderStats& GlRenderer::stats() const { return impl_->stats; }
+void GlRenderer::finish() { glFinish(); }
+
+void GlRenderer::render(Engine& engine) {
+    const Screen* screen = engine.service<Screen>();
+    draw(engine, screen ? screen->width : 1280, screen ? screen->height : 720);
+}
+
+void GlRenderer::draw(Engine& engine, int w, int h) {
+    Impl& s = *impl_;
+    s.draw_frame(engine, std::max(w, 1), std::max(h, 1));
+    s.last_engine = &engine;
+    if (++s.frames % 600 == 0) s.resources->collect();
+    if (present) present();
+}
+
+// Straight into the window's back buffer: a copy through a frame buffer of our own costs a
+// full-screen pass on a software rasteriser, and a capture can draw the frame again instead.
+void GlRenderer::Impl::draw_frame(Engine& engine, int w, int h) {
+    stats = {};
+    fb_w = w;
+    fb_h = h;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, w, h);
+    collect(engine);
+    draw_scene(w, h);
+    stats.draw_calls += ui->draw(engine, w, h, ui_events);
+    stats.ui_quads = ui->last_quad_count();
+}
+
+// One walk over the live objects finds every part the frame needs; the renderer's component
+// types are final, so an exact type check is enough.
+void GlRenderer::Impl::collect(Engine& engine) {
+    parts.renderers.clear();
+    parts.shadows.clear();
+    parts.camera = nullptr;
+    parts.sun = nullptr;
+    parts.settings = nullptr;
+    main_camera = nullptr;
+    for (Scene* scene : {&engine.persistent_scene(), &engine.active_scene()})
+        for (auto& root : scene->roots())
+            if (root->active_self()) collect(*root);
+    if (main_camera) parts.camera = main_camera;
+}
+
+void GlRenderer::Impl::collect(GameObject& o) {
+    for (const auto& c : o.components()) {
+        if (!c->is_active_and_enabled()) continue;
+        const std::type_info& t = typeid(*c);
+        if (t == typeid(MeshRenderer))
+            parts.renderers.push_back(static_cast<MeshRenderer*>(c.get()));
+        else if (t == typeid(BlobShadow))
+            parts.shadows.push_back(static_cast<BlobShadow*>(c.get()));
+        else if (t == typeid(Camera)) {
+            // The main camera is the one tagged so; any other active camera stands in.
+            auto* cam = static_cast<Camera*>(c.get());
+            if (!main_camera && o.compare_tag("MainCamera")) main_camera = cam;
+            if (!parts.camera) parts.camera = cam;
+        } else if (t == typeid(Light) && !parts.sun)
+            parts.sun = static_cast<Light*>(c.get());
+        else if (t == typeid(RenderSettings) && !parts.settings)
+            parts.settings = static_cast<RenderSettings*>(c.get());
+    }
+    for (std::size_t i = 0; i < o.child_count(); ++i)
+        if (GameObject* ch = o.child(i); ch && ch->active_self()) collect(*ch);
+}
+
+void GlRenderer::Impl::draw_scene(int w, int h) {
+    Camera* cam = parts.camera;
+    RenderSettings* env = parts.settings;
+    Color top = env ? env->sky_top : cam ? cam->background : RenderSettings{}.sky_top;
+    glClearColor(top.r, top.g, top.b, 1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!cam) return;
+
+    Light* sun = parts.sun;
+    Vec3 sun_dir = sun ? -sun->transform().forward() : Vec3{0.4f, 0.8f, -0.3f}.normalized();
+    Color sun_color = sun ? sun->color : Light{}.color;
+    float sun_k = sun ? sun->intensity : 1.0f;
+    Color horizon =
+        env ? env->sky_horizon
+            : Color{top.r + (1 - top.r) * 0.45f, top.g + (1 - top.g) * 0.45f, top.b + (1 - top.b) * 0.45f, 1};
+    Color ambient = env ? env->ambient : RenderSettings{}.ambient;
+    Color fog = env ? env->fog_color : horizon;
+    bool fog_on = !env || env->fog;
+    float fog_start = (env ? env->fog_start : RenderSettings{}.fog_start) * cam->far_clip;
+
+    Vec3 eye = cam->transform().position();
+    Mat4 proj = Mat4::perspective(cam->field_of_view, static_cast<float>(w) / static_cast<float>(h),
+                                  cam->near_clip, cam->far_clip);
+    Mat4 vp = proj * Mat4::view(eye, cam->transform().rotation());
+    Frustum frustum = Frustum::from_view_projection(vp);
+
+    for (const GlProgram* p : {&mesh, &mesh_textured}) {
+        p->use();
+        glUniformMatrix4fv(p->uniform("u_view_proj"), 1, GL_FALSE, vp.m.data());
+        glUniform3f(p->uniform("u_sun_dir"), sun_dir.x, sun_dir.y, sun_dir.z);
+        set_color3(p->uniform("u_sun_color"), sun_color, sun_k);
+        set_color3(p->uniform("u_ambient"), ambient);
+        glUniform3f(p->uniform("u_eye"), eye.x, eye.y, eye.z);
+        Vec3 f = cam->transform().forward();
+        glUniform3f(p->uniform("u_forward"), f.x, f.y, f.z);
+        set_color3(p->uniform("u_fog_color"), fog);
+        glUniform2f(p->uniform("u_fog_range"), fog_on ? fog_start : 1e30f, fog_on ? cam->far_clip : 2e30f);
+        glUniform1i(p->uniform("u_texture"), 0);
+    }
+    prepare_items(eye, frustum);
+    auto opaque = static_cast<std::size_t>(
+        std::find_if(items.begin(), items.end(), [](const DrawItem& d) { return d.transparent; }) -
+        items.begin());
+    draw_items(0, opaque);
+
+    // The sky goes where no opaque surface is, so hidden pixels cost nothing.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    sky.use();
+    float ty = std::tan(cam->field_of_view * kDeg2Rad * 0.5f),
+          tx = ty * static_cast<float>(w) / static_cast<float>(h);
+    Quat rot = cam->transform().rotation();
+    Vec3 fwd = rot * Vec3::forward(), right = rot * Vec3::right() * tx, up = rot * Vec3::up() * ty;
+    glUniform3f(sky.uniform("u_forward"), fwd.x, fwd.y, fwd.z);
+    glUniform3f(sky.uniform("u_right"), right.x, right.y, right.z);
+    glUniform3f(sky.uniform("u_up"), up.x, up.y, up.z);
+    set_color3(sky.uniform("u_top"), top);
+    set_color3(sky.uniform("u_horizon"), horizon);
+    glUniform3f(sky.uniform("u_sun_dir"), sun_dir.x, sun_dir.y, sun_dir.z);
+    set_color3(sky.uniform("u_sun_color"), sun_color, sun_k);
+    glBindVertexArray(sky_vao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
+    ++stats.draw_calls;
+
+    if (opaque < items.size()) draw_items(opaque, items.size());
+    draw_shadows(vp, frustum);
+    glBindVertexArray(0);
+}
+
+void GlRenderer::Impl::prepare_items(Vec3 eye, const Frustum& frustum) {
+    items.clear();
+    for (MeshRenderer* r : parts.renderers) {
+        if (!r->mesh) continue;
+        ++stats.objects;
+        const Transform& t = r->transform();
+        Mat4 model = Mat4::trs(t.position(), t.rotation(), t.lossy_scale());
+        Aabb box = Aabb{r->mesh->bounds_min, r->mesh->bounds_max}.transformed(model);
+        if (!frustum.intersects(box)) {
+            ++stats.culled;
+            continue;
+        }
+        const Material* m = r->material ? r->material.get() : &fallback;
+        const Texture* tex = m->texture && m->texture->valid() ? m->texture.get() : nullptr;
+        items.push_back({m,
+                         r->mesh.get(),
+                         &r->mesh,
+                         tex,
+                         m->color.a < 1,
+                         m->unlit,
+                         distance(box.center(), eye) + box.extents().length(),
+                         {model, m->color}});
+    }
+    // Opaque first, batched by texture, lighting and mesh, each batch near to far so that the
+    // depth test rejects hidden pixels early; then see-through ones far to near, for blending.
+    std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.transparent != b.transparent) return !a.transparent;
+        if (a.transparent) return a.distance > b.distance;
+        if (a.texture != b.texture) return std::less<>{}(a.texture, b.texture);
+        if (a.unlit != b.unlit) return a.unlit < b.unlit;
+        if (a.mesh != b.mesh) return std::less<>{}(a.mesh, b.mesh);
+        return a.distance < b.distance;
+    });
+    order_batches();
+    instances.resize(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) instances[i] = items[i].instance;
+    upload_instances();
+}
+
+// Opaque batches go in the order of their nearest far side, so a ground plane that stretches
+// to the horizon comes after the buildings standing on it and is shaded only where it shows.
+void GlRenderer::Impl::order_batches() {
+    struct Range {
+        std::size_t begin, end;
+    };
+    std::vector<Range> ranges;
+    std::size_t i = 0;
+    while (i < items.size() && !items[i].transparent) {
+        std::size_t j = i;
+        while (j < items.size() && items[j].same_batch(items[i])) ++j;
+        ranges.push_back({i, j});
+        i = j;
+    }
+    if (ranges.size() < 2) return;
+    std::stable_sort(ranges.begin(), ranges.end(),
+                     [&](const Range& a, const Range& b) { return items[a.begin].distance < items[b.begin].distance; });
+    reordered.clear();
+    for (const Range& r : ranges) reordered.insert(reordered.end(), items.begin() + static_cast<std::ptrdiff_t>(r.begin),
+                                                   items.begin() + static_cast<std::ptrdiff_t>(r.end));
+    reordered.insert(reordered.end(), items.begin() + static_cast<std::ptrdiff_t>(i), items.end());
+    items.swap(reordered);
+}
+
+void GlRenderer::Impl::init_merged() {
+    glGenVertexArrays(1, &merged_vao);
+    glGenBuffers(1, &merged_vbo);
+    glGenBuffers(1, &merged_ibo);
+    glBindVertexArray(merged_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, merged_vbo);
+    auto attrib = [](GLuint loc, GLint n, std::size_t offset) {
+        glEnableVertexAttribArray(loc);
+        glVertexAttribPointer(loc, n, GL_FLOAT, GL_FALSE, sizeof(MergedVertex), reinterpret_cast<void*>(offset));
+    };
+    attrib(0, 3, offsetof(MergedVertex, position));
+    attrib(1, 3, offsetof(MergedVertex, normal));
+    attrib(2, 2, offsetof(MergedVertex, uv));
+    attrib(7, 4, offsetof(MergedVertex, color));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, merged_ibo);
+    glBindVertexArray(0);
+}
+
+// The batch's meshes placed in world space on the CPU and drawn at once; the placement
+// attributes are left off, so the shader reads the identity for them.
+void GlRenderer::Impl::draw_merged(std::size_t begin, std::size_t end) {
+    const Mesh& m = *items[begin].mesh;
+    merged_vertices.resize((end - begin) * m.vertices.size());
+    merged_indices.resize((end - begin) * m.indices.size());
+    MergedVertex* out = merged_vertices.data();
+    std::uint32_t* idx = merged_indices.data();
+    for (std::size_t k = begin; k < end; ++k) {
+        const Mat4& t = items[k].instance.model;
+        Vec3 c0{t.at(0, 0), t.at(1, 0), t.at(2, 0)}, c1{t.at(0, 1), t.at(1, 1), t.at(2, 1)},
+            c2{t.at(0, 2), t.at(1, 2), t.at(2, 2)}, c3{t.at(0, 3), t.at(1, 3), t.at(2, 3)};
+        // Rotation times scale: normals go through the columns divided by the squared scale.
+        Vec3 inv{1 / std::max(dot(c0, c0), 1e-12f), 1 / std::max(dot(c1, c1), 1e-12f), 1 / std::max(dot(c2, c2), 1e-12f)};
+        auto base = static_cast<std::uint32_t>(out - merged_vertices.data());
+        for (const Vertex& v : m.vertices) {
+            const Vec3& p = v.position;
+            const Vec3& n = v.normal;
+            *out++ = {c0 * p.x + c1 * p.y + c2 * p.z + c3, c0 * (n.x * inv.x) + c1 * (n.y * inv.y) + c2 * (n.z * inv.z),
+                      v.uv, items[k].instance.color};
+        }
+        for (std::uint32_t i : m.indices) *idx++ = base + i;
+    }
+    glBindVertexArray(merged_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, merged_vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(merged_vertices.size() * sizeof(MergedVertex)),
+                 merged_vertices.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(merged_indices.size() * sizeof(std::uint32_t)),
+                 merged_indices.data(), GL_STREAM_DRAW);
+    const float identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    for (GLuint c = 0; c < 4; ++c) glVertexAttrib4fv(3 + c, identity[c]);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(merged_indices.size()), GL_UNSIGNED_INT, nullptr);
+    ++stats.batches;
+    ++stats.draw_calls;
+}
+
+void GlRenderer::Impl::draw_items(std::size_t begin, std::size_t end) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    // Outward faces wind clockwise on screen in this left-handed space.
+    glFrontFace(GL_CW);
+    glActiveTexture(GL_TEXTURE0);
+    if (begin < end && items[begin].transparent) {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+    }
+    for (std::size_t i = begin; i < end;) {
+        std::size_t j = i;
+        while (j < end && items[j].same_batch(items[i])) ++j;
+        GLuint tex = resources->texture(items[i].material->texture);
+        const GlProgram& p = tex ? mesh_textured : mesh;
+        p.use();
+        glUniform1i(p.uniform("u_unlit"), items[i].unlit ? 1 : 0);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        if (items[i].mesh->vertices.size() <= kMergeVertexLimit && j - i > 1 && items[i].mesh->valid()) {
+            draw_merged(i, j);
+        } else if (const GlResources::GpuMesh* g = resources->mesh(*items[i].mesh_ptr)) {
+            glBindVertexArray(g->vao);
+            glBindBuffer(GL_ARRAY_BUFFER, instance_vbo);
+            point_instances(i);
+            glDrawElementsInstanced(GL_TRIANGLES, g->index_count, GL_UNSIGNED_INT, nullptr,
+                                    static_cast<GLsizei>(j - i));
+            ++stats.batches;
+            ++stats.draw_calls;
+        }
+        i = j;
+    }
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+}
+
+void GlRenderer::Impl::draw_shadows(const Mat4& vp, const Frustum& frustum) {
+    instances.clear();
+    for (BlobShadow* b : parts.shadows) {
+        if (b->radius <= 0 || b->opacity <= 0) continue;
+        Vec3 p = b->transform().position();
+        float d = 2 * b->radius;
+        Mat4 model = Mat4::trs({p.x, b->ground_height + 0.02f, p.z}, Quat::identity(), {d, 1, d});
+        if (!frustum.intersects(Aabb{{-0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}}.transformed(model))) continue;
+        instances.push_back({model, {0, 0, 0, std::min(b->opacity, 1.0f)}});
+    }
+    if (instances.empty()) return;
+    const GlResources::GpuMesh* g = resources->mesh(meshes::plane());
+    if (!g) return;
+    shadow.use();
+    glUniformMatrix4fv(shadow.uniform("u_view_proj"), 1, GL_FALSE, vp.m.data());
+    upload_instances();
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1, -1);
+    glBindVertexArray(g->vao);
+    point_instances(0);
+    glDrawElementsInstanced(GL_TRIANGLES, g->index_count, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(instances.size()));
+    ++stats.draw_calls;
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+}
+
+Texture GlRenderer::capture() {
+    Impl& s = *impl_;
+    Texture t;
+    if (!s.last_engine) return t;
+    // The presented buffer is gone after the swap: draw the same state again, unpresented.
+    s.draw_frame(*s.last_engine, s.fb_w, s.fb_h);
+    t.width = s.fb_w;
+    t.height = s.fb_h;
+    t.rgba.resize(static_cast<std::size_t>(t.width) * static_cast<std::size_t>(t.height) * 4);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, t.width, t.height, GL_RGBA, GL_UNSIGNED_BYTE, t.rgba.data());
+    // GL rows run from the bottom; images here run from the top.
+    const std::size_t row = static_cast<std::size_t>(t.width) * 4;
+    std::vector<std::uint8_t> tmp(row);
+    for (int y = 0; y < t.height / 2; ++y) {
+        auto* a = &t.rgba[static_cast<std::size_t>(y) * row];
+        auto* b = &t.rgba[static_cast<std::size_t>(t.height - 1 - y) * row];
+        std::memcpy(tmp.data(), a, row);
+        std::memcpy(a, b, row);
+        std::memcpy(b, tmp.data(), row);
+    }
+    for (std::size_t i = 3; i < t.rgba.size(); i += 4) t.rgba[i] = 255;
+    t.version = 1;
+    return t;
+}
+
+bool GlRenderer::write_png(const std::string& path) {
+    Texture t = capture();
+    if (!t.valid()) {
+        log_error("screenshot: nothing has been drawn yet; {} is not written", path);
+        return false;
+    }
+    return pc::write_png(path, t);
+}
+
+}  // namespace pc

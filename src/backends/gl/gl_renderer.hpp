@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/screenshot.hpp"
+#include "platform/system.hpp"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace pc {
+
+class Engine;
+class UiEventSystem;
+
+struct RendererOptions {
+    // Empty: the font copied beside the executable at build time (assets/fonts/DejaVuSans.ttf).
+    std::string font_path;
+};
+
+// What the last frame cost.
+struct RenderStats {
+    int objects = 0;     // mesh renderers considered
+    int culled = 0;      // of those, outside the view
+    int batches = 0;     // instanced draws of one mesh with one material
+    int draw_calls = 0;  // every draw, sky and UI included
+    int ui_quads = 0;
+};
+
+// Draws the scene at step 8 of the frame: a sky, the mesh renderers lit by the first
+// directional light and the ambient, with fog towards the far plane, blob shadows, then every
+// canvas on top. It draws into its own frame buffer, copies that to the window and calls
+// `present`, so a screenshot can be taken of the last frame at any time. Needs a current
+// OpenGL 3.3 core context.
+class GlRenderer final : public System, public Screenshot {
+public:
+    [[nodiscard]] static std::unique_ptr<GlRenderer> create(const RendererOptions& options,
+                                                            std::string& error);
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+    ~GlRenderer() override;
+
+    // Called after each frame is on the window's back buffer: the window's swap.
+    std::function<void()> present;
+    // Button looks follow this UI input's hover, press and focus (optional).
+    void set_ui_events(const UiEventSystem* ui);
+
+    // Draws at the size of the engine's Screen service (1280 x 720 without one).
+    void render(Engine& engine) override;
+    void draw(Engine& engine, int width, int height);
+    [[nodiscard]] const RenderStats& stats() const;
+    // Waits until the GPU has finished every command given so far (for timing).
+    void finish();
+
+    [[nodiscard]] Texture capture() override;
+    bool write_png(const std::string& path) override;
+
+    [[nodiscard]] static std::string default_font_path();
+
+private:
+    GlRenderer();
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace pc

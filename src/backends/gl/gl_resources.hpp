@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/mesh.hpp"
+#include "platform/texture.hpp"
+
+#include <epoxy/gl.h>
+
+#include <memory>
+#include <unordered_map>
+
+namespace pc {
+
+// GPU copies of meshes and textures, keyed by the shared object and dropped once it is gone.
+class GlResources {
+public:
+    struct GpuMesh {
+        std::weak_ptr<const Mesh> source;
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        GLsizei index_count = 0;
+        bool usable = false;
+    };
+
+    explicit GlResources(GLuint instance_buffer) : instance_buffer_(instance_buffer) {}
+    GlResources(const GlResources&) = delete;
+    GlResources& operator=(const GlResources&) = delete;
+    ~GlResources();
+
+    // The uploaded mesh, or null when it is malformed (logged once).
+    [[nodiscard]] const GpuMesh* mesh(const MeshPtr& mesh);
+    // The texture's GL name, uploaded again when its version moves; 0 when it is not valid.
+    [[nodiscard]] GLuint texture(const TexturePtr& texture);
+    // Frees the copies of meshes and textures nobody holds any more.
+    void collect();
+
+private:
+    struct GpuTexture {
+        std::weak_ptr<const Texture> source;
+        GLuint id = 0;
+        std::uint64_t version = 0;
+    };
+    GLuint instance_buffer_;
+    std::unordered_map<const Mesh*, GpuMesh> meshes_;
+    std::unordered_map<const Texture*, GpuTexture> textures_;
+};
+
+}  // namespace pc

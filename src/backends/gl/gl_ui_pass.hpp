@@ -1,0 +1,58 @@
+#pragma once
+
+#include "backends/gl/gl_font.hpp"
+#include "backends/gl/gl_program.hpp"
+#include "backends/gl/gl_resources.hpp"
+#include "platform/math.hpp"
+#include "platform/ui/ui_layout.hpp"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pc {
+
+class Engine;
+class Image;
+class UiEventSystem;
+
+// Draws the canvases over the 3D view: images with their fills, raw images, sliders and text,
+// in sibling order, batched into as few draw calls as texture changes allow.
+class GlUiPass {
+public:
+    GlUiPass(GlResources& resources, std::unique_ptr<FontAtlas> font);
+    GlUiPass(const GlUiPass&) = delete;
+    GlUiPass& operator=(const GlUiPass&) = delete;
+    ~GlUiPass();
+
+    bool init(std::string& error);
+    // Returns the number of draw calls made.
+    int draw(const Engine& engine, int width, int height, const UiEventSystem* ui);
+    [[nodiscard]] int last_quad_count() const { return quads_; }
+
+private:
+    struct UiVertex {
+        float x, y, u, v, r, g, b, a;
+    };
+    struct Command {
+        GLuint texture;
+        GLsizei first, count;
+    };
+    void set_texture(GLuint texture);
+    void quad(const Rect& r, float u0, float v0, float u1, float v1, Color c);
+    void triangle(Vec2 a, Vec2 b, Vec2 c, Vec2 ua, Vec2 ub, Vec2 uc, Color col);
+    void image(const Image& img, const Rect& r, Color c);
+    void radial(const Rect& r, float fill, Color c);
+    void slider(const UiNode& node, Color tint);
+
+    GlResources& resources_;
+    std::unique_ptr<FontAtlas> font_;
+    GlProgram program_;
+    GLuint vao_ = 0, vbo_ = 0, white_ = 0, sampler_ = 0;
+    std::vector<UiVertex> vertices_;
+    std::vector<Command> commands_;
+    std::vector<FontAtlas::Quad> glyphs_;
+    int quads_ = 0;
+};
+
+}  // namespace pc

@@ -1,0 +1,120 @@
+#include "backends/sdl/sdl_window.hpp"
+
+#include "platform/log.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <thread>
+
+namespace pc {
+
+std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& o, std::string& error) {
+    if (o.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    // Touches and mouse clicks arrive as what they are; none is copied into the other.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("cannot start SDL video: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (o.fullscreen && !o.offscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    int w = std::max(o.width, 1), h = std::max(o.height, 1);
+    std::unique_ptr<SdlWindow> win(new SdlWindow());
+    win->window_ =
+        SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!win->window_) {
+        error = std::string("cannot open the window: ") + SDL_GetError();
+        return nullptr;
+    }
+    win->context_ = SDL_GL_CreateContext(win->window_);
+    if (!win->context_) {
+        error = std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_GL_MakeCurrent(win->window_, win->context_);
+    // Adaptive vsync where the driver has it, plain vsync otherwise.
+    if (o.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+    if (!o.vsync) SDL_GL_SetSwapInterval(0);
+    win->offscreen_ = o.offscreen;
+    win->max_fps_ = o.max_fps;
+    win->refresh_size();
+    log_info("window: {}x{} pixels on the {} video driver", win->screen_.width, win->screen_.height,
+             SDL_GetCurrentVideoDriver());
+    return win;
+}
+
+SdlWindow::~SdlWindow() {
+    if (context_) SDL_GL_DeleteContext(context_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void SdlWindow::swap() {
+    SDL_GL_SwapWindow(window_);
+    if (max_fps_ <= 0) return;
+    using clock = std::chrono::steady_clock;
+    auto step = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / max_fps_));
+    auto now = clock::now();
+    next_frame_ = std::max(next_frame_ + step, now);
+    if (next_frame_ > now) std::this_thread::sleep_until(next_frame_);
+}
+
+void SdlWindow::refresh_size() {
+    SDL_GetWindowSize(window_, &window_w_, &window_h_);
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    window_w_ = std::max(window_w_, 1);
+    window_h_ = std::max(window_h_, 1);
+    screen_.width = std::max(dw, 1);
+    screen_.height = std::max(dh, 1);
+    screen_.pixel_ratio = static_cast<float>(screen_.width) / static_cast<float>(window_w_);
+}
+
+float SdlWindow::pixels_per_point_x() const {
+    return static_cast<float>(screen_.width) / static_cast<float>(window_w_);
+}
+float SdlWindow::pixels_per_point_y() const {
+    return static_cast<float>(screen_.height) / static_cast<float>(window_h_);
+}
+float SdlWindow::to_pixels_x(float x) const { return x * pixels_per_point_x(); }
+float SdlWindow::to_pixels_y(float y) const {
+    return static_cast<float>(screen_.height) - y * pixels_per_point_y();
+}
+
+void SdlWindow::handle_event(const SDL_Event& e) {
+    if (e.type != SDL_WINDOWEVENT || e.window.windowID != SDL_GetWindowID(window_)) return;
+    switch (e.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+            refresh_size();
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            events_.set_focus(true);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            events_.set_focus(false);
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+            events_.set_paused(true);
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+            events_.set_paused(false);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace pc

@@ -1,0 +1,232 @@
+#include "platform/ui/ui_event_system.hpp"
+
+#include "platform/engine.hpp"
+#include "platform/gamepad.hpp"
+#include "platform/screen.hpp"
+#include "platform/ui/button.hpp"
+#include "platform/ui/canvas_group.hpp"
+#include "platform/ui/graphic.hpp"
+#include "platform/ui/slider.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace pc {
+namespace {
+
+constexpr float kStickThreshold = 0.5f;
+
+bool groups_allow(const GameObject& o) {
+    for (const GameObject* p = &o; p; p = p->parent())
+        if (auto* g = p->get_component<CanvasGroup>(); g && g->is_active_and_enabled() && !g->interactable)
+            return false;
+    return true;
+}
+
+// The object of the control (button or slider) that owns `o`, if any.
+GameObject* control_of(GameObject* o) {
+    for (; o; o = o->parent()) {
+        if (auto* b = o->get_component<Button>(); b && b->is_active_and_enabled()) return o;
+        if (auto* s = o->get_component<Slider>(); s && s->is_active_and_enabled()) return o;
+    }
+    return nullptr;
+}
+
+bool accepts(const GameObject& o) {
+    if (auto* b = o.get_component<Button>()) return b->accepts_input();
+    if (auto* s = o.get_component<Slider>())
+        return s->interactable && s->is_active_and_enabled() && groups_allow(o);
+    return false;
+}
+
+Vec2 center(const Rect& r) { return {r.x + r.w * 0.5f, r.y + r.h * 0.5f}; }
+
+bool any_down(const Input& in, std::initializer_list<std::string_view> keys) {
+    return std::any_of(keys.begin(), keys.end(), [&](std::string_view k) { return in.get_key_down(k); });
+}
+bool any_held(const Input& in, std::initializer_list<std::string_view> keys) {
+    return std::any_of(keys.begin(), keys.end(), [&](std::string_view k) { return in.get_key(k); });
+}
+
+}  // namespace
+
+void UiEventSystem::begin_frame(Engine& engine) {
+    if (const Screen* s = engine.service<Screen>()) process(engine, s->width, s->height);
+}
+
+void UiEventSystem::process(Engine& engine, int width, int height) {
+    nodes_ = layout_ui(engine, width, height);
+    const Input& in = engine.input();
+    handle_pointer(read_pointer(in));
+    handle_navigation(in);
+}
+
+UiEventSystem::Pointer UiEventSystem::read_pointer(const Input& in) {
+    Pointer p;
+    const Touch* t = nullptr;
+    for (const Touch& c : in.touches())
+        if (c.finger_id == finger_) t = &c;
+    if (!t)
+        for (const Touch& c : in.touches())
+            if (c.phase == TouchPhase::Began) {
+                t = &c;
+                break;
+            }
+    if (t) {
+        finger_ = t->finger_id;
+        p.position = t->position;
+        p.down = t->phase == TouchPhase::Began;
+        p.up = t->phase == TouchPhase::Ended || t->phase == TouchPhase::Canceled;
+        p.held = !p.up;
+        if (p.up) finger_ = -1;
+        return p;
+    }
+    finger_ = -1;
+    p.position = in.mouse_position();
+    p.down = in.get_mouse_button_down(0);
+    p.held = in.get_mouse_button(0);
+    p.up = in.get_mouse_button_up(0);
+    p.hovering = true;
+    return p;
+}
+
+void UiEventSystem::handle_pointer(const Pointer& p) {
+    GameObject* target = control_of(hit(p.position));
+    hovered_ = (p.hovering || p.held) ? target : nullptr;
+    if (p.down) {
+        pressed_ = target && accepts(*target) ? target : nullptr;
+        dragging_ = pressed_ && pressed_->get_component<Slider>() ? pressed_.get() : nullptr;
+        if (pressed_) focused_ = pressed_;
+    }
+    if ((p.down || p.held) && dragging_) drag(p.position);
+    if (p.up) {
+        GameObject* pressed = pressed_.get();
+        pressed_ = nullptr;
+        dragging_ = nullptr;
+        if (pressed && pressed == target)
+            if (auto* b = pressed->get_component<Button>()) b->click();
+    }
+}
+
+void UiEventSystem::drag(Vec2 p) {
+    GameObject* o = dragging_.get();
+    auto* s = o ? o->get_component<Slider>() : nullptr;
+    if (!s || !accepts(*o)) return;
+    for (const UiNode& n : nodes_)
+        if (n.object == o && n.rect.w > 0) {
+            float t = std::clamp((p.x - n.rect.x) / n.rect.w, 0.0f, 1.0f);
+            s->set_value(s->min_value + (s->max_value - s->min_value) * t);
+            return;
+        }
+}
+
+GameObject* UiEventSystem::hit(Vec2 p) const {
+    for (auto it = nodes_.rbegin(); it != nodes_.rend(); ++it) {
+        if (!it->blocks_raycasts || !it->rect.contains(p)) continue;
+        auto* g = it->object->get_component<Graphic>();
+        bool target = g && g->raycast_target && g->is_active_and_enabled();
+        if (!target) {
+            auto* s = it->object->get_component<Slider>();
+            target = s && s->is_active_and_enabled();
+        }
+        if (target) return it->object;
+    }
+    return nullptr;
+}
+
+std::vector<const UiNode*> UiEventSystem::focus_candidates() const {
+    std::vector<const UiNode*> out;
+    for (const UiNode& n : nodes_) {
+        if (n.rect.w <= 0 || n.rect.h <= 0 || !n.blocks_raycasts) continue;
+        if (!n.object->get_component<Button>() && !n.object->get_component<Slider>()) continue;
+        // Reachable only when nothing in front covers its centre.
+        if (accepts(*n.object) && control_of(hit(center(n.rect))) == n.object) out.push_back(&n);
+    }
+    return out;
+}
+
+void UiEventSystem::handle_navigation(const Input& in) {
+    using namespace gamepad;
+    Vec2 dir{};
+    if (any_down(in, {"up", kDpadUp})) dir = {0, 1};
+    if (any_down(in, {"down", kDpadDown})) dir = {0, -1};
+    if (any_down(in, {"left", kDpadLeft})) dir = {-1, 0};
+    if (any_down(in, {"right", kDpadRight})) dir = {1, 0};
+    Vec2 stick{in.get_axis(kLeftX), in.get_axis(kLeftY)};
+    if (std::abs(stick.x) >= kStickThreshold && std::abs(stick_.x) < kStickThreshold)
+        dir = {std::copysign(1.0f, stick.x), 0};
+    if (std::abs(stick.y) >= kStickThreshold && std::abs(stick_.y) < kStickThreshold)
+        dir = {0, std::copysign(1.0f, stick.y)};
+    stick_ = stick;
+    bool tab = in.get_key_down("tab");
+
+    if (dir.x != 0 || dir.y != 0 || tab) {
+        auto candidates = focus_candidates();
+        GameObject* f = focused_.get();
+        bool valid = f && std::any_of(candidates.begin(), candidates.end(),
+                                      [&](const UiNode* n) { return n->object == f; });
+        if (!valid) {
+            // The first control in reading order: top row first, then left to right.
+            auto first =
+                std::min_element(candidates.begin(), candidates.end(), [](const UiNode* a, const UiNode* b) {
+                    float ay = a->rect.y + a->rect.h, by = b->rect.y + b->rect.h;
+                    return ay != by ? ay > by : a->rect.x < b->rect.x;
+                });
+            focused_ = first == candidates.end() ? nullptr : (*first)->object;
+        } else if (tab) {
+            auto it = std::find_if(candidates.begin(), candidates.end(),
+                                   [&](const UiNode* n) { return n->object == f; });
+            focused_ = (++it == candidates.end() ? candidates.front() : *it)->object;
+        } else if (dir.x != 0 && f->get_component<Slider>()) {
+            step_slider(*f, dir.x);
+        } else {
+            move_focus(dir);
+        }
+    }
+
+    bool submit_down = any_down(in, {"return", "enter", kA});
+    submit_held_ = any_held(in, {"return", "enter", kA});
+    if (submit_down)
+        if (GameObject* f = focused_.get())
+            if (auto* b = f->get_component<Button>()) b->click();
+}
+
+void UiEventSystem::move_focus(Vec2 dir) {
+    GameObject* f = focused_.get();
+    const UiNode* from = nullptr;
+    auto candidates = focus_candidates();
+    for (const UiNode* n : candidates)
+        if (n->object == f) from = n;
+    if (!from) return;
+    Vec2 c0 = center(from->rect);
+    const UiNode* best = nullptr;
+    float best_score = std::numeric_limits<float>::max();
+    for (const UiNode* n : candidates) {
+        if (n == from) continue;
+        Vec2 d = center(n->rect) - c0;
+        float along = d.x * dir.x + d.y * dir.y;
+        if (along <= 1) continue;
+        float across = std::abs(d.x * dir.y - d.y * dir.x);
+        float score = along + 2 * across;
+        if (score < best_score) best_score = score, best = n;
+    }
+    if (best) focused_ = best->object;
+}
+
+void UiEventSystem::step_slider(GameObject& o, float direction) {
+    auto* s = o.get_component<Slider>();
+    float step = s->whole_numbers ? 1.0f : (s->max_value - s->min_value) * 0.1f;
+    s->set_value(s->value() + direction * step);
+}
+
+Color UiEventSystem::tint(const GameObject& o) const {
+    if (!o.get_component<Button>() && !o.get_component<Slider>()) return looks.normal;
+    if (!accepts(o)) return looks.disabled;
+    if ((pressed_ == &o && hovered_ == &o) || (focused_ == &o && submit_held_)) return looks.pressed;
+    if (hovered_ == &o) return looks.hovered;
+    if (focused_ == &o) return looks.focused;
+    return looks.normal;
+}
+
+}  // namespace pc
