@@ -8,13 +8,23 @@
 #include "backends/bullet/bullet_physics.hpp"
 #include "backends/curl/curl_web.hpp"
 #include "backends/desktop/desktop_java_bridge.hpp"
+#include "backends/gl/gl_renderer.hpp"
 #include "backends/headless/headless_app_services.hpp"
+#include "backends/sdl/sdl_app_services.hpp"
+#include "backends/sdl/sdl_input.hpp"
+#include "backends/sdl/sdl_window.hpp"
 #include "backends/simulated_ads/simulated_ads.hpp"
 #include "backends/sqlite/sqlite_prefs.hpp"
 #include "content/scenes.hpp"
+#include "platform/app_events.hpp"
+#include "platform/audio_pause.hpp"
+#include "platform/control_bindings.hpp"
 #include "platform/engine.hpp"
 #include "platform/files.hpp"
+#include "platform/frame_stats.hpp"
 #include "platform/log.hpp"
+#include "platform/screen.hpp"
+#include "platform/ui/ui_event_system.hpp"
 #include "platform/wall_clock.hpp"
 
 #include <fmt/format.h>
@@ -29,6 +39,8 @@
 
 namespace pc {
 namespace {
+
+using SteadyClock = std::chrono::steady_clock;
 
 std::atomic<bool> g_stop{false};
 
@@ -47,6 +59,19 @@ std::string env(const char* name) {
     return v ? v : "";
 }
 
+double seconds_since(SteadyClock::time_point t) {
+    return std::chrono::duration<double>(SteadyClock::now() - t).count();
+}
+
+// The window and what draws into it and reads from it.
+struct Display {
+    std::unique_ptr<SdlWindow> window;
+    std::unique_ptr<GlRenderer> renderer;  // after the window: destroyed before it
+    std::unique_ptr<SdlInput> input;
+    ControlBindings controls;
+    UiEventSystem ui;
+};
+
 // Everything a run needs, in an order that lets the engine destroy its scenes while every
 // service the components use still exists.
 class Game {
@@ -57,10 +82,11 @@ public:
           web_(engine_.main_thread()),
           bridge_(engine_, env("PELLACOURT_INSTALLED_PACKAGES"), [] { return 160.0f; }),
           physics_(engine_),
-          audio_(engine_, opt.headless),
+          audio_(engine_, opt.headless || opt.offscreen),
           ads_(engine_, SimulatedAdSettings::parse(opt.ads)) {
         engine_.set_prefs(*prefs_);
-        engine_.set_service<AppServices>(&app_);
+        engine_.set_service<AppServices>(opt.headless || opt.offscreen ? static_cast<AppServices*>(&headless_app_)
+                                                                       : &desktop_app_);
         engine_.set_service<WallClock>(&wall_clock_);
         engine_.set_service<Files>(&files_);
         engine_.set_service<Web>(&web_);
@@ -72,12 +98,58 @@ public:
     Game& operator=(const Game&) = delete;
     ~Game() { engine_.shutdown(); }
 
+    // Opens the window (or the off-screen context) and the renderer; false with a reason when
+    // there is no display to draw on.
+    bool open_display(const Options& opt, std::string& error) {
+        auto d = std::make_unique<Display>();
+        d->window = SdlWindow::open({.width = opt.width, .height = opt.height, .fullscreen = opt.fullscreen,
+                                     .offscreen = opt.offscreen, .vsync = true, .max_fps = opt.max_fps},
+                                    error);
+        if (!d->window) return false;
+        d->renderer = GlRenderer::create({}, error);
+        if (!d->renderer) return false;
+        SdlWindow* window = d->window.get();
+        d->renderer->present = [window] { window->swap(); };
+        d->renderer->set_ui_events(&d->ui);
+        d->input = std::make_unique<SdlInput>(*d->window);
+        engine_.set_service<Screen>(&d->window->screen());
+        engine_.set_service<AppEvents>(&d->window->events());
+        engine_.set_service<Screenshot>(d->renderer.get());
+        engine_.add_system(*d->input);
+        engine_.add_system(d->controls);
+        engine_.add_system(d->ui);
+        engine_.add_system(*d->renderer);
+        // An off-screen context never has focus; only a real window pauses the game.
+        if (!opt.offscreen) {
+            AppEvents& events = d->window->events();
+            events.on_focus_changed.add("pause_for_focus_loss", [this](bool focus) {
+                if (!focus) pause_for_focus_loss(engine_);
+            });
+            events.on_pause_changed.add("pause_while_minimised", [this](bool paused) { minimised(paused); });
+        }
+        display_ = std::move(d);
+        return true;
+    }
+
     [[nodiscard]] Engine& engine() { return engine_; }
-    [[nodiscard]] const AppServices& app() const { return app_; }
+    [[nodiscard]] const AppServices& app() const { return *engine_.service<AppServices>(); }
+    [[nodiscard]] GlRenderer* renderer() const { return display_ ? display_->renderer.get() : nullptr; }
 
 private:
+    void minimised(bool paused) {
+        auto* audio = engine_.service<AudioPause>();
+        if (paused) {
+            pause_for_focus_loss(engine_);
+            audio_was_paused_ = audio && audio->paused();
+            if (audio) audio->set_paused(true);
+        } else if (audio) {
+            audio->set_paused(audio_was_paused_);
+        }
+    }
+
     std::unique_ptr<SqlitePrefs> prefs_;
-    HeadlessAppServices app_;
+    HeadlessAppServices headless_app_;
+    SdlAppServices desktop_app_;
     SystemWallClock wall_clock_;
     LocalFiles files_;
     Engine engine_;
@@ -86,9 +158,14 @@ private:
     BulletPhysics physics_;
     AudioBackend audio_;
     SimulatedAds ads_;
+    std::unique_ptr<Display> display_;
+    bool audio_was_paused_ = false;
 };
 
-int list_scene_objects(Engine& engine, const std::string& name) {
+int list_scene_objects(const std::string& name) {
+    // Building a scene without running it needs no device and no stored profile.
+    Engine engine;
+    register_scenes(engine.scenes());
     int index = engine.scenes().index_of(name);
     if (index < 0) {
         fmt::print(stderr, "no scene named {}\n", name);
@@ -100,20 +177,41 @@ int list_scene_objects(Engine& engine, const std::string& name) {
     return 0;
 }
 
-// Runs frames at the wall-clock pace of `fps` until a quit is asked for.
-void run_paced(Engine& engine, const AppServices& app, int fps) {
-    using clock = std::chrono::steady_clock;
-    const auto step = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / fps));
-    auto last = clock::now();
+// Runs frames as the clock goes until a quit is asked for: paced by vsync in a window, by
+// sleeping to the frame rate otherwise.
+void run_live(Game& game, int fps, bool paced_by_display, FrameStats& stats) {
+    const auto step = std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(1.0 / fps));
+    auto last = SteadyClock::now();
     auto next = last;
-    while (!g_stop && !app.quit_requested()) {
-        auto now = clock::now();
-        engine.frame(std::chrono::duration<double>(now - last).count());
+    while (!g_stop && !game.app().quit_requested()) {
+        auto now = SteadyClock::now();
+        double dt = std::chrono::duration<double>(now - last).count();
         last = now;
+        game.engine().frame(dt);
+        stats.add(seconds_since(now));
+        if (paced_by_display) continue;
         next += step;
         if (next < now) next = now;
         std::this_thread::sleep_until(next);
     }
+}
+
+void add_shot_command(ScenarioRunner& runner, GlRenderer* renderer) {
+    runner.add_command("shot", [renderer](const ScriptLine& line, std::string& error) {
+        if (line.words.size() != 2) {
+            error = "shot takes 1 argument";
+            return ScenarioRunner::Outcome::ScriptError;
+        }
+        if (!renderer) {
+            error = "shot needs the renderer: run in a window or with --offscreen";
+            return ScenarioRunner::Outcome::ScriptError;
+        }
+        if (!renderer->write_png(line.words[1])) {
+            error = fmt::format("could not write {}", line.words[1]);
+            return ScenarioRunner::Outcome::ScriptError;
+        }
+        return ScenarioRunner::Outcome::Ok;
+    });
 }
 
 } // namespace
@@ -124,12 +222,13 @@ int run_application(int argc, char** argv) {
         fmt::print(stderr, "pellacourt: {}\n\n{}", parsed.error, usage_text());
         return 2;
     }
-    const Options& opt = parsed.options;
+    Options opt = parsed.options;
     if (opt.help) {
         fmt::print("{}", usage_text());
         return 0;
     }
     set_trace_enabled(opt.trace);
+    if (!opt.list_objects.empty()) return list_scene_objects(opt.list_objects);
 
     std::optional<ParsedScript> script;
     if (!opt.script.empty()) {
@@ -144,13 +243,6 @@ int run_application(int argc, char** argv) {
     std::optional<LogCapture> log;
     if (script) log.emplace().set_echo(true);
 
-    if (!opt.list_objects.empty()) {
-        // Building a scene without running it needs no device and no stored profile.
-        Engine engine;
-        register_scenes(engine.scenes());
-        return list_scene_objects(engine, opt.list_objects);
-    }
-
     auto data_dir = resolve_data_dir(opt.data_dir);
     std::error_code ec;
     std::filesystem::create_directories(data_dir, ec);
@@ -161,11 +253,23 @@ int run_application(int argc, char** argv) {
         return 1;
     }
 
+    if (!opt.headless && !opt.offscreen && env("DISPLAY").empty() && env("WAYLAND_DISPLAY").empty()) {
+        log_info("no display found: running headless (pass --offscreen to render without a display)");
+        opt.headless = true;
+    }
     Game game(opt, std::move(prefs), data_dir);
     Engine& engine = game.engine();
-
-    if (!opt.headless)
-        log_info("this build draws nothing yet; running headless (use --headless to silence this note)");
+    if (!opt.headless) {
+        std::string error;
+        if (!game.open_display(opt, error)) {
+            log_error("no window could be opened ({}); running headless", error);
+            opt.headless = true;
+        }
+    }
+    if (!opt.screenshot.empty() && !game.renderer()) {
+        fmt::print(stderr, "pellacourt: --screenshot needs the renderer: run in a window or with --offscreen\n");
+        return 2;
+    }
 
     int first = opt.scene.empty() ? 0 : engine.scenes().index_of(opt.scene);
     if (first < 0) {
@@ -177,13 +281,29 @@ int run_application(int argc, char** argv) {
 
     std::signal(SIGINT, on_signal);
     std::signal(SIGTERM, on_signal);
+    FrameStats stats;
+    int code = 0;
     if (script) {
         const double dt = 1.0 / opt.fps;
-        ScenarioRunner runner(engine, opt.fps, [&] { engine.frame(dt); }, &*log);
-        return runner.run(*script);
+        ScenarioRunner runner(
+            engine, opt.fps,
+            [&] {
+                auto start = SteadyClock::now();
+                engine.frame(dt);
+                stats.add(seconds_since(start));
+            },
+            &*log);
+        add_shot_command(runner, game.renderer());
+        code = runner.run(*script);
+    } else {
+        run_live(game, opt.fps, game.renderer() && !opt.offscreen, stats);
     }
-    run_paced(engine, game.app(), opt.fps);
-    return 0;
+    if (!opt.screenshot.empty() && !game.renderer()->write_png(opt.screenshot)) {
+        fmt::print(stderr, "pellacourt: could not write {}\n", opt.screenshot);
+        code = code ? code : 1;
+    }
+    if (opt.frame_stats) fmt::print("{}\n", stats.summary());
+    return code;
 }
 
 } // namespace pc

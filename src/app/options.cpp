@@ -53,6 +53,12 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
                 r.error = "--fps takes a whole number from 1 to 1000";
                 return r;
             }
+        } else if (a == "--max-fps") {
+            if (!value(v)) return r;
+            if (!parse_int(v, o.max_fps, 0, 1000)) {
+                r.error = "--max-fps takes a whole number from 0 to 1000";
+                return r;
+            }
         } else if (a == "--size") {
             if (!value(v)) return r;
             if (!parse_size(v, o.width, o.height)) {
@@ -76,7 +82,8 @@ const char* usage_text() {
   --scene NAME          start in scene NAME (after creating the kept-alive managers)
   --size WxH            window size (default 1280x720)
   --fullscreen          fullscreen window
-  --fps N               headless frame rate (default 60)
+  --fps N               frame rate of headless runs and scripts (default 60)
+  --max-fps N           cap the windowed frame rate beyond vsync (default none)
   --script FILE         run a scenario script, then exit
   --screenshot FILE     write a PNG of the last frame at exit
   --frame-stats         print frame-time percentiles at exit

@@ -16,6 +16,7 @@ struct Options {
     int width = 1280;
     int height = 720;
     int fps = 60;
+    int max_fps = 0;  // windowed frame cap beyond vsync; 0: none
     std::string data_dir;  // empty: the platform's default
     std::string scene;     // empty: start at the consent scene
     std::string script;

@@ -29,4 +29,7 @@ class Engine;
 // scene; they keep themselves alive across loads.
 void create_core_services(Engine& engine);
 
+// The window lost focus or was minimised: a game in play pauses, as the escape key would.
+void pause_for_focus_loss(Engine& engine);
+
 } // namespace pc

@@ -31,16 +31,19 @@ namespace {
 class SimBanner final : public BannerView {
 public:
     SimBanner(Engine& engine, std::string unit_id, AdPosition position) : unit_id_(std::move(unit_id)) {
+        // A canvas covers the screen; the banner is a strip along one edge of it.
         GameObject& root = engine.create("AdBanner");
         root.add_component<Canvas>().sort_order = kBannerSortOrder;
-        auto& rt = root.add_component<RectTransform>();
+        root.add_component<RectTransform>().stretch();
+        GameObject& strip = engine.create("AdBannerStrip", &root);
+        auto& rt = strip.add_component<RectTransform>();
         bool bottom = position == AdPosition::Bottom;
         rt.anchor_min = {0, bottom ? 0.0f : 1.0f};
         rt.anchor_max = {1, bottom ? 0.0f : 1.0f};
         rt.pivot = {0.5f, bottom ? 0.0f : 1.0f};
         rt.size_delta = {0, 150};
-        root.add_component<Image>().color = Color{0.95f, 0.8f, 0.2f, 1};
-        GameObject& label = engine.create("AdBannerText", &root);
+        strip.add_component<Image>().color = Color{0.95f, 0.8f, 0.2f, 1};
+        GameObject& label = engine.create("AdBannerText", &strip);
         label.add_component<RectTransform>().stretch();
         auto& t = label.add_component<Text>();
         t.text = fmt::format("Sample banner ad ({})", unit_id_);

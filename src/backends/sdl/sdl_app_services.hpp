@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/app_services.hpp"
+
+namespace pc {
+
+// On a desktop an address goes to the system's browser or store handler.
+class SdlAppServices final : public AppServices {
+public:
+    void open_url(std::string_view url) override;
+    void quit() override { quit_ = true; }
+    [[nodiscard]] bool quit_requested() const override { return quit_; }
+
+private:
+    bool quit_ = false;
+};
+
+} // namespace pc
