@@ -1,5 +1,6 @@
 #include "content/scenes.hpp"
 
+#include "content/models.hpp"
 #include "content/ui_builder.hpp"
 
 #include "gameplay/gameplay_manager.hpp"
@@ -18,12 +19,7 @@
 #include "missions/speed_trap_handler.hpp"
 #include "missions/target_distance_handler.hpp"
 #include "platform/camera.hpp"
-#include "platform/blob_shadow.hpp"
-#include "platform/render_settings.hpp"
-#include "platform/light.hpp"
-#include "platform/mesh.hpp"
 #include "platform/material.hpp"
-#include "platform/mesh_renderer.hpp"
 #include "platform/collider.hpp"
 #include "platform/game_object.hpp"
 #include "platform/navigation/navigation_overlay.hpp"
@@ -93,45 +89,12 @@ void hide_after(GameObject& g, double seconds) {
     });
 }
 
-// Materials are shared so that the renderer draws alike objects together.
-struct Palette {
-    MaterialPtr ground = make_material("ground", {0.32f, 0.34f, 0.33f, 1});
-    MaterialPtr wall = make_material("wall", {0.55f, 0.5f, 0.45f, 1});
-    std::array<MaterialPtr, 5> buildings{
-        make_material("building0", {0.75f, 0.68f, 0.58f, 1}), make_material("building1", {0.55f, 0.6f, 0.68f, 1}),
-        make_material("building2", {0.7f, 0.52f, 0.45f, 1}), make_material("building3", {0.62f, 0.64f, 0.6f, 1}),
-        make_material("building4", {0.8f, 0.76f, 0.7f, 1})};
-    MaterialPtr marker = make_material("marker", {1.0f, 0.75f, 0.1f, 1}, nullptr);
-    MaterialPtr bike = make_material("bike", {0.85f, 0.12f, 0.1f, 1});
-    MaterialPtr wheel = make_material("wheel", {0.08f, 0.08f, 0.08f, 1});
-    MaterialPtr rider = make_material("rider", {0.15f, 0.2f, 0.35f, 1});
-    MaterialPtr car = make_material("car", {0.2f, 0.45f, 0.8f, 1});
-    MaterialPtr glass = make_material("glass", {0.12f, 0.14f, 0.18f, 1});
-    Palette() { marker->unlit = true; }
-};
-
-const Palette& palette() {
-    static const Palette p;
-    return p;
-}
-
-// A drawn box or cylinder under `parent`, scaled apart from the parent's collider.
-void visual(Scene& s, GameObject& parent, Vec3 local_position, Vec3 size, const MaterialPtr& material,
-            bool cylinder = false) {
-    GameObject& g = s.create("Visual", &parent);
-    g.transform().set_local_position(local_position);
-    g.transform().set_local_scale(size);
-    auto& r = g.add_component<MeshRenderer>();
-    r.mesh = cylinder ? meshes::cylinder() : meshes::box();
-    r.material = material;
-}
-
 GameObject& solid(Scene& s, GameObject& parent, std::string name, Vec3 centre, Vec3 size,
                   const MaterialPtr& material) {
     GameObject& g = s.create(std::move(name), &parent);
     g.transform().set_position(centre);
     g.add_component<BoxCollider>().size = size;
-    visual(s, g, {}, size, material);
+    add_visual(s, g, {}, size, material);
     return g;
 }
 
@@ -143,7 +106,7 @@ GameObject& trigger(Scene& s, GameObject& parent, std::string name, Vec3 centre,
     auto& box = g.add_component<BoxCollider>();
     box.size = size;
     box.set_trigger(true);
-    if (shown) visual(s, g, {0, 0.05f - centre.y, 0}, {size.x, 0.1f, size.z}, palette().marker, true);
+    if (shown) add_visual(s, g, {0, 0.05f - centre.y, 0}, {size.x, 0.1f, size.z}, palette().marker, true);
     g.set_active(on);
     return g;
 }
@@ -191,16 +154,7 @@ void build_bikes(Scene& s, VehicleGameplayHandler& vehicles) {
         controller.tuning.handling = data.handling;
         GameObject& rider = s.create("Rider" + std::to_string(i), &bike);
         rider.transform().set_local_position({0, 1.1f, -0.2f});
-        const Palette& look = palette();
-        visual(s, bike, {0, 0.1f, 0}, {0.35f, 0.45f, 1.5f}, look.bike);
-        for (float z : {0.7f, -0.7f}) {
-            GameObject& wheel = s.create("Wheel", &bike);
-            wheel.transform().set_local_position({0, -0.2f, z});
-            wheel.transform().set_local_rotation(Quat::euler(0, 0, 90));
-            visual(s, wheel, {}, {0.6f, 0.12f, 0.6f}, look.wheel, true);
-        }
-        visual(s, rider, {0, -0.15f, 0}, {0.4f, 0.7f, 0.35f}, look.rider);
-        bike.add_component<BlobShadow>().radius = 1.0f;
+        add_bike_model(s, bike, &rider, i);
         bike.set_active(false);
         vehicles.Vehicles.push_back({bike, rider});
     }
@@ -212,9 +166,7 @@ GameObject& ai_car(Scene& s, GameObject& parent, std::string name, const std::ve
     GameObject& car = s.create(std::move(name), &parent);
     car.add_component<Rigidbody>().collision_detection = CollisionDetection::Continuous;
     car.add_component<BoxCollider>().size = {1.8f, 1.4f, 4.2f};
-    visual(s, car, {0, -0.15f, 0}, {1.8f, 0.9f, 4.2f}, palette().car);
-    visual(s, car, {0, 0.5f, -0.3f}, {1.6f, 0.6f, 2.2f}, palette().glass);
-    car.add_component<BlobShadow>().radius = 2.4f;
+    add_car_model(s, car);
     auto& controller = car.add_component<CarController>();
     auto& driver = car.add_component<AiDriver>();
     driver.waypoints = path;
@@ -378,10 +330,7 @@ void build_gameplay_scene(Scene& s) {
     env.set_active(false);
     build_city(s, env);
 
-    GameObject& sun = s.create("Sun");
-    sun.transform().set_rotation(Quat::euler(50, -30, 0));
-    sun.add_component<Light>();
-    s.create("RenderSettings").add_component<RenderSettings>();
+    add_sun_and_sky(s);
 
     GameObject& cam = s.create("Main Camera");
     cam.set_tag("MainCamera");

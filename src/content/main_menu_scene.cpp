@@ -1,6 +1,10 @@
 #include "content/game_audio.hpp"
 #include "content/scenes.hpp"
 
+#include "content/models.hpp"
+#include "platform/ui/raw_image.hpp"
+#include "crosspromo/qor_handler.hpp"
+#include "crosspromo/qor_manager.hpp"
 #include "content/ui_builder.hpp"
 
 #include "core/load_scene_handler.hpp"
@@ -99,13 +103,32 @@ ObjectTemplate day_item_template() {
     });
 }
 
+// The cross-promotion manager and two banner views of the maker's other games.
+void build_cross_promotion(Scene& s, GameObject& main_panel) {
+    s.create("QOR_Manager").add_component<QOR_Manager>();
+    for (int i = 0; i < 2; ++i) {
+        GameObject& g = element(s, main_panel, "QOR_Handler" + std::to_string(i), {i == 0 ? -700.0f : 700.0f, 40},
+                                {480, 120});
+        auto& picture = g.add_component<RawImage>();
+        auto& view = g.add_component<QOR_Handler>();
+        view.bannerID = i + 1;  // banners count from 1
+        view.TextureQor = picture;
+        Ref<QOR_Handler> ref = view;
+        g.add_component<Button>().on_click.add("QOR_Handler.FncBtnPress", [ref] {
+            if (ref) ref->FncBtnPress();
+        });
+    }
+}
+
 void build_garage(Scene& s, GameObject& garage, GameObject& env, MainmenuManager& menu,
                   VehicleLockHander& lock) {
     Ref<VehicleLockHander> g = lock;
     Ref<MainmenuManager> m = menu;
     for (std::size_t i = 0; i < kBikes.size(); ++i) {
         GameObject& model = s.create("VehicleObject" + std::to_string(i), &env);
-        model.transform().set_local_position({0, 0, 0});
+        model.transform().set_local_position({0, 0.5f, 0});
+        model.transform().set_local_rotation(Quat::euler(0, 60, 0));
+        add_bike_model(s, model, nullptr, i);
         model.set_active(false);
         lock.AllVehicles.push_back(
             {model, kBikes[i].price, !kBikes[i].owned, kBikes[i].videos > 0, kBikes[i].videos});
@@ -121,16 +144,16 @@ void build_garage(Scene& s, GameObject& garage, GameObject& env, MainmenuManager
                if (g) g->NextVehicle();
            },
            {120, 160});
-    lock.PlayButton = button(s, garage, "PlayButton", "PLAY", {0, -420}, "MainmenuManager.PlayGame", [m] {
+    lock.PlayButton = button(s, garage, "PlayButton", "PLAY", {0, -330}, "MainmenuManager.PlayGame", [m] {
                           if (m) m->PlayGame();
                       }).game_object();
-    GameObject& unlock = element(s, garage, "UnlockPanel", {0, -380}, {900, 200});
+    GameObject& unlock = element(s, garage, "UnlockPanel", {0, -300}, {900, 200});
     lock.UnlockPanel = unlock;
     lock.VehiclePriceText = label(s, unlock, "VehiclePriceText", "", {-200, 0}, {400, 80});
     button(s, unlock, "BuyVehicle", "BUY", {220, 0}, "VehicleLockHander.BuyVehicle", [g] {
         if (g) g->BuyVehicle();
     });
-    lock.WatchAdsToUnlock = button(s, garage, "WatchAdsToUnlock", "WATCH VIDEO", {650, -400},
+    lock.WatchAdsToUnlock = button(s, garage, "WatchAdsToUnlock", "WATCH VIDEO", {650, -300},
                                    "VehicleLockHander.WatchAdToUnlockBike",
                                    [g] {
                                        if (g) g->WatchAdToUnlockBike();
@@ -184,10 +207,13 @@ void build_main_menu_scene(Scene& s) {
     GameObject& cam = s.create("Main Camera");
     cam.set_tag("MainCamera");
     cam.add_component<Camera>();
-    cam.transform().set_local_position({0, 1.2f, -4});
+    cam.transform().set_local_position({0, 1.5f, -4.2f});
+    cam.transform().look_at({0, 0.4f, 0});
 
     GameObject& env = s.create("Envirnment");
     env.set_active(false);
+    add_visual(s, env, {0, -0.05f, 0}, {6, 0.1f, 6}, palette().wall, true);
+    add_sun_and_sky(s);
 
     GameObject& menu_obj = s.create("MainmenuManager");
     auto& menu = menu_obj.add_component<MainmenuManager>();
@@ -243,6 +269,7 @@ void build_main_menu_scene(Scene& s) {
     action(main, "WatchAd", "FREE CASH", {-700, 260}, &MainmenuManager::WatchAd);
     action(main, "Rateus", "RATE US", {-700, -300}, &MainmenuManager::Rateus);
     action(main, "MoreGames", "MORE GAMES", {700, -300}, &MainmenuManager::MoreGames);
+    build_cross_promotion(s, main);
 
     menu.CashText.push_back(label(s, main, "CashText0", "", {700, 440}, {400, 70}));
     menu.CashText.push_back(label(s, *p[kGarage], "CashText1", "", {700, 440}, {400, 70}));

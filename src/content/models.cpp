@@ -1,0 +1,73 @@
+#include "content/models.hpp"
+
+#include "platform/blob_shadow.hpp"
+#include "platform/game_object.hpp"
+#include "platform/light.hpp"
+#include "platform/mesh.hpp"
+#include "platform/mesh_renderer.hpp"
+#include "platform/render_settings.hpp"
+#include "platform/scene.hpp"
+
+namespace pc {
+
+Palette::Palette()
+    : ground(make_material("ground", {0.32f, 0.34f, 0.33f, 1})),
+      wall(make_material("wall", {0.55f, 0.5f, 0.45f, 1})),
+      marker(make_material("marker", {1.0f, 0.75f, 0.1f, 1})),
+      wheel(make_material("wheel", {0.08f, 0.08f, 0.08f, 1})),
+      rider(make_material("rider", {0.15f, 0.2f, 0.35f, 1})),
+      car(make_material("car", {0.2f, 0.45f, 0.8f, 1})),
+      glass(make_material("glass", {0.12f, 0.14f, 0.18f, 1})),
+      buildings{make_material("building0", {0.75f, 0.68f, 0.58f, 1}),
+                make_material("building1", {0.55f, 0.6f, 0.68f, 1}),
+                make_material("building2", {0.7f, 0.52f, 0.45f, 1}),
+                make_material("building3", {0.62f, 0.64f, 0.6f, 1}),
+                make_material("building4", {0.8f, 0.76f, 0.7f, 1})},
+      bikes{make_material("bike0", {0.85f, 0.12f, 0.1f, 1}), make_material("bike1", {0.1f, 0.5f, 0.85f, 1}),
+            make_material("bike2", {0.95f, 0.65f, 0.1f, 1}), make_material("bike3", {0.15f, 0.7f, 0.3f, 1}),
+            make_material("bike4", {0.6f, 0.2f, 0.7f, 1})} {
+    marker->unlit = true;
+}
+
+const Palette& palette() {
+    static const Palette p;
+    return p;
+}
+
+void add_visual(Scene& s, GameObject& parent, Vec3 local_position, Vec3 size, const MaterialPtr& material,
+                bool cylinder) {
+    GameObject& g = s.create("Visual", &parent);
+    g.transform().set_local_position(local_position);
+    g.transform().set_local_scale(size);
+    auto& r = g.add_component<MeshRenderer>();
+    r.mesh = cylinder ? meshes::cylinder() : meshes::box();
+    r.material = material;
+}
+
+void add_bike_model(Scene& s, GameObject& bike, GameObject* rider, std::size_t colour) {
+    const Palette& look = palette();
+    add_visual(s, bike, {0, 0.1f, 0}, {0.35f, 0.45f, 1.5f}, look.bikes[colour % look.bikes.size()]);
+    for (float z : {0.7f, -0.7f}) {
+        GameObject& wheel = s.create("Wheel", &bike);
+        wheel.transform().set_local_position({0, -0.2f, z});
+        wheel.transform().set_local_rotation(Quat::euler(0, 0, 90));
+        add_visual(s, wheel, {}, {0.6f, 0.12f, 0.6f}, look.wheel, true);
+    }
+    if (rider) add_visual(s, *rider, {0, -0.15f, 0}, {0.4f, 0.7f, 0.35f}, look.rider);
+    bike.add_component<BlobShadow>().radius = 1.0f;
+}
+
+void add_car_model(Scene& s, GameObject& car) {
+    add_visual(s, car, {0, -0.15f, 0}, {1.8f, 0.9f, 4.2f}, palette().car);
+    add_visual(s, car, {0, 0.5f, -0.3f}, {1.6f, 0.6f, 2.2f}, palette().glass);
+    car.add_component<BlobShadow>().radius = 2.4f;
+}
+
+void add_sun_and_sky(Scene& s) {
+    GameObject& sun = s.create("Sun");
+    sun.transform().set_rotation(Quat::euler(50, -30, 0));
+    sun.add_component<Light>();
+    s.create("RenderSettings").add_component<RenderSettings>();
+}
+
+} // namespace pc
