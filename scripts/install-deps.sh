@@ -9,7 +9,7 @@ packages=(
   libsdl2-dev libepoxy-dev libgl1-mesa-dri libbullet-dev libcurl4-openssl-dev libsqlite3-dev
   nlohmann-json3-dev libstb-dev libfmt-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth
+  xvfb xauth libxtst6
 )
 
 missing=()

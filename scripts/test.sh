@@ -19,6 +19,8 @@ run_suite() {
 
 echo "== build and test =="
 run_suite build -DCMAKE_BUILD_TYPE=Debug
+echo "== the window under a virtual X display: mouse, keys and a gamepad =="
+BUILD_DIR=build scripts/try-under-xvfb.sh
 echo "== build and test under ASan + UBSan =="
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DPELLACOURT_SANITIZE=address,undefined -DPELLACOURT_BENCH=OFF
