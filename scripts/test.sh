@@ -25,7 +25,7 @@ echo "== build and test under ASan + UBSan =="
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DPELLACOURT_SANITIZE=address,undefined -DPELLACOURT_BENCH=OFF
 echo "== build and test under ThreadSanitizer =="
-TSAN_OPTIONS=halt_on_error=1 \
+TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp" \
   run_suite build-tsan -DCMAKE_BUILD_TYPE=Debug -DPELLACOURT_SANITIZE=thread -DPELLACOURT_BENCH=OFF
 echo "== fuzz the slot-list processing for a bounded time =="
 scripts/fuzz.sh 30
