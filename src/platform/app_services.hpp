@@ -6,26 +6,25 @@
 
 namespace pc {
 
-// What the application offers beyond the scene: opening addresses and quitting.
+// What the application offers beyond the scene: opening addresses and quitting. A quit is a
+// request the application's loop honours at the end of the frame.
 class AppServices {
 public:
     virtual ~AppServices() = default;
     virtual void open_url(std::string_view url) = 0;
-    virtual void quit() = 0;
-    [[nodiscard]] virtual bool quit_requested() const = 0;
-};
-
-// Records what was asked: the headless application and tests use it.
-class RecordingAppServices final : public AppServices {
-public:
-    void open_url(std::string_view url) override { opened.emplace_back(url); }
-    void quit() override { quit_ = true; }
-    [[nodiscard]] bool quit_requested() const override { return quit_; }
-
-    std::vector<std::string> opened;
+    void quit() { quit_ = true; }
+    [[nodiscard]] bool quit_requested() const { return quit_; }
 
 private:
     bool quit_ = false;
+};
+
+// Records the addresses asked for: tests use it.
+class RecordingAppServices final : public AppServices {
+public:
+    void open_url(std::string_view url) override { opened.emplace_back(url); }
+
+    std::vector<std::string> opened;
 };
 
 } // namespace pc

@@ -11,11 +11,6 @@ namespace pc {
 class HeadlessAppServices final : public AppServices {
 public:
     void open_url(std::string_view url) override;
-    void quit() override { quit_ = true; }
-    [[nodiscard]] bool quit_requested() const override { return quit_; }
-
-private:
-    bool quit_ = false;
 };
 
 } // namespace pc
