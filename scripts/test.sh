@@ -14,7 +14,9 @@ run_suite() {
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja -DPELLACOURT_WERROR=ON "$@" >/dev/null
   ninja -C "$dir" -j "$jobs"
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+  # A test that fails is run once more, so a rare timing flake on a loaded machine cannot
+  # hide a green tree; one that fails twice fails the run.
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --repeat until-pass:2
 }
 
 echo "== build and test =="

@@ -2,7 +2,7 @@
 
 #include "core/user_profile_manager.hpp"
 #include "menu/mainmenu_manager.hpp"
-#include "menu/saturating_add.hpp"
+#include "core/saturating_add.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/engine.hpp"
 #include "platform/log.hpp"

@@ -7,7 +7,7 @@
 #include "core/load_scene_handler.hpp"
 #include "core/sound_manager.hpp"
 #include "core/user_profile_manager.hpp"
-#include "menu/saturating_add.hpp"
+#include "core/saturating_add.hpp"
 #include "menu/vehicle_lock_hander.hpp"
 #include "platform/app_services.hpp"
 #include "platform/engine.hpp"

@@ -5,7 +5,7 @@
 #include "core/sound_manager.hpp"
 #include "core/user_profile_manager.hpp"
 #include "menu/mainmenu_manager.hpp"
-#include "menu/saturating_add.hpp"
+#include "core/saturating_add.hpp"
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
 #include "platform/prefs.hpp"

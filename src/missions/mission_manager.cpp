@@ -1,5 +1,7 @@
 #include "missions/mission_manager.hpp"
 
+#include "core/saturating_add.hpp"
+
 #include "core/sound_manager.hpp"
 #include "core/user_profile_manager.hpp"
 #include "gameplay/gameplay_manager.hpp"
@@ -156,10 +158,10 @@ void MissionManager::GiveCash() {
     const MissionInfo* m = selected();
     if (!m) return;
     if (UserProfileManager* profile = UserProfileManager::Instance.get())
-        profile->Cash(profile->Cash() + m->WinAmount);
+        profile->Cash(saturating_add(profile->Cash(), m->WinAmount));
     else
         log_warning("MissionManager: no profile to pay {} into", m->WinAmount);
-    if (CashWonText) CashWonText->text = "+" + std::to_string(m->WinAmount);
+    if (CashWonText) CashWonText->text = fmt::format("+{}", m->WinAmount);
 }
 
 void MissionManager::MissionOver() {
