@@ -355,7 +355,10 @@ Routine QOR_Manager::FetchBannerImage(std::string imageURL, std::string_view lab
         if (request->has_error()) DebugLog(fmt::format("QOR Image ({}) Error: {}", label, request->error()));
         if (request->has_error() && !NeedToRewrite) {
             DebugLog(fmt::format("QOR Image ({}) is corrupt and will be deleted!", label));
-            files->remove(LocalName);
+            // The other fetch may have stored a good copy while this read was under way; the
+            // cache entry is set in the same step as that write, so it tells.
+            auto cached = CachedURLs.find(name.key);
+            if (cached == CachedURLs.end() || cached->second != name.stamp) files->remove(LocalName);
             // Whether or not the file went, the next attempt downloads.
             local_failed = true;
             continue;

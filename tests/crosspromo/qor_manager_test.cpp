@@ -213,9 +213,9 @@ TEST_F(QorFixture, EmptySlotsMakeAnEmptyReadyMainListAndABackscreenListThatStays
     QOR_Manager& m = manager();
     ASSERT_TRUE(world.run_until([&] { return m.Main_QORReady(); }));
     EXPECT_TRUE(m.Main_BannerURLs.empty());
-    world.w.step(5);
+    // The backscreen fetch runs beside the main one and may finish later.
+    EXPECT_TRUE(world.run_until([&] { return world.w.log.contains("QOR (Backscreen): the slot list offers no game"); }));
     EXPECT_FALSE(m.Backscreen_QORReady());
-    EXPECT_TRUE(world.w.log.contains("QOR (Backscreen): the slot list offers no game"));
     EXPECT_EQ(m.GetAdURL(1, false), "");
     EXPECT_EQ(m.GetAdTexture(1, false), nullptr);
 }
@@ -297,7 +297,8 @@ TEST_F(QorFixture, LocalFileSparesTheDownloadInTheNextManagerAndRenewsItsLastWri
     EXPECT_EQ(world.server.hits("/img/banner1.png"), downloads);
     EXPECT_EQ(world.files.last_write_ticks(world.cache_path("banner1_7.png")), world.clock.now);
     EXPECT_EQ(test::pixel_colour(again.Main_BannerTextures.at(0).get()), kBlue);
-    EXPECT_TRUE(world.w.log.contains("A local file was found and caching is enabled! (Main)"));
+    // Whichever of the two fetches gets there first reads the file; the other takes it from memory.
+    EXPECT_TRUE(world.w.log.contains("A local file was found and caching is enabled!"));
 }
 
 TEST_F(QorFixture, NewStampIsANewDownloadAndANewFileTheOldOneStays) {
