@@ -1,5 +1,7 @@
 #include "platform/vehicles/car_controller.hpp"
 
+#include "platform/vehicles/wheel_suspension.hpp"
+
 #include "platform/collider.hpp"
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
@@ -63,25 +65,13 @@ void CarController::fixed_update() {
 
 void CarController::suspend(Rigidbody& rb) {
     grounded_ = false;
+    ground_normal_ = Vec3::up();
     Physics* physics = engine().service<Physics>();
     if (!physics) return;
-    float ray = suspension_length + wheel_radius;
-    float k = rb.mass * kGravity * 0.25f / kRestCompression;
-    float c = 2 * kSpringDamping * std::sqrt(k * rb.mass * 0.25f);
-    Vec3 normals{};
-    for (Vec3 mount : wheels) {
-        Vec3 p = transform().transform_point(mount);
-        Vec3 down = -transform().up();
-        RaycastHit hit;
-        if (!physics->raycast(p, down, ray, hit, &rb)) continue;
-        float compression = ray - hit.distance;
-        float closing = -dot(rb.point_velocity(p), down);
-        float f = std::max(0.0f, k * compression - c * closing);
-        rb.add_force_at_position(-down * f, p);
-        normals += hit.normal;
-        grounded_ = true;
-    }
-    ground_normal_ = grounded_ ? normals.normalized() : Vec3::up();
+    GroundContact contact = apply_wheel_springs(*physics, rb, transform(), wheels, -transform().up(),
+                                                {suspension_length + wheel_radius, kRestCompression, kSpringDamping});
+    grounded_ = contact.grounded;
+    ground_normal_ = contact.normal;
 }
 
 void CarController::drive(Rigidbody& rb, float dt) {

@@ -1,5 +1,7 @@
 #include "platform/vehicles/motorbike_controller.hpp"
 
+#include "platform/vehicles/wheel_suspension.hpp"
+
 #include "platform/collider.hpp"
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
@@ -76,24 +78,15 @@ void MotorbikeController::fixed_update() {
 
 void MotorbikeController::suspend(Rigidbody& rb) {
     grounded_ = false;
+    ground_normal_ = Vec3::up();
     Physics* physics = engine().service<Physics>();
     if (!physics) return;
-    float ray = suspension_length + wheel_radius;
-    float k = rb.mass * kGravity * 0.5f / kRestCompression;
-    float c = 2 * kSpringDamping * std::sqrt(k * rb.mass * 0.5f);
-    Vec3 normals{};
-    for (Vec3 mount : {front_wheel, rear_wheel}) {
-        Vec3 p = transform().transform_point(mount);
-        RaycastHit hit;
-        if (!physics->raycast(p, -Vec3::up(), ray, hit, &rb)) continue;
-        float compression = ray - hit.distance;
-        float closing = dot(rb.point_velocity(p), Vec3::up());
-        float f = std::max(0.0f, k * compression - c * closing);
-        rb.add_force_at_position(Vec3::up() * f, p);
-        normals += hit.normal;
-        grounded_ = true;
-    }
-    ground_normal_ = grounded_ ? normals.normalized() : Vec3::up();
+    const Vec3 mounts[] = {front_wheel, rear_wheel};
+    // The bike's springs push straight up, so leaning does not lift it.
+    GroundContact contact = apply_wheel_springs(*physics, rb, transform(), mounts, -Vec3::up(),
+                                                {suspension_length + wheel_radius, kRestCompression, kSpringDamping});
+    grounded_ = contact.grounded;
+    ground_normal_ = contact.normal;
 }
 
 void MotorbikeController::drive(Rigidbody& rb, float dt) {
