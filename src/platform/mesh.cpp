@@ -57,6 +57,7 @@ Mesh make_box(Vec3 s) {
     add_quad(m, {h.x, -h.y, -h.z}, {h.x, h.y, -h.z}, {h.x, h.y, h.z}, {h.x, -h.y, h.z});      // +x
     add_quad(m, {-h.x, h.y, -h.z}, {-h.x, h.y, h.z}, {h.x, h.y, h.z}, {h.x, h.y, -h.z});      // +y
     add_quad(m, {-h.x, -h.y, h.z}, {-h.x, -h.y, -h.z}, {h.x, -h.y, -h.z}, {h.x, -h.y, h.z});  // -y
+    m.convex = true;
     m.compute_bounds();
     return m;
 }
@@ -91,6 +92,7 @@ Mesh make_sphere(float radius, int rings, int segments) {
             std::uint32_t a = r * stride + s, b = a + stride;
             m.indices.insert(m.indices.end(), {a, a + 1, b + 1, a, b + 1, b});
         }
+    m.convex = true;
     m.compute_bounds();
     return m;
 }
@@ -116,6 +118,7 @@ Mesh make_cylinder(float radius, float height, int segments) {
         m.vertices.push_back({b0, down, {1, 0}});
         m.indices.insert(m.indices.end(), {base, base + 1, base + 2, base + 3, base + 4, base + 5});
     }
+    m.convex = true;
     m.compute_bounds();
     return m;
 }

@@ -23,6 +23,9 @@ struct Mesh {
     std::vector<Vertex> vertices;
     std::vector<std::uint32_t> indices;
     Vec3 bounds_min, bounds_max;
+    // Closed and convex (the box, sphere and cylinder primitives): whatever lies in its outline
+    // on screen and beyond its farthest point is hidden by it.
+    bool convex = false;
 
     void compute_bounds();
     [[nodiscard]] bool valid() const;
