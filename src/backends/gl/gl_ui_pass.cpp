@@ -35,6 +35,15 @@ out vec4 o_color;
 void main() { o_color = texture(u_texture, v_uv) * v_color; }
 )";
 
+// Plain colour needs no texture read, which is the larger part of a software rasteriser's
+// cost for a translucent panel.
+const char* kPlainFragment = R"(#version 330 core
+in vec2 v_uv;
+in vec4 v_color;
+out vec4 o_color;
+void main() { o_color = v_color; }
+)";
+
 Color mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 Color faded(Color c, float alpha) { return {c.r, c.g, c.b, c.a * alpha}; }
 
@@ -51,7 +60,7 @@ GlUiPass::~GlUiPass() {
 }
 
 bool GlUiPass::init(std::string& error) {
-    if (!program_.build(kVertex, kFragment, error)) return false;
+    if (!program_.build(kVertex, kFragment, error) || !plain_.build(kVertex, kPlainFragment, error)) return false;
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
     glGenBuffers(1, &vbo_);
@@ -202,8 +211,10 @@ int GlUiPass::draw(const Engine& engine, int width, int height, const UiEventSys
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    program_.use();
-    glUniform2f(program_.uniform("u_screen"), static_cast<float>(width), static_cast<float>(height));
+    for (const GlProgram* p : {&plain_, &program_}) {
+        p->use();
+        glUniform2f(p->uniform("u_screen"), static_cast<float>(width), static_cast<float>(height));
+    }
     glUniform1i(program_.uniform("u_texture"), 0);
     glActiveTexture(GL_TEXTURE0);
     glBindSampler(0, sampler_);
@@ -214,7 +225,12 @@ int GlUiPass::draw(const Engine& engine, int width, int height, const UiEventSys
     int calls = 0;
     for (const Command& c : commands_) {
         if (c.count == 0) continue;
-        glBindTexture(GL_TEXTURE_2D, c.texture);
+        if (c.texture == white_) {
+            plain_.use();
+        } else {
+            program_.use();
+            glBindTexture(GL_TEXTURE_2D, c.texture);
+        }
         glDrawArrays(GL_TRIANGLES, c.first, c.count);
         ++calls;
     }

@@ -47,7 +47,7 @@ private:
 
     GlResources& resources_;
     std::unique_ptr<FontAtlas> font_;
-    GlProgram program_;
+    GlProgram program_, plain_;  // textured, and plain colour
     GLuint vao_ = 0, vbo_ = 0, white_ = 0, sampler_ = 0;
     std::vector<UiVertex> vertices_;
     std::vector<Command> commands_;
