@@ -132,6 +132,7 @@ void BM_RenderCityWithHud(benchmark::State& state) {
     state.counters["max_ms"] = stats.max();
     state.counters["visible"] = renderer->stats().objects - renderer->stats().culled;
     state.counters["draw_calls"] = renderer->stats().draw_calls;
+    state.counters["occluded"] = renderer->stats().occluded;
     if (const char* shot = std::getenv("PELLACOURT_BENCH_SHOT")) renderer->write_png(shot);
     engine.remove_system(*renderer);
     engine.remove_system(ui);

@@ -16,6 +16,8 @@ public:
     float far_clip = 1000;
     Color background{0.53f, 0.71f, 0.92f, 1};
     int depth = 0;
+    // Objects hidden behind nearer ones are left out of the frame; off only to compare.
+    bool occlusion_culling = true;
 
     [[nodiscard]] static Camera* main(const Engine& engine);
 };

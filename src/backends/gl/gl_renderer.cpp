@@ -11,6 +11,7 @@
 #include "platform/light.hpp"
 #include "platform/log.hpp"
 #include "platform/mesh_renderer.hpp"
+#include "platform/occlusion_buffer.hpp"
 #include "platform/render_settings.hpp"
 #include "platform/screen.hpp"
 
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <array>
 #include <cstring>
 
 namespace pc {
@@ -76,17 +78,17 @@ void main() {
 }
 )";
 
-// A full-screen triangle on the far plane; the view ray is linear across the screen, so it
-// is found per vertex and only normalised per pixel.
+// The part of the screen above the horizon, on the far plane; the view ray is linear across
+// the screen, so it is found per vertex and only normalised per pixel.
 const char* kSkyVertex = R"(#version 330 core
+layout(location = 0) in vec2 a_pos;
 uniform vec3 u_forward;
 uniform vec3 u_right;
 uniform vec3 u_up;
 out vec3 v_dir;
 void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    v_dir = u_forward + p.x * u_right + p.y * u_up;
-    gl_Position = vec4(p, 1.0, 1.0);
+    v_dir = u_forward + a_pos.x * u_right + a_pos.y * u_up;
+    gl_Position = vec4(a_pos, 1.0, 1.0);
 }
 )";
 
@@ -100,7 +102,18 @@ out vec4 o_color;
 void main() {
     vec3 dir = normalize(v_dir);
     vec3 c = mix(u_horizon, u_top, smoothstep(0.0, 0.35, dir.y));
-    c += u_sun_color * pow(max(dot(dir, u_sun_dir), 0.0), 800.0);
+    // The sun's disc: the cosine to the power 800 (32 + 3 * 256) by squaring, as pow costs a
+    // logarithm and an exponential per pixel on a software rasteriser.
+    float s = max(dot(dir, u_sun_dir), 0.0);
+    float s32 = s * s;
+    s32 *= s32;
+    s32 *= s32;
+    s32 *= s32;
+    s32 *= s32;
+    float s256 = s32 * s32;
+    s256 *= s256;
+    s256 *= s256;
+    c += u_sun_color * (s32 * s256 * s256 * s256);
     o_color = vec4(c, 1.0);
 }
 )";
@@ -134,6 +147,15 @@ struct MergedVertex {
 // fixed cost per instance that dwarfs drawing a box's twelve triangles.
 constexpr std::size_t kMergeVertexLimit = 256;
 
+// Meshes up to this many triangles also hide what stands behind them; bigger ones cost more
+// to draw into the occlusion buffer than they would save.
+constexpr std::size_t kOccluderIndexLimit = 3 * 64;
+
+// Occlusion cells are about this many pixels across: large enough to fill the buffer in a
+// fraction of a millisecond, small enough for a street's gaps to show what lies beyond.
+constexpr int kOcclusionCellPixels = 4;
+constexpr int kOcclusionMaxWidth = 400;
+
 struct DrawItem {
     const Material* material;
     const Mesh* mesh;
@@ -142,6 +164,8 @@ struct DrawItem {
     bool transparent;
     bool unlit;
     float distance;  // from the eye to the far side of its bounds
+    float nearest;   // from the eye to the near side of its bounds (negative when inside)
+    Aabb bounds;
     Instance instance;
 
     // Items that can share one instanced draw.
@@ -155,7 +179,7 @@ void set_color3(GLint loc, Color c, float k = 1) { glUniform3f(loc, c.r * k, c.g
 }  // namespace
 
 struct GlRenderer::Impl {
-    GLuint instance_vbo = 0, sky_vao = 0, merged_vao = 0, merged_vbo = 0, merged_ibo = 0;
+    GLuint instance_vbo = 0, sky_vao = 0, sky_vbo = 0, merged_vao = 0, merged_vbo = 0, merged_ibo = 0;
     std::vector<MergedVertex> merged_vertices;
     std::vector<std::uint32_t> merged_indices;
     int fb_w = 0, fb_h = 0;
@@ -169,6 +193,7 @@ struct GlRenderer::Impl {
     std::vector<DrawItem> items;
     std::vector<Instance> instances;
     std::vector<DrawItem> reordered;
+    OcclusionBuffer occlusion;
     std::uint64_t frames = 0;
 
     ~Impl() {
@@ -176,6 +201,7 @@ struct GlRenderer::Impl {
         resources.reset();
         if (instance_vbo) glDeleteBuffers(1, &instance_vbo);
         if (sky_vao) glDeleteVertexArrays(1, &sky_vao);
+        if (sky_vbo) glDeleteBuffers(1, &sky_vbo);
         if (merged_vao) glDeleteVertexArrays(1, &merged_vao);
         if (merged_vbo) glDeleteBuffers(1, &merged_vbo);
         if (merged_ibo) glDeleteBuffers(1, &merged_ibo);
@@ -208,11 +234,14 @@ struct GlRenderer::Impl {
     void collect(GameObject& o);
     void draw_scene(int w, int h);
     void prepare_items(Vec3 eye, const Frustum& frustum);
+    void drop_occluded(const Mat4& vp);
+    void sort_items();
     void order_batches();
     void init_merged();
     void draw_merged(std::size_t begin, std::size_t end);
     void draw_items(std::size_t begin, std::size_t end);
     void draw_shadows(const Mat4& vp, const Frustum& frustum);
+    void draw_sky(int w, int h, Color top, Color horizon, Vec3 sun_dir, Color sun_color, float sun_k);
 };
 
 GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
@@ -245,6 +274,12 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const RendererOptions& options, s
     }
     glGenBuffers(1, &s.instance_vbo);
     glGenVertexArrays(1, &s.sky_vao);
+    glGenBuffers(1, &s.sky_vbo);
+    glBindVertexArray(s.sky_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, s.sky_vbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vec2), nullptr);
+    glBindVertexArray(0);
     s.init_merged();
     s.resources = std::make_unique<GlResources>(s.instance_vbo);
     auto font = FontAtlas::load(options.font_path.empty() ? default_font_path() : options.font_path);
@@ -330,11 +365,12 @@ void GlRenderer::Impl::draw_scene(int w, int h) {
     Camera* cam = parts.camera;
     RenderSettings* env = parts.settings;
     Color top = env ? env->sky_top : cam ? cam->background : RenderSettings{}.sky_top;
-    glClearColor(top.r, top.g, top.b, 1);
     glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (!cam) return;
-
+    if (!cam) {
+        glClearColor(top.r, top.g, top.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return;
+    }
     Light* sun = parts.sun;
     Vec3 sun_dir = sun ? -sun->transform().forward() : Vec3{0.4f, 0.8f, -0.3f}.normalized();
     Color sun_color = sun ? sun->color : Light{}.color;
@@ -346,6 +382,10 @@ void GlRenderer::Impl::draw_scene(int w, int h) {
     Color fog = env ? env->fog_color : horizon;
     bool fog_on = !env || env->fog;
     float fog_start = (env ? env->fog_start : RenderSettings{}.fog_start) * cam->far_clip;
+    // Below the horizon the sky is all horizon colour (the sun has set there): the clear paints
+    // it, and only the part above is shaded.
+    glClearColor(horizon.r, horizon.g, horizon.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     Vec3 eye = cam->transform().position();
     Mat4 proj = Mat4::perspective(cam->field_of_view, static_cast<float>(w) / static_cast<float>(h),
@@ -367,20 +407,44 @@ void GlRenderer::Impl::draw_scene(int w, int h) {
         glUniform1i(p->uniform("u_texture"), 0);
     }
     prepare_items(eye, frustum);
+    if (cam->occlusion_culling) drop_occluded(vp);
+    sort_items();
     auto opaque = static_cast<std::size_t>(
         std::find_if(items.begin(), items.end(), [](const DrawItem& d) { return d.transparent; }) -
         items.begin());
     draw_items(0, opaque);
 
-    // The sky goes where no opaque surface is, so hidden pixels cost nothing.
+    draw_sky(w, h, top, horizon, sun_dir, sun_color, sun_k);
+    if (opaque < items.size()) draw_items(opaque, items.size());
+    draw_shadows(vp, frustum);
+    glBindVertexArray(0);
+}
+
+// After the opaque surfaces, so that the depth test keeps it off the pixels they cover.
+void GlRenderer::Impl::draw_sky(int w, int h, Color top, Color horizon, Vec3 sun_dir, Color sun_color, float sun_k) {
+    const Camera& cam = *parts.camera;
+    float ty = std::tan(cam.field_of_view * kDeg2Rad * 0.5f), tx = ty * static_cast<float>(w) / static_cast<float>(h);
+    Quat rot = cam.transform().rotation();
+    Vec3 fwd = rot * Vec3::forward(), right = rot * Vec3::right() * tx, up = rot * Vec3::up() * ty;
+    // The ray through screen point p rises where fwd.y + p.x right.y + p.y up.y > 0: the screen
+    // square cut along that line.
+    auto rise = [&](Vec2 p) { return fwd.y + p.x * right.y + p.y * up.y; };
+    const Vec2 corners[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    std::array<Vec2, 6> above{};
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        Vec2 a = corners[i], b = corners[(i + 1) % 4];
+        float ra = rise(a), rb = rise(b);
+        if (ra > 0) above[n++] = a;
+        if ((ra > 0) != (rb > 0)) above[n++] = a + (b - a) * (ra / (ra - rb));
+    }
+    if (n < 3) return;
+
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);  // the cut's winding follows the camera's roll
     sky.use();
-    float ty = std::tan(cam->field_of_view * kDeg2Rad * 0.5f),
-          tx = ty * static_cast<float>(w) / static_cast<float>(h);
-    Quat rot = cam->transform().rotation();
-    Vec3 fwd = rot * Vec3::forward(), right = rot * Vec3::right() * tx, up = rot * Vec3::up() * ty;
     glUniform3f(sky.uniform("u_forward"), fwd.x, fwd.y, fwd.z);
     glUniform3f(sky.uniform("u_right"), right.x, right.y, right.z);
     glUniform3f(sky.uniform("u_up"), up.x, up.y, up.z);
@@ -389,13 +453,11 @@ void GlRenderer::Impl::draw_scene(int w, int h) {
     glUniform3f(sky.uniform("u_sun_dir"), sun_dir.x, sun_dir.y, sun_dir.z);
     set_color3(sky.uniform("u_sun_color"), sun_color, sun_k);
     glBindVertexArray(sky_vao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindBuffer(GL_ARRAY_BUFFER, sky_vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(n * sizeof(Vec2)), above.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLE_FAN, 0, static_cast<GLsizei>(n));
     glDepthMask(GL_TRUE);
     ++stats.draw_calls;
-
-    if (opaque < items.size()) draw_items(opaque, items.size());
-    draw_shadows(vp, frustum);
-    glBindVertexArray(0);
 }
 
 void GlRenderer::Impl::prepare_items(Vec3 eye, const Frustum& frustum) {
@@ -412,15 +474,41 @@ void GlRenderer::Impl::prepare_items(Vec3 eye, const Frustum& frustum) {
         }
         const Material* m = r->material ? r->material.get() : &fallback;
         const Texture* tex = m->texture && m->texture->valid() ? m->texture.get() : nullptr;
+        float centre = distance(box.center(), eye), radius = box.extents().length();
         items.push_back({m,
                          r->mesh.get(),
                          &r->mesh,
                          tex,
                          m->color.a < 1,
                          m->unlit,
-                         distance(box.center(), eye) + box.extents().length(),
+                         centre + radius,
+                         centre - radius,
+                         box,
                          {model, m->color}});
     }
+}
+
+// Near to far, each object is tested against what stands in front of it and, when opaque
+// and simple, drawn into the buffer for those behind.
+void GlRenderer::Impl::drop_occluded(const Mat4& vp) {
+    std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) { return a.nearest < b.nearest; });
+    int w = std::min(std::max(fb_w / kOcclusionCellPixels, 1), kOcclusionMaxWidth);
+    int h = std::max(static_cast<int>(static_cast<long long>(w) * fb_h / std::max(fb_w, 1)), 1);
+    occlusion.begin(vp, w, h);
+    std::size_t kept = 0;
+    for (DrawItem& d : items) {
+        if (!occlusion.visible(d.bounds)) {
+            ++stats.occluded;
+            continue;
+        }
+        if (!d.transparent && d.mesh->indices.size() <= kOccluderIndexLimit)
+            occlusion.add_occluder(*d.mesh, d.instance.model);
+        items[kept++] = d;
+    }
+    items.resize(kept);
+}
+
+void GlRenderer::Impl::sort_items() {
     // Opaque first, batched by texture, lighting and mesh, each batch near to far so that the
     // depth test rejects hidden pixels early; then see-through ones far to near, for blending.
     std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {

@@ -21,6 +21,7 @@ struct RendererOptions {
 struct RenderStats {
     int objects = 0;     // mesh renderers considered
     int culled = 0;      // of those, outside the view
+    int occluded = 0;    // of those, hidden behind nearer ones
     int batches = 0;     // instanced draws of one mesh with one material
     int draw_calls = 0;  // every draw, sky and UI included
     int ui_quads = 0;
@@ -28,9 +29,10 @@ struct RenderStats {
 
 // Draws the scene at step 8 of the frame: a sky, the mesh renderers lit by the first
 // directional light and the ambient, with fog towards the far plane, blob shadows, then every
-// canvas on top. It draws into its own frame buffer, copies that to the window and calls
-// `present`, so a screenshot can be taken of the last frame at any time. Needs a current
-// OpenGL 3.3 core context.
+// canvas on top. Objects outside the view, or hidden behind nearer ones, are left out before
+// anything is drawn. It draws into the window's back buffer and calls `present`; a screenshot
+// draws the last frame again, so one can be taken at any time. Needs a current OpenGL 3.3
+// core context.
 class GlRenderer final : public System, public Screenshot {
 public:
     [[nodiscard]] static std::unique_ptr<GlRenderer> create(const RendererOptions& options,

@@ -158,6 +158,16 @@ TEST_F(GlRendererTest, SceneWithObjectsAndUiShowsSkyPanelAndLitBoxWhereExpected)
     EXPECT_GT(colours.size(), 20u);
 }
 
+// The sky is drawn, not just cleared to: the horizon colour at eye level, the top colour above.
+TEST_F(GlRendererTest, SkyRunsFromTheHorizonColourAtEyeLevelToTheTopColour) {
+    camera();
+    box({0, 1, 0}, make_material("Grey", {0.5f, 0.5f, 0.5f, 1}));  // meshes drawn first must not hide it
+    TexturePtr img = shoot();
+    ASSERT_TRUE(img);
+    expect_near(at(*img, 10, kH / 2), RenderSettings{}.sky_horizon, 3);
+    expect_near(at(*img, 10, kH - 1), kSkyTop, 3);
+}
+
 TEST_F(GlRendererTest, PanelGroupOpacityBlendsThePanelOverWhatIsBehind) {
     camera();
     GameObject& canvas = test::ui_canvas(w);
@@ -244,6 +254,23 @@ TEST_F(GlRendererTest, ObjectsOutsideTheViewAreCulledAndSharedMaterialsDrawInOne
     auto lit = [&](float ambient, float sun_part) { return 0.5f * (ambient + sun_part * d); };
     expect_near(at(*img, kW / 2, 93),
                 {lit(env.ambient.r, sun.color.r), lit(env.ambient.g, sun.color.g), lit(env.ambient.b, sun.color.b), 1}, 3);
+}
+
+TEST_F(GlRendererTest, ObjectsHiddenBehindNearerOnesAreLeftOutWithoutChangingThePicture) {
+    camera();
+    auto grey = make_material("Grey", {0.5f, 0.5f, 0.5f, 1});
+    box({0, 2, 0}, grey, "Wall").transform().set_local_scale({8, 6, 1});
+    auto red = make_material("Red", {0.9f, 0.1f, 0.1f, 1});
+    for (float x : {-1.0f, 1.0f}) box({x, 2, 5}, red, "BehindTheWall");
+    box({0, 2, 20}, red, "FarBehindTheWall");
+    box({6, 1, 5}, red, "BesideTheWall");
+    TexturePtr culled = shoot();
+    EXPECT_EQ(renderer->stats().occluded, 3);
+    Camera::main(w.engine)->occlusion_culling = false;
+    TexturePtr full = shoot();
+    EXPECT_EQ(renderer->stats().occluded, 0);
+    ASSERT_TRUE(culled && full);
+    EXPECT_EQ(culled->rgba, full->rgba);
 }
 
 TEST_F(GlRendererTest, ScreenshotBeforeAnyFrameFailsWithALogLine) {
