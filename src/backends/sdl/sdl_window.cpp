@@ -5,11 +5,32 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
+#include <sched.h>
+
 namespace pc {
+namespace {
+
+// Mesa's software rasteriser hands a frame's tiles to one thread per core. Woken together, two
+// of them often land on the same core, and the frame then takes as long as on one core (one
+// frame in ten or twenty on two cores). With twice as many threads, the others take over the
+// tiles of one that waits. Read when the driver starts; a value set by the user wins, and
+// other drivers ignore it.
+void spread_software_rasteriser() {
+    cpu_set_t cpus;
+    if (std::getenv("LP_NUM_THREADS") || sched_getaffinity(0, sizeof cpus, &cpus) != 0) return;
+    int cores = CPU_COUNT(&cpus);
+    if (cores < 2) return;  // one core rasterises on the calling thread
+    setenv("LP_NUM_THREADS", std::to_string(std::min(2 * cores, 16)).c_str(), 0);
+}
+
+}  // namespace
 
 std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& o, std::string& error) {
+    spread_software_rasteriser();
     if (o.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     // Touches and mouse clicks arrive as what they are; none is copied into the other.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
