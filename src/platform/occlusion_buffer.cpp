@@ -39,6 +39,7 @@ void OcclusionBuffer::add_occluder(const Mesh& mesh, const Mat4& model) {
     projected_.resize(mesh.vertices.size());
     in_front_.assign(mesh.vertices.size(), false);
     bool all_in_front = true;
+    float nearest_w = kEmpty, farthest_w = 0;
     for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
         Clip c = to_clip(m, mesh.vertices[i].position);
         // In front of the near plane (or behind the eye) the projection folds over.
@@ -46,11 +47,18 @@ void OcclusionBuffer::add_occluder(const Mesh& mesh, const Mat4& model) {
             all_in_front = false;
             continue;
         }
+        nearest_w = std::min(nearest_w, c.w);
+        farthest_w = std::max(farthest_w, c.w);
         float inv = 1 / c.w;
         projected_[i] = {(c.x * inv + 1) * hw, (c.y * inv + 1) * hh, c.z * inv};
         in_front_[i] = true;
     }
-    if (mesh.convex && all_in_front) add_outline(projected_);
+    if (mesh.convex && all_in_front) {
+        add_outline(projected_);
+        // The outline's one depth is a fair stand-in unless the mesh reaches much nearer than
+        // its far end (a long wall seen along its length); then its faces go in as well.
+        if (farthest_w < 2 * nearest_w) return;
+    }
     const auto n = static_cast<std::uint32_t>(mesh.vertices.size());
     for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
         std::uint32_t a = mesh.indices[i], b = mesh.indices[i + 1], c = mesh.indices[i + 2];
@@ -181,10 +189,13 @@ bool OcclusionBuffer::visible(const Aabb& box) const {
     // Every cell the box's outline overlaps, edges included.
     auto cell = [](float v, int size) { return static_cast<int>(std::clamp(v, 0.0f, static_cast<float>(size - 1))); };
     int i0 = cell(min_x, width_), i1 = cell(max_x, width_), j0 = cell(min_y, height_), j1 = cell(max_y, height_);
+    // Most boxes tested are hidden, so whole rows are read without stopping early (which lets
+    // the compiler use vector compares).
     for (int j = j0; j <= j1; ++j) {
         const float* row = &depth_[static_cast<std::size_t>(j) * static_cast<std::size_t>(width_)];
-        for (int i = i0; i <= i1; ++i)
-            if (row[i] > nearest) return true;
+        bool seen = false;
+        for (int i = i0; i <= i1; ++i) seen |= row[i] > nearest;
+        if (seen) return true;
     }
     return false;
 }

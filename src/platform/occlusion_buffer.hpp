@@ -24,7 +24,8 @@ public:
     // Adds what `mesh` placed by `model` hides: its triangles that face the eye (those that
     // wind clockwise on screen, as the renderer draws them), and for a convex mesh its whole
     // outline at its farthest depth, which also covers the cells along its edges that no single
-    // triangle covers whole. Triangles reaching in front of the near plane are left out.
+    // triangle covers whole (a convex mesh not much deeper than it is far away goes in by its
+    // outline alone). Triangles reaching in front of the near plane are left out.
     void add_occluder(const Mesh& mesh, const Mat4& model);
 
     // False only when the box is certainly hidden behind what has been added so far, or lies
