@@ -18,8 +18,8 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstddef>
 #include <array>
+#include <cstddef>
 #include <cstring>
 
 namespace pc {
@@ -443,7 +443,7 @@ void GlRenderer::Impl::draw_sky(int w, int h, Color top, Color horizon, Vec3 sun
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);  // the cut's winding follows the camera's roll
+    glDisable(GL_CULL_FACE);  // the fan winds the other way from the meshes' outward faces
     sky.use();
     glUniform3f(sky.uniform("u_forward"), fwd.x, fwd.y, fwd.z);
     glUniform3f(sky.uniform("u_right"), right.x, right.y, right.z);
