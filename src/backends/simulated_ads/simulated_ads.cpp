@@ -138,41 +138,49 @@ public:
     }
 
 private:
+    // What both kinds of full-screen ad share: shown at most once, never after release.
     // Game thread only, apart from the shared_ptr handed through the report thread.
-    class Interstitial final : public InterstitialAd {
+    template <class Ad>
+    class Simulated : public Ad {
     public:
-        Interstitial(SimulatedAds& owner, AdResponseInfo info) : owner_(owner), info_(std::move(info)) {}
+        Simulated(SimulatedAds& owner, AdResponseInfo info, const char* kind)
+            : owner_(owner), info_(std::move(info)), kind_(kind) {}
         [[nodiscard]] bool can_show() const override { return !released_ && !shown_; }
-        void show() override {
-            if (!can_show()) {
-                log_warning("Simulated interstitial asked to show while it cannot; ignored");
-                return;
-            }
-            shown_ = true;
-            if (owner_.roll(owner_.settings_.show_failure_rate)) return;
-            owner_.cards_.present({.title = "Advertisement", .seconds = owner_.settings_.ad_seconds});
-        }
         void release() override { released_ = true; }
         [[nodiscard]] bool is_released() const override { return released_; }
         [[nodiscard]] AdResponseInfo response_info() const override { return info_; }
 
-    private:
+    protected:
+        // Marks the ad shown; false when it may not be, or the simulated show fails.
+        bool start_show() {
+            if (!can_show()) {
+                log_warning("Simulated {} asked to show while it cannot; ignored", kind_);
+                return false;
+            }
+            shown_ = true;
+            return !owner_.roll(owner_.settings_.show_failure_rate);
+        }
         SimulatedAds& owner_;
+
+    private:
         AdResponseInfo info_;
+        const char* kind_;
         bool released_ = false, shown_ = false;
     };
 
-    class Rewarded final : public RewardedAd {
+    class Interstitial final : public Simulated<InterstitialAd> {
     public:
-        Rewarded(SimulatedAds& owner, AdResponseInfo info) : owner_(owner), info_(std::move(info)) {}
-        [[nodiscard]] bool can_show() const override { return !released_ && !shown_; }
+        Interstitial(SimulatedAds& owner, AdResponseInfo info) : Simulated(owner, std::move(info), "interstitial") {}
+        void show() override {
+            if (start_show()) owner_.cards_.present({.title = "Advertisement", .seconds = owner_.settings_.ad_seconds});
+        }
+    };
+
+    class Rewarded final : public Simulated<RewardedAd> {
+    public:
+        Rewarded(SimulatedAds& owner, AdResponseInfo info) : Simulated(owner, std::move(info), "rewarded ad") {}
         void show(RewardCallback on_reward) override {
-            if (!can_show()) {
-                log_warning("Simulated rewarded ad asked to show while it cannot; ignored");
-                return;
-            }
-            shown_ = true;
-            if (owner_.roll(owner_.settings_.show_failure_rate)) return;
+            if (!start_show()) return;
             SimulatedAds& owner = owner_;
             owner_.cards_.present({.title = "Rewarded ad",
                                    .seconds = owner_.settings_.ad_seconds,
@@ -184,14 +192,6 @@ private:
                                        });
                                    }});
         }
-        void release() override { released_ = true; }
-        [[nodiscard]] bool is_released() const override { return released_; }
-        [[nodiscard]] AdResponseInfo response_info() const override { return info_; }
-
-    private:
-        SimulatedAds& owner_;
-        AdResponseInfo info_;
-        bool released_ = false, shown_ = false;
     };
 
     // Empty when the load fills.
