@@ -5,6 +5,16 @@
 namespace pc {
 namespace {
 
+// The driver's log of a shader or program whose compile or link failed.
+template <class GetParameter, class GetLog>
+std::string info_log(GLuint object, GetParameter get_parameter, GetLog get_log) {
+    GLint len = 0;
+    get_parameter(object, GL_INFO_LOG_LENGTH, &len);
+    std::vector<char> log(static_cast<std::size_t>(len > 0 ? len : 1));
+    get_log(object, len, nullptr, log.data());
+    return log.data();
+}
+
 GLuint compile(GLenum type, const char* src, std::string& error) {
     GLuint s = glCreateShader(type);
     glShaderSource(s, 1, &src, nullptr);
@@ -12,11 +22,7 @@ GLuint compile(GLenum type, const char* src, std::string& error) {
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
     if (!ok) {
-        GLint len = 0;
-        glGetShaderiv(s, GL_INFO_LOG_LENGTH, &len);
-        std::vector<char> log(static_cast<std::size_t>(len > 0 ? len : 1));
-        glGetShaderInfoLog(s, len, nullptr, log.data());
-        error = log.data();
+        error = info_log(s, glGetShaderiv, glGetShaderInfoLog);
         glDeleteShader(s);
         return 0;
     }
@@ -46,11 +52,7 @@ bool GlProgram::build(const char* vertex, const char* fragment, std::string& err
     GLint ok = 0;
     glGetProgramiv(id_, GL_LINK_STATUS, &ok);
     if (!ok) {
-        GLint len = 0;
-        glGetProgramiv(id_, GL_INFO_LOG_LENGTH, &len);
-        std::vector<char> log(static_cast<std::size_t>(len > 0 ? len : 1));
-        glGetProgramInfoLog(id_, len, nullptr, log.data());
-        error = log.data();
+        error = info_log(id_, glGetProgramiv, glGetProgramInfoLog);
         return false;
     }
     return true;
