@@ -15,6 +15,7 @@
 #include "backends/sdl/sdl_window.hpp"
 #include "backends/simulated_ads/simulated_ads.hpp"
 #include "backends/sqlite/sqlite_prefs.hpp"
+#include "content/content_data.hpp"
 #include "content/scenes.hpp"
 #include "platform/app_events.hpp"
 #include "platform/audio_pause.hpp"
@@ -85,8 +86,8 @@ public:
           audio_(engine_, opt.headless || opt.offscreen),
           ads_(engine_, SimulatedAdSettings::parse(opt.ads)) {
         engine_.set_prefs(*prefs_);
-        engine_.set_service<AppServices>(opt.headless || opt.offscreen ? static_cast<AppServices*>(&headless_app_)
-                                                                       : &desktop_app_);
+        engine_.set_service<AppServices>(
+            opt.headless || opt.offscreen ? static_cast<AppServices*>(&headless_app_) : &desktop_app_);
         engine_.set_service<WallClock>(&wall_clock_);
         engine_.set_service<Files>(&files_);
         engine_.set_service<Web>(&web_);
@@ -102,8 +103,12 @@ public:
     // there is no display to draw on.
     bool open_display(const Options& opt, std::string& error) {
         auto d = std::make_unique<Display>();
-        d->window = SdlWindow::open({.width = opt.width, .height = opt.height, .fullscreen = opt.fullscreen,
-                                     .offscreen = opt.offscreen, .vsync = true, .max_fps = opt.max_fps},
+        d->window = SdlWindow::open({.width = opt.width,
+                                     .height = opt.height,
+                                     .fullscreen = opt.fullscreen,
+                                     .offscreen = opt.offscreen,
+                                     .vsync = true,
+                                     .max_fps = opt.max_fps},
                                     error);
         if (!d->window) return false;
         d->renderer = GlRenderer::create({}, error);
@@ -177,10 +182,21 @@ int list_scene_objects(const std::string& name) {
     return 0;
 }
 
+int check_assets(const std::string& folder) {
+    const GameContent c =
+        load_content(folder.empty() ? default_content_folder() : std::filesystem::path(folder));
+    for (const std::string& e : c.errors) fmt::print(stderr, "{}\n", e);
+    fmt::print("{}: {} bikes, {} missions, {} reward days, {} shop items, {} buildings; {} faults\n",
+               c.folder.string(), c.bikes.size(), c.missions.size(), c.reward_days.size(), c.shop.size(),
+               c.city.buildings.size(), c.errors.size());
+    return c.complete() ? 0 : 1;
+}
+
 // Runs frames as the clock goes until a quit is asked for: paced by vsync in a window, by
 // sleeping to the frame rate otherwise.
 void run_live(Game& game, int fps, bool paced_by_display, FrameStats& stats) {
-    const auto step = std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(1.0 / fps));
+    const auto step =
+        std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(1.0 / fps));
     auto last = SteadyClock::now();
     auto next = last;
     while (!g_stop && !game.app().quit_requested()) {
@@ -214,7 +230,7 @@ void add_shot_command(ScenarioRunner& runner, GlRenderer* renderer) {
     });
 }
 
-} // namespace
+}  // namespace
 
 int run_application(int argc, char** argv) {
     ParsedOptions parsed = parse_options(std::vector<std::string>(argv + 1, argv + argc));
@@ -228,6 +244,8 @@ int run_application(int argc, char** argv) {
         return 0;
     }
     set_trace_enabled(opt.trace);
+    if (opt.check_assets) return check_assets(opt.assets);
+    if (!opt.assets.empty()) set_game_content(load_content(opt.assets));
     if (!opt.list_objects.empty()) return list_scene_objects(opt.list_objects);
 
     std::optional<ParsedScript> script;
@@ -267,7 +285,8 @@ int run_application(int argc, char** argv) {
         }
     }
     if (!opt.screenshot.empty() && !game.renderer()) {
-        fmt::print(stderr, "pellacourt: --screenshot needs the renderer: run in a window or with --offscreen\n");
+        fmt::print(stderr,
+                   "pellacourt: --screenshot needs the renderer: run in a window or with --offscreen\n");
         return 2;
     }
 
@@ -306,4 +325,4 @@ int run_application(int argc, char** argv) {
     return code;
 }
 
-} // namespace pc
+}  // namespace pc

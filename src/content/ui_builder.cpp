@@ -1,5 +1,7 @@
 #include "content/ui_builder.hpp"
 
+#include "content/operations.hpp"
+
 #include "platform/ui/button.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/image.hpp"
@@ -54,4 +56,11 @@ Button& button(Scene& scene, GameObject& parent, std::string name, std::string c
     return b;
 }
 
-} // namespace pc::ui
+Button& control(Scene& scene, GameObject& parent, std::string name, std::string caption, Vec2 pos,
+                const std::string& operation, Vec2 size, std::optional<int> argument) {
+    std::function<void()> call = bind_operation(scene, operation, argument);
+    if (!call) call = [] {};  // the fault was logged when binding; the button stays inert
+    return button(scene, parent, std::move(name), std::move(caption), pos, operation, std::move(call), size);
+}
+
+}  // namespace pc::ui

@@ -1,6 +1,9 @@
 #include "content/scenes.hpp"
+#include "core/scene_names.hpp"
 
+#include "content/content_data.hpp"
 #include "content/game_audio.hpp"
+#include "menu/vehicle_lock_hander.hpp"
 #include "platform/prefs.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/canvas_group.hpp"
@@ -23,7 +26,7 @@ struct MainMenuSceneTest : ::testing::Test {
     void load() {
         w.engine.set_service<WallClock>(&clock);
         register_scenes(w.engine.scenes());
-        w.engine.scenes().load(kMainMenuScene);
+        w.engine.scenes().load(scene_names::kMainMenu);
         w.step(2);
     }
     std::string text(std::string_view name) {
@@ -82,7 +85,7 @@ TEST_F(MainMenuSceneTest, TheGarageBrowsesTheBikesAndPlayLoadsTheGameplayScene) 
     w.run_for(1.05);
     EXPECT_EQ(mw.sounds("Start"), 1);
     w.run_for(1.0);
-    EXPECT_EQ(w.engine.active_scene().name(), kGameplayScene);
+    EXPECT_EQ(w.engine.active_scene().name(), scene_names::kGameplay);
 }
 
 TEST_F(MainMenuSceneTest, EscapeOpensTheExitPanelWhoseYesQuits) {
@@ -130,5 +133,18 @@ TEST_F(MainMenuSceneTest, TheDailyChestOpensAndPaysTheFirstDayWhenDue) {
     EXPECT_EQ(mw.sounds("ChestCollect"), 1);
 }
 
-} // namespace
-} // namespace pc::test
+// The garage shows the content's bikes in its order, the first one owned from the start.
+TEST_F(MainMenuSceneTest, TheGarageListsTheContentsBikesInItsOrder) {
+    load();
+    const auto& bikes = game_content().bikes;
+    auto* lock = w.find("VehicleLockHander")->get_component<VehicleLockHander>();
+    ASSERT_EQ(lock->AllVehicles.size(), bikes.size());
+    for (std::size_t i = 0; i < bikes.size(); ++i) {
+        EXPECT_EQ(lock->AllVehicles[i].VehiclePrice, bikes[i].price) << i;
+        EXPECT_TRUE(w.find("VehicleObject" + std::to_string(i))) << i;
+    }
+    EXPECT_FALSE(lock->AllVehicles[0].LockStatus);
+}
+
+}  // namespace
+}  // namespace pc::test
