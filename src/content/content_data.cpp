@@ -321,8 +321,13 @@ void read_missions(const json& doc, FileReader& r, GameContent& c) {
             r.fail(p + ".follow",
                    fmt::format("expected the name of one of this mission's objects, found \"{}\"",
                                mission.follow));
-        if (mission.kind == "speed_gate")
+        if (mission.kind == "speed_gate") {
             mission.required_speed_kmh = static_cast<float>(r.number(m, p, "required_speed_kmh", 10, 400, 0));
+            // The offer must state the speed as the player reads it.
+            const std::string wanted = fmt::format("{} km/h", std::lround(mission.required_speed_kmh));
+            if (mission.required_speed_kmh > 0 && mission.description.find(wanted) == std::string::npos)
+                r.fail(p + ".description", fmt::format("expected the speed to reach, \"{}\"", wanted));
+        }
         if (mission.kind == "follow") {
             mission.safe_distance = static_cast<float>(r.number(m, p, "safe_distance", 5, 1000, 100));
             // The courier must end its drive on the finish line, or the mission can never be won.

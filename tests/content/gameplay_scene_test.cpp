@@ -184,5 +184,25 @@ TEST_F(GameplayScene, RidesTheContentsBikesInItsOrder) {
     EXPECT_FALSE(w.find("Vehicle" + std::to_string(bikes.size())));
 }
 
+// The city's helpers run: the helicopter's rotor turns, and each zone's sign turns to the camera.
+TEST_F(GameplayScene, TheRotorTurnsAndZoneSignsFaceTheCamera) {
+    GameObject* rotor = w.find("HeliWings");
+    ASSERT_TRUE(rotor);
+    const Vec3 before = rotor->transform().right();
+    w.run_for(0.1, 0.02);
+    EXPECT_LT(dot(before, rotor->transform().right()), 0.9f);  // 72 degrees in 0.1 s
+
+    GameObject* zone = w.find("MissionZone0");
+    GameObject* cam = w.find("Main Camera");
+    ASSERT_TRUE(zone && cam);
+    GameObject* sign = zone->find_child("ZoneSign");
+    ASSERT_TRUE(sign);
+    Vec3 to_camera = cam->transform().position() - sign->transform().position();
+    to_camera.y = 0;
+    Vec3 facing = sign->transform().forward();
+    facing.y = 0;
+    EXPECT_GT(dot(to_camera.normalized(), facing.normalized()), 0.99f);
+}
+
 }  // namespace
 }  // namespace pc::test

@@ -4,6 +4,7 @@
 #include "content/content_data.hpp"
 #include "content/game_audio.hpp"
 #include "menu/vehicle_lock_hander.hpp"
+#include "platform/camera.hpp"
 #include "platform/prefs.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/canvas_group.hpp"
@@ -144,6 +145,24 @@ TEST_F(MainMenuSceneTest, TheGarageListsTheContentsBikesInItsOrder) {
         EXPECT_TRUE(w.find("VehicleObject" + std::to_string(i))) << i;
     }
     EXPECT_FALSE(lock->AllVehicles[0].LockStatus);
+}
+
+// Behind the menu the camera orbits by itself; in the garage the bike's stand turns and the
+// view narrows to the garage's field of view.
+TEST_F(MainMenuSceneTest, TheCameraOrbitsAndTheGarageStandTurns) {
+    load();
+    GameObject* cam = w.find("Main Camera");
+    const Vec3 start = cam->transform().position();
+    w.run_for(10);  // the idle turn eases in
+    EXPECT_GT(distance(cam->transform().position(), start), 0.5f);
+
+    GameObject* stand = w.find("GarageTurntable");
+    ASSERT_TRUE(stand);
+    press_and_settle("EnablePanel_Garage");
+    const Vec3 facing = stand->transform().forward();
+    w.run_for(2);
+    EXPECT_LT(dot(facing, stand->transform().forward()), 0.9999f);
+    EXPECT_NEAR(cam->get_component<Camera>()->field_of_view, 35, 8);
 }
 
 }  // namespace
