@@ -35,7 +35,7 @@ namespace pc {
 namespace {
 
 // The garage's field of view: a little narrower than the menu's, so the bike fills the view.
-constexpr float kGarageFieldOfView = 35;
+constexpr float kGarageFieldOfView = 50;
 
 // Positions in Panels; the objects are named Panels0 to Panels5 after the field.
 enum PanelIndex { kMain, kGarage, kSettings, kShop, kLoading, kExit, kPanelCount };
@@ -180,10 +180,10 @@ void build_main_menu_scene(Scene& s) {
     focus.transform().set_position({0, 0.4f, 0});
     auto& orbit = cam.add_component<CameraRotate>();
     orbit.targetObject = focus;
-    orbit.averageDistance = 4.5f;
+    orbit.averageDistance = 6;
     orbit.minDistance = 2.5f;
     orbit.maxDistance = 8;
-    orbit.yDeg = 15;
+    orbit.yDeg = 22;
 
     GameObject& env = s.create("Envirnment");
     env.set_active(false);

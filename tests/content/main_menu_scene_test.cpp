@@ -162,7 +162,7 @@ TEST_F(MainMenuSceneTest, TheCameraOrbitsAndTheGarageStandTurns) {
     const Vec3 facing = stand->transform().forward();
     w.run_for(2);
     EXPECT_LT(dot(facing, stand->transform().forward()), 0.9999f);
-    EXPECT_NEAR(cam->get_component<Camera>()->field_of_view, 35, 8);
+    EXPECT_NEAR(cam->get_component<Camera>()->field_of_view, 50, 8);
 }
 
 }  // namespace
