@@ -413,6 +413,70 @@ void read_city(const json& doc, FileReader& r, GameContent& c) {
     }
 }
 
+// Every caption the scenes show that is the game's own; texts.json must give each, and no other.
+constexpr const char* kTextKeys[] = {
+    "previous",
+    "next",
+    "play",
+    "buy",
+    "watch_video",
+    "not_enough_cash",
+    "back",
+    "close",
+    "daily_reward",
+    "pellacourt",
+    "settings",
+    "shop",
+    "exit",
+    "free_cash",
+    "rate_us",
+    "more_games",
+    "music",
+    "effects",
+    "loading",
+    "quit_question",
+    "yes",
+    "no",
+    "pause",
+    "double_fuel",
+    "too_slow",
+    "accept",
+    "decline",
+    "mission_complete",
+    "continue",
+    "mission_failed",
+    "restart",
+    "paused",
+    "resume",
+    "menu",
+    "garage",
+    "out_of_fuel",
+    "refill",
+    "mission_complete_popup",
+    "mission_failed_popup",
+    "loading_caption",
+};
+
+void read_texts(const json& doc, FileReader& r, GameContent& c) {
+    if (!r.object(doc, "$", {"texts"})) return;
+    const json* t = r.field(doc, "$", "texts", true);
+    if (!t) return;
+    if (!t->is_object()) {
+        r.fail("$.texts", "expected an object of captions");
+        return;
+    }
+    for (const auto& [key, value] : t->items()) {
+        if (std::none_of(std::begin(kTextKeys), std::end(kTextKeys), [&](const char* k) { return key == k; }))
+            r.fail("$.texts." + key, "unknown key");
+        else if (!value.is_string() || value.get_ref<const std::string&>().empty())
+            r.fail("$.texts." + key, "expected a non-empty string");
+        else
+            c.texts.emplace(key, value.get<std::string>());
+    }
+    for (const char* k : kTextKeys)
+        if (!t->contains(k)) r.fail(std::string("$.texts.") + k, "missing");
+}
+
 // Rules between files: what one file says must fit what another holds.
 void check_across(GameContent& c) {
     const Vec2 half = c.city.half_extent;
@@ -464,9 +528,9 @@ GameContent load_content(const std::filesystem::path& folder) {
         void (*read)(const json&, FileReader&, GameContent&);
     };
     // The city comes first: the missions' zones are checked against it.
-    for (File f :
-         {File{"city.json", read_city}, File{"bikes.json", read_bikes}, File{"missions.json", read_missions},
-          File{"daily_rewards.json", read_rewards}, File{"shop.json", read_shop}}) {
+    for (File f : {File{"city.json", read_city}, File{"bikes.json", read_bikes},
+                   File{"missions.json", read_missions}, File{"daily_rewards.json", read_rewards},
+                   File{"shop.json", read_shop}, File{"texts.json", read_texts}}) {
         auto doc = read_json(folder / f.name, c.errors);
         if (!doc) continue;
         FileReader reader(f.name, c.errors);
@@ -483,6 +547,12 @@ std::filesystem::path default_content_folder() {
 const GameContent& game_content() {
     if (!current()) set_game_content(load_content(default_content_folder()));
     return *current();
+}
+
+std::string ui_text(std::string_view key) {
+    const auto& texts = game_content().texts;
+    auto it = texts.find(key);
+    return it != texts.end() ? it->second : "[" + std::string(key) + "]";
 }
 
 void set_game_content(GameContent content) {

@@ -3,7 +3,10 @@
 #include "platform/math.hpp"
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pc {
@@ -85,6 +88,7 @@ struct GameContent {
     float reward_wait_hours = 24;
     std::vector<ShopItem> shop;
     CityContent city;
+    std::map<std::string, std::string, std::less<>> texts;  // the UI's own captions by key
     // One line per fault found: "file: JSON path: what was expected".
     std::vector<std::string> errors;
 
@@ -102,5 +106,9 @@ struct GameContent {
 // one was set.
 [[nodiscard]] const GameContent& game_content();
 void set_game_content(GameContent content);
+
+// The caption `key` of the current content's texts.json; "[key]" when it is missing, so a gap
+// shows on screen instead of a blank control.
+[[nodiscard]] std::string ui_text(std::string_view key);
 
 }  // namespace pc

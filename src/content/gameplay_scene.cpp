@@ -413,8 +413,8 @@ void build_gameplay_scene(Scene& s) {
 
     GameObject& controls = element(s, canvas, "GameControls", {}, {1920, 1080});
     gm.GameControls = controls;
-    control(s, controls, "PauseResumeGame_Pause", "II", {860, 440}, "GameplayManager.PauseResumeGame",
-            {120, 120}, 1);
+    control(s, controls, "PauseResumeGame_Pause", ui_text("pause"), {860, 440},
+            "GameplayManager.PauseResumeGame", {120, 120}, 1);
     gm.FuelImageFillBar =
         image(s, controls, "FuelImageFillBar", {0.95f, 0.75f, 0.1f, 1}, {-700, 440}, {400, 40});
     gm.FuelImageFillBar->fill_method = FillMethod::Horizontal;
@@ -431,7 +431,7 @@ void build_gameplay_scene(Scene& s) {
     gm.PercentageGroup = percentage;
     gm.DoubleFuelRemainingTextPercentage =
         label(s, percentage, "DoubleFuelRemainingTextPercentage", "", {}, {140, 60}, 32);
-    Button& double_fuel = control(s, controls, "DoubleRewardButton", "2X FUEL", {-700, 300},
+    Button& double_fuel = control(s, controls, "DoubleRewardButton", ui_text("double_fuel"), {-700, 300},
                                   "GameplayManager.WatchDOubleFuelAd", {260, 90});
     gm.DoubleRewardButton = double_fuel.game_object();
     gm.WatchVideoImage =
@@ -450,7 +450,7 @@ void build_gameplay_scene(Scene& s) {
     hud.short_description = label(s, canvas, "MissionShortDiscription", "", {0, 250}, {900, 60}, 34);
     hud.timer = label(s, canvas, "TimmerText", "", {0, 300}, {200, 60}, 40);
     GameObject& too_slow =
-        label(s, canvas, "TooSlowPopup", "TOO SLOW!", {0, 120}, {600, 90}, 56).game_object();
+        label(s, canvas, "TooSlowPopup", ui_text("too_slow"), {0, 120}, {600, 90}, 56).game_object();
     too_slow.set_active(false);
     hide_after(too_slow, kNoticeTime);
     hud.too_slow = too_slow;
@@ -463,41 +463,42 @@ void build_gameplay_scene(Scene& s) {
     mm.MissionTitleText = label(s, info, "MissionTitleText", "", {0, 250}, {1000, 90}, 56);
     mm.MissionDescriptionText = label(s, info, "MissionDescriptionText", "", {0, 80}, {1200, 200}, 36);
     mm.WinAmountText = label(s, info, "WinAmountText", "", {0, -80}, {400, 80}, 48);
-    control(s, info, "AcceptMission", "ACCEPT", {-250, -300}, "MissionManager.AcceptMission");
-    control(s, info, "DeclineMission", "DECLINE", {250, -300}, "MissionManager.DeclineMission");
+    control(s, info, "AcceptMission", ui_text("accept"), {-250, -300}, "MissionManager.AcceptMission");
+    control(s, info, "DeclineMission", ui_text("decline"), {250, -300}, "MissionManager.DeclineMission");
     mm.MissionShortDiscription = hud.short_description;
     mm.TimmerText = hud.timer;
     mm.MissionInfoPanel = info;
 
     GameObject& complete = panel(s, canvas, "MissionCompletePanel", {0, 0.2f, 0, 0.85f});
     gm.MissionCompletePanel = complete;
-    label(s, complete, "Title", "MISSION COMPLETE", {0, 250}, {1000, 100}, 64);
+    label(s, complete, "Title", ui_text("mission_complete"), {0, 250}, {1000, 100}, 64);
     mm.CashWonText = label(s, complete, "CashWonText", "", {0, 80}, {400, 80}, 56);
     gm.CashText.push_back(label(s, complete, "CashText1", "0", {0, -20}, {400, 60}));
-    control(s, complete, "Continue", "CONTINUE", {0, -250}, "GameplayManager.Continue");
+    control(s, complete, "Continue", ui_text("continue"), {0, -250}, "GameplayManager.Continue");
     GameObject& failed = panel(s, canvas, "MissionFailedPanel", {0.25f, 0, 0, 0.85f});
     gm.MissionFailedPanel = failed;
-    label(s, failed, "Title", "MISSION FAILED", {0, 250}, {1000, 100}, 64);
-    control(s, failed, "Continue_Failed", "CONTINUE", {0, -100}, "GameplayManager.Continue");
-    control(s, failed, "RestartGame_Failed", "RESTART", {0, -250}, "GameplayManager.RestartGame");
+    label(s, failed, "Title", ui_text("mission_failed"), {0, 250}, {1000, 100}, 64);
+    control(s, failed, "Continue_Failed", ui_text("continue"), {0, -100}, "GameplayManager.Continue");
+    control(s, failed, "RestartGame_Failed", ui_text("restart"), {0, -250}, "GameplayManager.RestartGame");
 
     GameObject& paused = panel(s, canvas, "GamePausedPanel", {0, 0, 0, 0.8f});
     gm.GamePausedPanel = paused;
-    label(s, paused, "Title", "PAUSED", {0, 350}, {800, 100}, 64);
-    control(s, paused, "PauseResumeGame_Resume", "RESUME", {0, 150}, "GameplayManager.PauseResumeGame", {},
-            0);
-    control(s, paused, "RestartGame", "RESTART", {0, 20}, "GameplayManager.RestartGame");
-    control(s, paused, "GoToMainMenu", "MENU", {0, -110}, "GameplayManager.GoToMainMenu");
-    control(s, paused, "GoToGarage", "GARAGE", {0, -240}, "GameplayManager.GoToGarage");
-    control(s, paused, "RateUs", "RATE US", {0, -370}, "GameplayManager.RateUs");
+    label(s, paused, "Title", ui_text("paused"), {0, 350}, {800, 100}, 64);
+    control(s, paused, "PauseResumeGame_Resume", ui_text("resume"), {0, 150},
+            "GameplayManager.PauseResumeGame", {}, 0);
+    control(s, paused, "RestartGame", ui_text("restart"), {0, 20}, "GameplayManager.RestartGame");
+    control(s, paused, "GoToMainMenu", ui_text("menu"), {0, -110}, "GameplayManager.GoToMainMenu");
+    control(s, paused, "GoToGarage", ui_text("garage"), {0, -240}, "GameplayManager.GoToGarage");
+    control(s, paused, "RateUs", ui_text("rate_us"), {0, -370}, "GameplayManager.RateUs");
 
     GameObject& fuel = panel(s, canvas, "FuelPanel", {0.1f, 0.1f, 0, 0.85f});
     gm.FuelPanel = fuel;
-    label(s, fuel, "Title", "OUT OF FUEL", {0, 200}, {800, 100}, 64);
-    control(s, fuel, "FuelRefilledContinue", "REFILL", {0, -150}, "GameplayManager.FuelRefilledContinue");
+    label(s, fuel, "Title", ui_text("out_of_fuel"), {0, 200}, {800, 100}, 64);
+    control(s, fuel, "FuelRefilledContinue", ui_text("refill"), {0, -150},
+            "GameplayManager.FuelRefilledContinue");
 
-    for (auto [field, text] : {std::pair{&gm.MissionCompletePopup, "MISSION COMPLETE!"},
-                               std::pair{&gm.MissionFailedPopup, "MISSION FAILED!"}}) {
+    for (auto [field, text] : {std::pair{&gm.MissionCompletePopup, ui_text("mission_complete_popup")},
+                               std::pair{&gm.MissionFailedPopup, ui_text("mission_failed_popup")}}) {
         GameObject& popup =
             label(s, canvas,
                   field == &gm.MissionCompletePopup ? "MissionCompletePopup" : "MissionFailedPopup", text,
@@ -511,7 +512,7 @@ void build_gameplay_scene(Scene& s) {
     hide_after(fade, kFadeTime);
     gm.FadeInScreen = fade;
     GameObject& loading = panel(s, canvas, "LoadingScreen", Color::black());
-    label(s, loading, "Caption", "LOADING...", {}, {600, 100}, 56);
+    label(s, loading, "Caption", ui_text("loading_caption"), {}, {600, 100}, 56);
     gm.LoadingScreen = loading;
 
     GameObject& container = s.create("MissionsContainer");

@@ -120,26 +120,28 @@ void build_garage(Scene& s, GameObject& garage, GameObject& env, VehicleLockHand
             {model, bikes[i].price, !bikes[i].owned, bikes[i].unlock_videos > 0, bikes[i].unlock_videos});
     }
     lock.CurrentBikeNumberText = label(s, garage, "CurrentBikeNumberText", "", {0, 440});
-    control(s, garage, "PreviousVehicle", "<", {-800, 0}, "VehicleLockHander.PreviousVehicle", {120, 160});
-    control(s, garage, "NextVehicle", ">", {800, 0}, "VehicleLockHander.NextVehicle", {120, 160});
-    lock.PlayButton =
-        control(s, garage, "PlayButton", "PLAY", {0, -330}, "MainmenuManager.PlayGame").game_object();
+    control(s, garage, "PreviousVehicle", ui_text("previous"), {-800, 0}, "VehicleLockHander.PreviousVehicle",
+            {120, 160});
+    control(s, garage, "NextVehicle", ui_text("next"), {800, 0}, "VehicleLockHander.NextVehicle", {120, 160});
+    lock.PlayButton = control(s, garage, "PlayButton", ui_text("play"), {0, -330}, "MainmenuManager.PlayGame")
+                          .game_object();
     GameObject& unlock = element(s, garage, "UnlockPanel", {0, -300}, {900, 200});
     lock.UnlockPanel = unlock;
     lock.VehiclePriceText = label(s, unlock, "VehiclePriceText", "", {-200, 0}, {400, 80});
-    control(s, unlock, "BuyVehicle", "BUY", {220, 0}, "VehicleLockHander.BuyVehicle");
-    lock.WatchAdsToUnlock = control(s, garage, "WatchAdsToUnlock", "WATCH VIDEO", {650, -300},
+    control(s, unlock, "BuyVehicle", ui_text("buy"), {220, 0}, "VehicleLockHander.BuyVehicle");
+    lock.WatchAdsToUnlock = control(s, garage, "WatchAdsToUnlock", ui_text("watch_video"), {650, -300},
                                     "VehicleLockHander.WatchAdToUnlockBike")
                                 .game_object();
     GameObject& texts = element(s, garage, "WatchAdsToUnlockTextContainer", {650, -280}, {500, 140});
     lock.WatchAdsToUnlockTextContainer = texts;
     lock.WatchAdsToUnlockText = label(s, texts, "WatchAdsToUnlockText", "", {0, 30}, {500, 60}, 30);
     lock.TotalWatchAds = label(s, texts, "TotalWatchAds", "", {0, -30}, {500, 60}, 30);
-    GameObject& notice = label(s, garage, "NotEnoughCashText", "NOT ENOUGH CASH", {0, 200}).game_object();
+    GameObject& notice =
+        label(s, garage, "NotEnoughCashText", ui_text("not_enough_cash"), {0, 200}).game_object();
     notice.set_active(false);
     lock.NotEnoughCashText = notice;
-    control(s, garage, "BackButtonPress_Garage", "BACK", {-760, 440}, "MainmenuManager.BackButtonPress",
-            {240, 100});
+    control(s, garage, "BackButtonPress_Garage", ui_text("back"), {-760, 440},
+            "MainmenuManager.BackButtonPress", {240, 100});
 }
 
 void build_daily_reward(Scene& s, GameObject& canvas, GameObject& main_panel, Daily_Reward_Manager& chest,
@@ -149,9 +151,9 @@ void build_daily_reward(Scene& s, GameObject& canvas, GameObject& main_panel, Da
     chest.DailyRewardPanel = p;
     chest.DailyRewardContainer = element(s, p, "DailyRewardContainer", {0, 0}, {1700, 320});
     chest.DailyRewardTemplate = day_item_template();
-    control(s, p, "CloseDailyReward", "CLOSE", {0, -400}, "Daily_Reward_Manager.CloseDailyReward");
+    control(s, p, "CloseDailyReward", ui_text("close"), {0, -400}, "Daily_Reward_Manager.CloseDailyReward");
     chest.mainTimer = label(s, main_panel, "mainTimer", "", {700, 170}, {400, 60}, 30);
-    control(s, main_panel, "OpenDailyReward", "DAILY REWARD", {700, 260},
+    control(s, main_panel, "OpenDailyReward", ui_text("daily_reward"), {700, 260},
             "Daily_Reward_Manager.OpenDailyReward");
     const GameAudio& audio = game_audio();
     chest.buttonClickSound = audio.click;
@@ -233,14 +235,14 @@ void build_main_menu_scene(Scene& s) {
     };
 
     GameObject& main = *p[kMain];
-    label(s, main, "Title", "PELLACOURT", {0, 400}, {1000, 140}, 96);
-    open(main, "EnablePanel_Garage", "PLAY", {0, 120}, kGarage);
-    open(main, "EnablePanel_Settings", "SETTINGS", {0, -20}, kSettings);
-    open(main, "EnablePanel_Shop", "SHOP", {0, -160}, kShop);
-    open(main, "EnablePanel_Exit", "EXIT", {0, -300}, kExit);
-    action(main, "WatchAd", "FREE CASH", {-700, 260});
-    action(main, "Rateus", "RATE US", {-700, -300});
-    action(main, "MoreGames", "MORE GAMES", {700, -300});
+    label(s, main, "Title", ui_text("pellacourt"), {0, 400}, {1000, 140}, 96);
+    open(main, "EnablePanel_Garage", ui_text("play"), {0, 120}, kGarage);
+    open(main, "EnablePanel_Settings", ui_text("settings"), {0, -20}, kSettings);
+    open(main, "EnablePanel_Shop", ui_text("shop"), {0, -160}, kShop);
+    open(main, "EnablePanel_Exit", ui_text("exit"), {0, -300}, kExit);
+    action(main, "WatchAd", ui_text("free_cash"), {-700, 260});
+    action(main, "Rateus", ui_text("rate_us"), {-700, -300});
+    action(main, "MoreGames", ui_text("more_games"), {700, -300});
     build_cross_promotion(s, main);
 
     menu.CashText.push_back(label(s, main, "CashText0", "", {700, 440}, {400, 70}));
@@ -251,17 +253,17 @@ void build_main_menu_scene(Scene& s) {
 
     GameObject& settings = *p[kSettings];
     Ref<MainmenuManager> m = menu;  // the sliders pass their value on
-    label(s, settings, "MusicLabel", "MUSIC", {-500, 100});
+    label(s, settings, "MusicLabel", ui_text("music"), {-500, 100});
     menu.MusicSlider = slider(s, settings, "MusicSlider", {200, 100});
     menu.MusicSlider->on_value_changed.add("MainmenuManager.UpdateMusicVolume", [m](float v) {
         if (m) m->UpdateMusicVolume(v);
     });
-    label(s, settings, "SFXLabel", "EFFECTS", {-500, -50});
+    label(s, settings, "SFXLabel", ui_text("effects"), {-500, -50});
     menu.SFXSlider = slider(s, settings, "SFXSlider", {200, -50});
     menu.SFXSlider->on_value_changed.add("MainmenuManager.UpdateSFXVolume", [m](float v) {
         if (m) m->UpdateSFXVolume(v);
     });
-    action(settings, "BackButtonPress", "BACK", {0, -350}, "BackButtonPress_Settings");
+    action(settings, "BackButtonPress", ui_text("back"), {0, -350}, "BackButtonPress_Settings");
 
     GameObject& shop = *p[kShop];
     for (const ShopItem& item : content.shop) {
@@ -269,10 +271,10 @@ void build_main_menu_scene(Scene& s) {
         // Bought once, "remove ads" hides its buttons.
         if (item.operation == "MainmenuManager.RemoveAds") menu.RemoveAdsButtons.push_back(b.game_object());
     }
-    action(shop, "BackButtonPress", "BACK", {0, -350}, "BackButtonPress_Shop");
+    action(shop, "BackButtonPress", ui_text("back"), {0, -350}, "BackButtonPress_Shop");
 
     GameObject& loading = *p[kLoading];
-    label(s, loading, "LoadingTitle", "LOADING", {0, 100}, {800, 120}, 72);
+    label(s, loading, "LoadingTitle", ui_text("loading"), {0, 100}, {800, 120}, 72);
     loader.LoadingText = label(s, loading, "LoadingText", "0%", {0, -150});
     Image& fill = image(s, loading, "LoadingFillAmount", {0.2f, 0.8f, 0.3f, 1}, {0, -60}, {1200, 40});
     fill.fill_method = FillMethod::Horizontal;
@@ -280,9 +282,9 @@ void build_main_menu_scene(Scene& s) {
     loader.LoadingFillAmount = fill;
 
     GameObject& exit = *p[kExit];
-    label(s, exit, "ExitQuestion", "QUIT THE GAME?", {0, 150}, {1000, 120}, 64);
-    action(exit, "ExitGame", "YES", {-250, -50});
-    action(exit, "BackButtonPress", "NO", {250, -50}, "BackButtonPress_Exit");
+    label(s, exit, "ExitQuestion", ui_text("quit_question"), {0, 150}, {1000, 120}, 64);
+    action(exit, "ExitGame", ui_text("yes"), {-250, -50});
+    action(exit, "BackButtonPress", ui_text("no"), {250, -50}, "BackButtonPress_Exit");
 
     build_daily_reward(s, canvas, main, chest, content);
     if (!content.complete()) {

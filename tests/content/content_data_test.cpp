@@ -122,6 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"not_json", "city.json", [](json& d) { d = "x"; }, "city.json: $: expected an object"},
         BrokenCase{"no_days", "daily_rewards.json", [](json& d) { d["days"] = json::array(); },
                    "daily_rewards.json: $.days: expected at least one day"},
+        BrokenCase{"caption_missing", "texts.json", [](json& d) { d["texts"].erase("accept"); },
+                   "texts.json: $.texts.accept: missing"},
         BrokenCase{"bike_beyond_economy", "bikes.json", [](json& d) { d["bikes"][4]["price"] = 9000000; },
                    "bikes.json: $.bikes[4].price: expected at most 100 wins of the best mission"}),
     [](const auto& info) { return std::string(info.param.what); });
