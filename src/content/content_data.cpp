@@ -194,6 +194,7 @@ void read_bikes(const json& doc, FileReader& r, GameContent& c) {
             continue;
         BikeContent bike;
         bike.name = r.text(b, p, "name");
+        bike.tuning.name = bike.name;
         r.unique(names, bike.name, p + ".name");
         bike.bike_class = r.text(b, p, "class");
         bike.price = r.whole(b, p, "price", 0, 10'000'000, 0);
@@ -207,13 +208,13 @@ void read_bikes(const json& doc, FileReader& r, GameContent& c) {
         const std::string tp = p + ".tuning";
         if (t && r.object(*t, tp,
                           {"mass", "acceleration", "top_speed", "brake", "handling", "grip", "max_lean"})) {
-            bike.mass = static_cast<float>(r.number(*t, tp, "mass", 50, 1000, 200));
-            bike.acceleration = static_cast<float>(r.number(*t, tp, "acceleration", 0.5, 30, 7));
-            bike.top_speed = static_cast<float>(r.number(*t, tp, "top_speed", 5, 120, 38));
-            bike.brake = static_cast<float>(r.number(*t, tp, "brake", 1, 50, 14));
-            bike.handling = static_cast<float>(r.number(*t, tp, "handling", 0.1, 5, 1));
-            bike.grip = static_cast<float>(r.number(*t, tp, "grip", 0.1, 5, 1.1));
-            bike.max_lean = static_cast<float>(r.number(*t, tp, "max_lean", 0, 80, 45));
+            bike.tuning.mass = static_cast<float>(r.number(*t, tp, "mass", 50, 1000, 200));
+            bike.tuning.acceleration = static_cast<float>(r.number(*t, tp, "acceleration", 0.5, 30, 7));
+            bike.tuning.top_speed = static_cast<float>(r.number(*t, tp, "top_speed", 5, 120, 38));
+            bike.tuning.brake = static_cast<float>(r.number(*t, tp, "brake", 1, 50, 14));
+            bike.tuning.handling = static_cast<float>(r.number(*t, tp, "handling", 0.1, 5, 1));
+            bike.tuning.grip = static_cast<float>(r.number(*t, tp, "grip", 0.1, 5, 1.1));
+            bike.tuning.max_lean = static_cast<float>(r.number(*t, tp, "max_lean", 0, 80, 45));
         }
         if (i == 0 && !bike.owned)
             r.fail(p + ".owned", "expected true: the first bike is owned from the start");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/math.hpp"
+#include "platform/vehicles/motorbike_tuning.hpp"
 
 #include <filesystem>
 #include <functional>
@@ -18,7 +19,7 @@ namespace pc {
 struct BikeContent {
     std::string name;
     std::string bike_class;
-    float mass = 0, acceleration = 0, top_speed = 0, brake = 0, handling = 0, grip = 0, max_lean = 0;
+    MotorbikeTuning tuning;  // how it rides; its name is the bike's
     int price = 0;
     bool owned = false;     // owned from the start (the first bike must be)
     int unlock_videos = 0;  // 0: bought with cash only

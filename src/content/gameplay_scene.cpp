@@ -165,15 +165,7 @@ void build_bikes(Scene& s, VehicleGameplayHandler& vehicles, const std::vector<B
         auto& rb = bike.add_component<Rigidbody>();
         rb.collision_detection = CollisionDetection::Continuous;
         bike.add_component<BoxCollider>().size = {0.6f, 1.0f, 2.0f};
-        auto& t = bike.add_component<MotorbikeController>().tuning;
-        t.name = data.name;
-        t.mass = data.mass;
-        t.acceleration = data.acceleration;
-        t.top_speed = data.top_speed;
-        t.brake = data.brake;
-        t.handling = data.handling;
-        t.grip = data.grip;
-        t.max_lean = data.max_lean;
+        bike.add_component<MotorbikeController>().tuning = data.tuning;
         GameObject& rider = s.create("Rider" + std::to_string(i), &bike);
         rider.transform().set_local_position({0, 1.1f, -0.2f});
         add_bike_model(s, bike, &rider, data.colour);

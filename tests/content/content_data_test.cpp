@@ -34,9 +34,9 @@ TEST(ShippedContent, LoadsWithoutAFault) {
     EXPECT_FALSE(c.missions.empty());
     EXPECT_EQ(c.reward_days.size(), 7u);
     const auto fastest = std::max_element(c.bikes.begin(), c.bikes.end(), [](const auto& a, const auto& b) {
-        return a.top_speed < b.top_speed;
+        return a.tuning.top_speed < b.tuning.top_speed;
     });
-    EXPECT_FLOAT_EQ(fastest->top_speed, 45);
+    EXPECT_FLOAT_EQ(fastest->tuning.top_speed, 45);
 }
 
 // The speed gate's mission is only fair if the bike a new player owns can pass it.
@@ -45,7 +45,7 @@ TEST(ShippedContent, TheStartingBikeCanReachTheSpeedGatesSpeed) {
     ASSERT_FALSE(c.bikes.empty());
     for (const auto& m : c.missions) {
         if (m.kind == "speed_gate") {
-            EXPECT_LT(m.required_speed_kmh / 3.6f, c.bikes[0].top_speed * 0.8f) << m.title;
+            EXPECT_LT(m.required_speed_kmh / 3.6f, c.bikes[0].tuning.top_speed * 0.8f) << m.title;
         }
     }
 }

@@ -178,8 +178,8 @@ TEST_F(GameplayScene, RidesTheContentsBikesInItsOrder) {
         ASSERT_TRUE(g) << i;
         const auto& t = g->get_component<MotorbikeController>()->tuning;
         EXPECT_EQ(t.name, bikes[i].name);
-        EXPECT_FLOAT_EQ(t.top_speed, bikes[i].top_speed);
-        EXPECT_FLOAT_EQ(t.mass, bikes[i].mass);
+        EXPECT_FLOAT_EQ(t.top_speed, bikes[i].tuning.top_speed);
+        EXPECT_FLOAT_EQ(t.mass, bikes[i].tuning.mass);
     }
     EXPECT_FALSE(w.find("Vehicle" + std::to_string(bikes.size())));
 }
