@@ -168,7 +168,7 @@ void build_daily_reward(Scene& s, GameObject& canvas, GameObject& main_panel, Da
     chest.msToWait = content.reward_wait_hours * 60 * 60 * 1000;
 }
 
-}  // namespace
+} // namespace
 
 void build_main_menu_scene(Scene& s) {
     const GameContent& content = game_content();
@@ -294,4 +294,4 @@ void build_main_menu_scene(Scene& s) {
     }
 }
 
-}  // namespace pc
+} // namespace pc

@@ -55,7 +55,7 @@ MaterialPtr bike_material(Color colour) {
     return made.back().second;
 }
 
-}  // namespace
+} // namespace
 
 void add_bike_model(Scene& s, GameObject& bike, GameObject* rider, Color colour) {
     const Palette& look = palette();
@@ -83,4 +83,4 @@ void add_sun_and_sky(Scene& s) {
     s.create("RenderSettings").add_component<RenderSettings>();
 }
 
-}  // namespace pc
+} // namespace pc

@@ -63,4 +63,4 @@ Button& control(Scene& scene, GameObject& parent, std::string name, std::string 
     return button(scene, parent, std::move(name), std::move(caption), pos, operation, std::move(call), size);
 }
 
-}  // namespace pc::ui
+} // namespace pc::ui

@@ -37,5 +37,5 @@ Button& control(Scene& scene, GameObject& parent, std::string name, std::string 
                 const std::string& operation, Vec2 size = {360, 110},
                 std::optional<int> argument = std::nullopt);
 
-}  // namespace ui
-}  // namespace pc
+} // namespace ui
+} // namespace pc

@@ -240,4 +240,4 @@ void MainmenuManager::click_sound() {
     if (auto* s = SoundManager::Instance.get()) s->PlayClickSoundEffect();
 }
 
-}  // namespace pc
+} // namespace pc

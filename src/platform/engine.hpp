@@ -93,10 +93,8 @@ public:
     }
     template <class S>
     void set_service(S* s) {
-        if (s)
-            services_[std::type_index(typeid(S))] = s;
-        else
-            services_.erase(std::type_index(typeid(S)));
+        if (s) services_[std::type_index(typeid(S))] = s;
+        else services_.erase(std::type_index(typeid(S)));
     }
     void add_system(System& s);
     void remove_system(System& s);
@@ -177,7 +175,7 @@ private:
     bool audio_was_paused_ = false;
 };
 
-}  // namespace pc
+} // namespace pc
 
 #include "platform/game_object.hpp"
 
@@ -200,4 +198,4 @@ std::vector<T*> Engine::find_objects_of_type() const {
     return out;
 }
 
-}  // namespace pc
+} // namespace pc

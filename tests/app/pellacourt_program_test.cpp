@@ -215,5 +215,5 @@ TEST_F(ProgramTest, ARunningGameSaysContentIsMissing) {
         << r.err;
 }
 
-}  // namespace
-}  // namespace pc
+} // namespace
+} // namespace pc

@@ -165,5 +165,5 @@ TEST_F(MainMenuSceneTest, TheCameraOrbitsAndTheGarageStandTurns) {
     EXPECT_NEAR(cam->get_component<Camera>()->field_of_view, 50, 8);
 }
 
-}  // namespace
-}  // namespace pc::test
+} // namespace
+} // namespace pc::test
