@@ -107,8 +107,8 @@ GameObject& trigger(Scene& s, GameObject& parent, std::string name, Vec3 centre,
 void add_gate(Scene& s, GameObject& g, Vec3 size, float ground_y) {
     const float mid = kGateHeight / 2 - ground_y;
     for (float side : {-1.0f, 1.0f})
-        add_visual(s, g, {side * size.x / 2, mid, 0}, {0.8f, kGateHeight, 0.8f}, palette().marker, true);
-    add_visual(s, g, {0, kGateHeight - ground_y, 0}, {size.x, 0.8f, 0.8f}, palette().marker);
+        add_visual(s, g, {side * size.x / 2, mid, 0}, {1.5f, kGateHeight, 1.5f}, palette().marker, true);
+    add_visual(s, g, {0, kGateHeight - ground_y, 0}, {size.x, 1.2f, 1.2f}, palette().marker);
 }
 
 GameObject& marker(Scene& s, GameObject& parent, std::string name, Vec3 at) {
