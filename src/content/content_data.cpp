@@ -521,7 +521,12 @@ std::vector<const MissionObject*> MissionContent::with_role(const std::string& r
     return out;
 }
 
-GameContent load_content(const std::filesystem::path& folder) {
+GameContent load_content(const std::filesystem::path& given) {
+    // The assets folder itself names its content sub-folder.
+    std::error_code ec;
+    const bool root = !std::filesystem::exists(given / "bikes.json", ec) &&
+                      std::filesystem::exists(given / "content" / "bikes.json", ec);
+    const std::filesystem::path folder = root ? given / "content" : given;
     GameContent c;
     c.folder = folder;
     struct File {
