@@ -1,11 +1,13 @@
 #pragma once
 
+#include "content/city/city_plan.hpp"
 #include "platform/math.hpp"
 #include "platform/vehicles/motorbike_tuning.hpp"
 
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,6 +81,9 @@ struct CityContent {
     };
     std::vector<Prop> props;  // street props, switched on near the player
     Vec3 helicopter{0, 60, 0};
+    // The generated city's plan (city/districts.json beside the content folder); without one
+    // the city is only what city.json places.
+    std::optional<CityPlan> plan;
 };
 
 struct GameContent {

@@ -1,5 +1,6 @@
 #include "content/scenes.hpp"
 
+#include "content/city/city_scene.hpp"
 #include "content/content_data.hpp"
 #include "content/models.hpp"
 #include "content/ui_builder.hpp"
@@ -36,6 +37,7 @@
 #include "platform/vehicles/car_controller.hpp"
 #include "platform/vehicles/follow_camera.hpp"
 #include "platform/vehicles/motorbike_controller.hpp"
+#include "world/circle_flight.hpp"
 #include "world/disable_after.hpp"
 #include "world/disable_if_far_away.hpp"
 #include "world/item_activator.hpp"
@@ -57,8 +59,9 @@ constexpr float kFadeTime = 1.0f;
 constexpr float kNoticeTime = 1.5f;
 // The offer panel comes up once the mission's camera sequence has settled.
 constexpr double kOfferPanelAt = 0.6;
-// Street props farther than this from the player are switched off.
-constexpr int kPropDistance = 120;
+// Street props farther than this from the player are switched off; the city's props go by
+// tile, so this reaches a tile's centre from the next tile but one.
+constexpr int kPropDistance = 300;
 // A checkpoint's gate is tall enough to be seen over traffic from 150 m.
 constexpr float kGateHeight = 14;
 
@@ -119,25 +122,29 @@ GameObject& marker(Scene& s, GameObject& parent, std::string name, Vec3 at) {
 
 void build_city(Scene& s, GameObject& env, const CityContent& city) {
     const Palette& look = palette();
-    const float w = city.half_extent.x * 2;
-    const float half = city.half_extent.x;
-    solid(s, env, "Ground", {0, -0.5f, 0}, {w, 1, w}, look.ground);
-    for (std::size_t n = 0; n < city.buildings.size(); ++n)
-        solid(s, env, "Building" + std::to_string(n), city.buildings[n].centre, city.buildings[n].size,
-              look.buildings[n % look.buildings.size()]);
-    for (auto [name, centre, size] : {std::tuple{"WallNorth", Vec3{0, 5, half}, Vec3{w, 10, 1}},
-                                      std::tuple{"WallSouth", Vec3{0, 5, -half}, Vec3{w, 10, 1}},
-                                      std::tuple{"WallEast", Vec3{half, 5, 0}, Vec3{1, 10, w}},
-                                      std::tuple{"WallWest", Vec3{-half, 5, 0}, Vec3{1, 10, w}}})
-        solid(s, env, name, centre, size, look.wall);
-    GameObject& reset = trigger(s, env, "ResetBikeOnFalling", {0, -40, 0}, {2000, 4, 2000}, true, false);
-    reset.add_component<ResetBikeOnFalling>();
-
     // Street props are only worth drawing near the player: the activator switches them by
     // distance, one per step.
     GameObject& activator_obj = s.create("ItemActivator", &env);
     auto& activator = activator_obj.add_component<ItemActivator>();
     activator.distanceFromPlayer = kPropDistance;
+    if (city.plan) {
+        build_city_scene(s, env, *city.plan, generated_city(*city.plan), activator);
+    } else {
+        const float w = city.half_extent.x * 2;
+        const float half = city.half_extent.x;
+        solid(s, env, "Ground", {0, -0.5f, 0}, {w, 1, w}, look.ground);
+        for (auto [name, centre, size] : {std::tuple{"WallNorth", Vec3{0, 5, half}, Vec3{w, 10, 1}},
+                                          std::tuple{"WallSouth", Vec3{0, 5, -half}, Vec3{w, 10, 1}},
+                                          std::tuple{"WallEast", Vec3{half, 5, 0}, Vec3{1, 10, w}},
+                                          std::tuple{"WallWest", Vec3{-half, 5, 0}, Vec3{1, 10, w}}})
+            solid(s, env, name, centre, size, look.wall);
+    }
+    for (std::size_t n = 0; n < city.buildings.size(); ++n)
+        solid(s, env, "Building" + std::to_string(n), city.buildings[n].centre, city.buildings[n].size,
+              look.buildings[n % look.buildings.size()]);
+    GameObject& reset = trigger(s, env, "ResetBikeOnFalling", {0, -40, 0}, {2000, 4, 2000}, true, false);
+    reset.add_component<ResetBikeOnFalling>();
+
     for (const auto& prop : city.props) {
         GameObject& g = s.create(prop.name, &env);
         g.transform().set_position(prop.position + Vec3{0, 0.5f, 0});
@@ -154,6 +161,11 @@ void build_city(Scene& s, GameObject& env, const CityContent& city) {
     rotor.transform().set_local_position({0, 1.4f, 0});
     add_visual(s, rotor, {}, {11, 0.15f, 0.5f}, look.wheel);
     rotor.add_component<RotateHeliWings>().Speed = 720;
+    if (city.plan) {
+        auto& patrol = heli.add_component<CircleFlight>();
+        patrol.centre = city.plan->helicopter_centre;
+        patrol.radius = city.plan->helicopter_radius;
+    }
 }
 
 void build_bikes(Scene& s, VehicleGameplayHandler& vehicles, const std::vector<BikeContent>& bikes) {

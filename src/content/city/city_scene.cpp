@@ -1,0 +1,572 @@
+#include "content/city/city_scene.hpp"
+
+#include "content/models.hpp"
+#include "platform/collider.hpp"
+#include "platform/game_object.hpp"
+#include "platform/mesh.hpp"
+#include "platform/mesh_renderer.hpp"
+#include "platform/scene.hpp"
+#include "world/disable_if_far_away.hpp"
+#include "world/item_activator.hpp"
+#include "world/rotate_heli_wings.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <utility>
+
+namespace pc {
+namespace {
+
+constexpr float kFloor = 3.5f;  // storey height; the facade texture holds one window per storey
+constexpr float kBay = 4;       // window spacing along a facade
+constexpr float kKerb = 0.15f;
+constexpr float kWaterLevel = -2.5f;
+constexpr float kBridgeRise = 2.5f;
+
+// Windows: a light wall with one dark pane, tinted per building by its material.
+TexturePtr facade_texture() {
+    static TexturePtr t = [] {
+        auto tex = std::make_shared<Texture>();
+        tex->width = tex->height = 32;
+        tex->rgba.resize(32 * 32 * 4);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const bool pane = x >= 7 && x < 25 && y >= 8 && y < 24;
+                const bool frame = !pane && x >= 6 && x < 26 && y >= 7 && y < 25;
+                const std::uint8_t v = pane ? (y < 16 ? 70 : 50) : frame ? 150 : 235;
+                std::uint8_t* p = &tex->rgba[static_cast<std::size_t>((y * 32 + x) * 4)];
+                p[0] = v, p[1] = v, p[2] = static_cast<std::uint8_t>(pane ? v + 25 : v), p[3] = 255;
+            }
+        tex->version = 1;
+        return tex;
+    }();
+    return t;
+}
+
+struct MeshBuilder {
+    Mesh mesh;
+    void quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec2 uv0 = {}, Vec2 uv1 = {}) {
+        const Vec3 n = cross(b - a, c - a).normalized();
+        const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
+        mesh.vertices.push_back({a, n, {uv0.x, uv1.y}});
+        mesh.vertices.push_back({b, n, {uv1.x, uv1.y}});
+        mesh.vertices.push_back({c, n, {uv1.x, uv0.y}});
+        mesh.vertices.push_back({d, n, {uv0.x, uv0.y}});
+        for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) mesh.indices.push_back(base + i);
+    }
+    // A flat rectangle facing up at height y.
+    void flat(Vec2 lo, Vec2 hi, float y) {
+        quad({lo.x, y, hi.y}, {hi.x, y, hi.y}, {hi.x, y, lo.y}, {lo.x, y, lo.y});
+    }
+    // The four sides of a box, with the facade texture laid at its real size when `facade`.
+    void sides(Vec2 lo, Vec2 hi, float y0, float y1, bool facade) {
+        const Vec2 c[4] = {{lo.x, lo.y}, {hi.x, lo.y}, {hi.x, hi.y}, {lo.x, hi.y}};
+        for (int i = 0; i < 4; ++i) {
+            const Vec2 a = c[i], b = c[(i + 1) % 4];
+            const float along = (b - a).length();
+            const Vec2 uv1 = facade ? Vec2{std::round(along / kBay), (y1 - y0) / kFloor} : Vec2{1, 1};
+            quad({b.x, y0, b.y}, {a.x, y0, a.y}, {a.x, y1, a.y}, {b.x, y1, b.y}, {0, 0}, uv1);
+        }
+    }
+    void box(Vec2 lo, Vec2 hi, float y0, float y1, bool facade = false) {
+        sides(lo, hi, y0, y1, facade);
+        flat(lo, hi, y1);
+    }
+    [[nodiscard]] bool empty() const { return mesh.indices.empty(); }
+};
+
+Vec3 cross_y(Vec2 v, float y) { return {v.x, y, v.y}; }
+
+struct Tile {
+    std::map<const Material*, std::pair<MaterialPtr, MeshBuilder>> looks;
+    TriangleMesh solid;
+
+    MeshBuilder& look(const MaterialPtr& m) {
+        auto& slot = looks[m.get()];
+        slot.first = m;
+        return slot.second;
+    }
+    void solid_quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d) {
+        const auto base = static_cast<std::uint32_t>(solid.vertices.size());
+        for (Vec3 v : {a, b, c, d}) solid.vertices.push_back(v);
+        for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) solid.indices.push_back(base + i);
+    }
+    void solid_box(Vec2 lo, Vec2 hi, float y0, float y1) {
+        const Vec2 c[4] = {{lo.x, lo.y}, {hi.x, lo.y}, {hi.x, hi.y}, {lo.x, hi.y}};
+        for (int i = 0; i < 4; ++i) {
+            const Vec2 a = c[i], b = c[(i + 1) % 4];
+            solid_quad(cross_y(a, y0), cross_y(b, y0), cross_y(b, y1), cross_y(a, y1));
+        }
+        solid_quad({lo.x, y1, hi.y}, {hi.x, y1, hi.y}, {hi.x, y1, lo.y}, {lo.x, y1, lo.y});
+    }
+};
+
+struct Looks {
+    MaterialPtr asphalt = make_material("city_asphalt", {0.22f, 0.22f, 0.24f, 1});
+    MaterialPtr pavement = make_material("city_pavement", {0.62f, 0.61f, 0.58f, 1});
+    MaterialPtr grass = make_material("city_grass", {0.30f, 0.50f, 0.24f, 1});
+    MaterialPtr marking = make_material("city_marking", {0.92f, 0.92f, 0.88f, 1});
+    MaterialPtr roof = make_material("city_roof", {0.33f, 0.32f, 0.33f, 1});
+    MaterialPtr shop = make_material("city_shop", {1.0f, 0.9f, 0.7f, 1}, facade_texture());
+    MaterialPtr water = make_material("city_water", {0.16f, 0.34f, 0.48f, 1});
+    MaterialPtr concrete = make_material("city_concrete", {0.58f, 0.56f, 0.52f, 1});
+    MaterialPtr ramp = make_material("city_ramp", {0.95f, 0.55f, 0.12f, 1});
+    MaterialPtr fence = make_material("city_fence", {0.25f, 0.27f, 0.28f, 1});
+    MaterialPtr trunk = make_material("city_trunk", {0.36f, 0.25f, 0.16f, 1});
+    MaterialPtr leaves = make_material("city_leaves", {0.22f, 0.45f, 0.2f, 1});
+    MaterialPtr lamp = make_material("city_lamp", {1.0f, 0.95f, 0.75f, 1});
+    MaterialPtr metal = make_material("city_metal", {0.35f, 0.36f, 0.38f, 1});
+    MaterialPtr wood = make_material("city_wood", {0.55f, 0.38f, 0.22f, 1});
+    MaterialPtr red = make_material("city_red", {0.78f, 0.12f, 0.1f, 1});
+    MaterialPtr orange = make_material("city_orange", {1.0f, 0.45f, 0.05f, 1});
+    MaterialPtr glass = make_material("city_glass", {0.45f, 0.6f, 0.7f, 1});
+    MaterialPtr beacon = make_material("city_beacon", {1.0f, 0.15f, 0.1f, 1});
+    std::vector<MaterialPtr> cars{make_material("city_car0", {0.75f, 0.1f, 0.1f, 1}),
+                                  make_material("city_car1", {0.9f, 0.9f, 0.88f, 1}),
+                                  make_material("city_car2", {0.15f, 0.25f, 0.55f, 1}),
+                                  make_material("city_car3", {0.2f, 0.2f, 0.22f, 1})};
+    std::vector<MaterialPtr> containers{make_material("city_box0", {0.72f, 0.2f, 0.12f, 1}),
+                                        make_material("city_box1", {0.12f, 0.38f, 0.62f, 1}),
+                                        make_material("city_box2", {0.2f, 0.52f, 0.3f, 1}),
+                                        make_material("city_box3", {0.85f, 0.65f, 0.15f, 1})};
+    std::map<std::pair<int, int>, MaterialPtr> facades;
+
+    Looks() {
+        for (const auto& m : {lamp, beacon}) m->unlit = true;
+    }
+    const MaterialPtr& facade(const CityPlan& plan, int district, int colour) {
+        auto& m = facades[{district, colour}];
+        if (!m)
+            m = make_material(
+                "city_facade",
+                plan.districts[static_cast<std::size_t>(district)].colours[static_cast<std::size_t>(colour)],
+                facade_texture());
+        return m;
+    }
+};
+
+class CityScene {
+public:
+    CityScene(Scene& s, GameObject& parent, const CityPlan& plan, const City& city, ItemActivator& activator)
+        : s_(s),
+          parent_(parent),
+          plan_(plan),
+          city_(city),
+          activator_(activator),
+          per_side_(static_cast<int>(std::ceil(2 * plan.half_size / kCityTile))),
+          tiles_(static_cast<std::size_t>(per_side_ * per_side_)) {}
+
+    void build() {
+        ground();
+        for (const Area& b : city_.blocks) slab(b, looks_.pavement, kKerb);
+        for (const Area& p : city_.parks) slab(p, looks_.grass, p.district < 0 ? kKerb : kKerb + 0.02f);
+        for (const RoadEdge& e : city_.edges) markings(e);
+        for (const Building& b : city_.buildings) building(b);
+        for (const Ramp& r : city_.ramps) ramp(r);
+        for (const RoadEdge& e : city_.edges)
+            if (e.bridge) bridge(e);
+        // Containers stand in the way whether they are drawn or not.
+        for (const Prop& p : city_.props)
+            if (p.kind == PropKind::Container) {
+                const bool across = std::abs(std::fmod(p.yaw, 180.0f)) > 45;
+                const Vec2 half = across ? Vec2{3, 1.3f} : Vec2{1.3f, 3};
+                const Vec2 c{p.position.x, p.position.z};
+                tile_at(c).solid_box(c - half, c + half, p.position.y, p.position.y + 2.6f + kKerb);
+            }
+        sea_wall();
+        emit_tiles();
+        props();
+        landmarks();
+    }
+
+private:
+    [[nodiscard]] std::size_t tile_index(Vec2 p) const {
+        const auto index = [&](float v) {
+            return std::clamp(static_cast<int>((v + plan_.half_size) / kCityTile), 0, per_side_ - 1);
+        };
+        return static_cast<std::size_t>(index(p.x) * per_side_ + index(p.y));
+    }
+    Tile& tile_at(Vec2 p) { return tiles_[tile_index(p)]; }
+
+    // Asphalt everywhere but the canal, laid per tile so that each tile culls on its own.
+    void ground() {
+        const float h = plan_.half_size;
+        for (int i = 0; i < per_side_; ++i)
+            for (int j = 0; j < per_side_; ++j) {
+                const Vec2 lo{-h + kCityTile * static_cast<float>(i), -h + kCityTile * static_cast<float>(j)};
+                const Vec2 hi = lo + Vec2{kCityTile, kCityTile};
+                Tile& t = tiles_[static_cast<std::size_t>(i * per_side_ + j)];
+                const float wz0 = city_.water_min.y, wz1 = city_.water_max.y;
+                for (auto [z0, z1] :
+                     {std::pair{lo.y, std::min(hi.y, wz0)}, std::pair{std::max(lo.y, wz1), hi.y}})
+                    if (z1 > z0) t.look(looks_.asphalt).flat({lo.x, z0}, {hi.x, z1}, 0);
+                if (hi.y > wz0 && lo.y < wz1) {
+                    t.look(looks_.water).flat({lo.x, wz0}, {hi.x, wz1}, kWaterLevel);
+                    auto& bank = t.look(looks_.concrete);
+                    bank.quad({hi.x, 0, wz0}, {lo.x, 0, wz0}, {lo.x, -6, wz0}, {hi.x, -6, wz0});
+                    bank.quad({lo.x, 0, wz1}, {hi.x, 0, wz1}, {hi.x, -6, wz1}, {lo.x, -6, wz1});
+                }
+            }
+        // The ground the bike rides on: two slabs, the canal open between them.
+        const float wz0 = city_.water_min.y, wz1 = city_.water_max.y;
+        for (auto [name, z0, z1] :
+             {std::tuple{"CityGroundSouth", -h, wz0}, std::tuple{"CityGroundNorth", wz1, h}}) {
+            GameObject& g = s_.create(name, &parent_);
+            g.transform().set_position({0, -0.5f, (z0 + z1) / 2});
+            g.add_component<BoxCollider>().size = {2 * h, 1, z1 - z0};
+        }
+    }
+
+    void slab(const Area& a, const MaterialPtr& m, float height) {
+        if (a.max.x <= a.min.x || a.max.y <= a.min.y) return;
+        // Large areas are cut along the tiles, so no tile draws far beyond itself.
+        for (float x = a.min.x; x < a.max.x; x += kCityTile)
+            for (float z = a.min.y; z < a.max.y; z += kCityTile) {
+                const Vec2 lo{x, z}, hi{std::min(a.max.x, x + kCityTile), std::min(a.max.y, z + kCityTile)};
+                tile_at((lo + hi) * 0.5f).look(m).box(lo, hi, 0, height);
+            }
+    }
+
+    // Centre and lane lines, and zebra crossings where the road meets a junction.
+    void markings(const RoadEdge& e) {
+        const Vec2 a = city_.nodes[static_cast<std::size_t>(e.a)].position;
+        const Vec2 b = city_.nodes[static_cast<std::size_t>(e.b)].position;
+        const float len = (b - a).length();
+        const Vec2 dir = (b - a) * (1 / len), side{dir.y, -dir.x};
+        if (e.bridge) return;  // a deck is plain concrete
+        MeshBuilder& m = tile_at((a + b) * 0.5f).look(looks_.marking);
+        const float y = 0.03f;
+        const auto strip = [&](float t0, float t1, float off, float half_w) {
+            const Vec2 p0 = a + dir * t0 + side * (off - half_w), p1 = a + dir * t1 + side * (off - half_w);
+            const Vec2 p2 = a + dir * t1 + side * (off + half_w), p3 = a + dir * t0 + side * (off + half_w);
+            m.quad(cross_y(p0, y), cross_y(p1, y), cross_y(p2, y), cross_y(p3, y));
+        };
+        const float clear = 14;  // keeps the lines out of the junctions
+        const float start = e.kind == RoadKind::Street ? 6.0f : clear, end = len - start;
+        if (end <= start) return;
+        if (e.kind == RoadKind::Street) {
+            for (float t = start; t + 2 < end; t += 6) strip(t, t + 2, 0, 0.08f);
+        } else {
+            strip(start, end, -0.15f, 0.08f);
+            strip(start, end, 0.15f, 0.08f);
+            for (int lane = 1; lane < e.lanes_each_way; ++lane)
+                for (float off : {-3.5f * static_cast<float>(lane), 3.5f * static_cast<float>(lane)})
+                    for (float t = start; t + 3 < end; t += 9) strip(t, t + 3, off, 0.08f);
+        }
+        const float half = e.asphalt_half_width();
+        for (float at : {start - 4.0f, end + 1.0f})
+            for (float off = -half + 0.6f; off < half - 0.3f; off += 1.2f) strip(at, at + 3, off, 0.3f);
+    }
+
+    void building(const Building& b) {
+        const float height = std::max(kFloor, std::round(b.height / kFloor) * kFloor);
+        const Vec2 c = (b.min + b.max) * 0.5f;
+        Tile& t = tile_at(c);
+        const MaterialPtr& wall = looks_.facade(plan_, b.district, b.colour);
+        float base = kKerb;
+        if (b.shop_front) {
+            // A lit shop window under the first storey, set back under the facade.
+            t.look(looks_.shop)
+                .sides(b.min + Vec2{0.4f, 0.4f}, b.max - Vec2{0.4f, 0.4f}, base, base + kFloor, true);
+            base += kFloor;
+        }
+        t.look(wall).sides(b.min, b.max, base, height, true);
+        t.look(looks_.roof).flat(b.min, b.max, height);
+        // Tall buildings get a setback crown, so the skyline is not all flat tops.
+        if (height > 60) {
+            const Vec2 in{(b.max.x - b.min.x) * 0.18f, (b.max.y - b.min.y) * 0.18f};
+            t.look(wall).sides(b.min + in, b.max - in, height, height + 10, true);
+            t.look(looks_.roof).flat(b.min + in, b.max - in, height + 10);
+        }
+        t.solid_box(b.min, b.max, 0, height);
+    }
+
+    // A wedge: the low edge on the ground at `base`, rising along its yaw.
+    void ramp(const Ramp& r) {
+        const float rad = r.yaw * 0.0174533f;
+        const Vec2 fwd{std::sin(rad), std::cos(rad)}, side{fwd.y, -fwd.x};
+        const Vec2 b0{r.base.x, r.base.z};
+        const Vec2 l0 = b0 - side * (r.width / 2), r0 = b0 + side * (r.width / 2);
+        const Vec2 l1 = l0 + fwd * r.length, r1 = r0 + fwd * r.length;
+        Tile& t = tile_at(b0);
+        MeshBuilder& m = t.look(looks_.ramp);
+        const float top = r.height;
+        m.quad(cross_y(l0, 0), cross_y(l1, top), cross_y(r1, top), cross_y(r0, 0));
+        m.quad(cross_y(r1, 0), cross_y(r1, top), cross_y(l1, top), cross_y(l1, 0));
+        m.quad(cross_y(r0, 0), cross_y(r1, top), cross_y(r1, 0), cross_y(r0, 0));
+        m.quad(cross_y(l0, 0), cross_y(l1, 0), cross_y(l1, top), cross_y(l1, top));
+        t.solid_quad(cross_y(l0, 0), cross_y(l1, top), cross_y(r1, top), cross_y(r0, 0));
+        t.solid_quad(cross_y(r1, 0), cross_y(r1, top), cross_y(l1, top), cross_y(l1, 0));
+    }
+
+    // A humped deck over the canal: each of its two edges rises from a bank to the middle.
+    void bridge(const RoadEdge& e) {
+        const Vec2 a = city_.nodes[static_cast<std::size_t>(e.a)].position;
+        const Vec2 b = city_.nodes[static_cast<std::size_t>(e.b)].position;
+        const float half = e.asphalt_half_width() + 1.5f;
+        const float x = a.x;
+        const float zc = (city_.water_min.y + city_.water_max.y) / 2;
+        const bool south = std::max(a.y, b.y) <= zc + 0.5f;
+        const float zs[2] = {south ? city_.water_min.y - 4 : zc, south ? zc : city_.water_max.y + 4};
+        const float ys[2] = {south ? 0.05f : kBridgeRise, south ? kBridgeRise : 0.05f};
+        Tile& t = tile_at({x, (zs[0] + zs[1]) / 2});
+        MeshBuilder& deck = t.look(looks_.concrete);
+        const Vec3 p0{x - half, ys[0], zs[0]}, p1{x + half, ys[0], zs[0]};
+        const Vec3 p2{x + half, ys[1], zs[1]}, p3{x - half, ys[1], zs[1]};
+        deck.quad(p0, p3, p2, p1);
+        const Vec3 down{0, 1.2f, 0};
+        deck.quad(p1 - down, p2 - down, p3 - down, p0 - down);
+        MeshBuilder& rail = t.look(looks_.fence);
+        for (float side : {-1.0f, 1.0f}) {
+            const float px = x + side * half;
+            const Vec3 r0{px, ys[0], zs[0]}, r1{px, ys[1], zs[1]}, up{0, 1.1f, 0};
+            rail.quad(r0, r1, r1 + up, r0 + up);
+            rail.quad(r1, r0, r0 + up, r1 + up);
+            t.solid_quad(r0, r1, r1 + up, r0 + up);
+        }
+        t.solid_quad(p0, p3, p2, p1);
+    }
+
+    // A sea wall with a railing on top where the land ends, the water beyond it.
+    void sea_wall() {
+        const float h = plan_.half_size;
+        const Vec2 c[4] = {{-h, -h}, {h, -h}, {h, h}, {-h, h}};
+        for (int i = 0; i < 4; ++i) {
+            const Vec2 a = c[i], b = c[(i + 1) % 4];
+            const Vec2 dir = (b - a) * (1 / (b - a).length());
+            for (float t = 0; t < 2 * h; t += kCityTile) {
+                const Vec2 p = a + dir * t, q = a + dir * std::min(2 * h, t + kCityTile);
+                Tile& tile = tile_at((p + q) * 0.5f - Vec2{dir.y, -dir.x} * 5.0f);
+                for (auto [u, v] : {std::pair{p, q}, std::pair{q, p}}) {
+                    tile.look(looks_.concrete)
+                        .quad(cross_y(u, 0), cross_y(v, 0), cross_y(v, 1.2f), cross_y(u, 1.2f));
+                    tile.look(looks_.fence)
+                        .quad(cross_y(u, 1.2f), cross_y(v, 1.2f), cross_y(v, 2.4f), cross_y(u, 2.4f));
+                }
+                tile.solid_quad(cross_y(p, 0), cross_y(q, 0), cross_y(q, 6), cross_y(p, 6));
+                tile.solid_quad(cross_y(q, 0), cross_y(p, 0), cross_y(p, 6), cross_y(q, 6));
+            }
+        }
+        GameObject& sea = s_.create("Sea", &parent_);
+        sea.transform().set_position({0, kWaterLevel, 0});
+        sea.transform().set_local_scale({8 * h, 1, 8 * h});
+        auto& r = sea.add_component<MeshRenderer>();
+        r.mesh = meshes::plane();
+        r.material = looks_.water;
+    }
+
+    void emit_tiles() {
+        for (int i = 0; i < per_side_; ++i)
+            for (int j = 0; j < per_side_; ++j) {
+                Tile& t = tiles_[static_cast<std::size_t>(i * per_side_ + j)];
+                GameObject& g = s_.create("CityTile" + std::to_string(i) + "_" + std::to_string(j), &parent_);
+                for (auto& [key, look] : t.looks) {
+                    if (look.second.empty()) continue;
+                    GameObject& part = s_.create(look.first->name, &g);
+                    look.second.mesh.compute_bounds();
+                    auto& r = part.add_component<MeshRenderer>();
+                    r.mesh = std::make_shared<const Mesh>(std::move(look.second.mesh));
+                    r.material = look.first;
+                }
+                if (!t.solid.indices.empty())
+                    g.add_component<MeshCollider>().mesh =
+                        std::make_shared<const TriangleMesh>(std::move(t.solid));
+            }
+    }
+
+    // The first part is drawn by the prop's own object, scaled to it, so that a prop of one or
+    // two parts costs one or two objects; a later part undoes that scale.
+    struct Parts {
+        Scene& s;
+        GameObject& g;
+        Vec3 first_at{}, first_size{};
+        bool any = false;
+
+        void add(Vec3 at, Vec3 size, const MaterialPtr& m, bool cylinder = false) {
+            GameObject* target = &g;
+            if (!any) {
+                first_at = at, first_size = size, any = true;
+                g.transform().set_position(g.transform().position() + at);
+                g.transform().set_local_scale(size);
+            } else {
+                target = &s.create("Part", &g);
+                const Vec3 d = at - first_at;
+                target->transform().set_local_position(
+                    {d.x / first_size.x, d.y / first_size.y, d.z / first_size.z});
+                target->transform().set_local_scale(
+                    {size.x / first_size.x, size.y / first_size.y, size.z / first_size.z});
+            }
+            auto& r = target->add_component<MeshRenderer>();
+            r.mesh = cylinder ? meshes::cylinder() : meshes::box();
+            r.material = m;
+        }
+    };
+
+    void part(GameObject& g, Vec3 at, Vec3 size, const MaterialPtr& m, bool cylinder = false) {
+        add_visual(s_, g, at, size, m, cylinder);
+    }
+
+    // Props are switched a tile at a time: the activator walks one entry a frame, so a pass
+    // over each prop alone would take a minute of riding.
+    void props() {
+        std::vector<GameObject*> groups(tiles_.size(), nullptr);
+        for (const Prop& p : city_.props) {
+            const std::size_t t = tile_index({p.position.x, p.position.z});
+            if (!groups[t]) groups[t] = &prop_group(t);
+            GameObject& g = s_.create(prop_name(p.kind), groups[t]);
+            g.transform().set_position(p.position + Vec3{0, kKerb, 0});
+            g.transform().set_rotation(Quat::euler(0, p.yaw, 0));
+            Parts parts{s_, g};
+            prop_parts(parts, p);
+        }
+    }
+
+    GameObject& prop_group(std::size_t tile) {
+        const int i = static_cast<int>(tile) / per_side_, j = static_cast<int>(tile) % per_side_;
+        GameObject& g = s_.create("CityProps" + std::to_string(i) + "_" + std::to_string(j), &parent_);
+        const float h = plan_.half_size;
+        g.transform().set_position({-h + kCityTile * (static_cast<float>(i) + 0.5f), 0,
+                                    -h + kCityTile * (static_cast<float>(j) + 0.5f)});
+        auto& far = g.add_component<DisableIfFarAway>();
+        far.itemActivatorObject = activator_.game_object();
+        far.activationScript = activator_;
+        return g;
+    }
+
+    static std::string prop_name(PropKind k) {
+        static constexpr const char* kNames[] = {"StreetLamp", "Tree",      "Bench", "Bin",     "Hydrant",
+                                                 "BusStop",    "ParkedCar", "Cone",  "Barrier", "Container"};
+        return kNames[static_cast<int>(k)];
+    }
+
+    void prop_parts(Parts& g, const Prop& p) {
+        switch (p.kind) {
+            case PropKind::Lamp:
+                g.add({0, 3.5f, 0}, {0.22f, 7, 0.22f}, looks_.metal, true);
+                g.add({0, 7, 0}, {0.5f, 0.25f, 1.2f}, looks_.lamp);
+                break;
+            case PropKind::Tree: {
+                const float s = 0.8f + 0.15f * static_cast<float>(p.variant);
+                g.add({0, 1.5f * s, 0}, {0.45f * s, 3 * s, 0.45f * s}, looks_.trunk, true);
+                g.add({0, 4.2f * s, 0}, {3.6f * s, 3.6f * s, 3.6f * s}, looks_.leaves);
+                break;
+            }
+            case PropKind::Bench:
+                g.add({0, 0.45f, 0}, {0.6f, 0.5f, 1.8f}, looks_.wood);
+                break;
+            case PropKind::Bin:
+                g.add({0, 0.5f, 0}, {0.6f, 1, 0.6f}, looks_.metal, true);
+                break;
+            case PropKind::Hydrant:
+                g.add({0, 0.4f, 0}, {0.35f, 0.8f, 0.35f}, looks_.red, true);
+                break;
+            case PropKind::BusStop:
+                g.add({0, 1.25f, 0}, {1.2f, 2.5f, 3.2f}, looks_.glass);
+                g.add({0, 2.6f, 0}, {1.6f, 0.15f, 3.6f}, looks_.metal);
+                break;
+            case PropKind::ParkedCar: {
+                const MaterialPtr& body =
+                    looks_.cars[static_cast<std::size_t>(p.variant) % looks_.cars.size()];
+                g.add({0, 0.55f, 0}, {1.8f, 0.8f, 4.2f}, body);
+                g.add({0, 1.2f, -0.3f}, {1.6f, 0.6f, 2.2f}, looks_.glass);
+                break;
+            }
+            case PropKind::Cone:
+                g.add({0, 0.35f, 0}, {0.4f, 0.7f, 0.4f}, looks_.orange, true);
+                break;
+            case PropKind::Barrier:
+                g.add({0, 0.5f, 0}, {0.3f, 1, 2.4f}, looks_.red);
+                break;
+            case PropKind::Container: {
+                const MaterialPtr& m =
+                    looks_.containers[static_cast<std::size_t>(p.variant) % looks_.containers.size()];
+                g.add({0, 1.3f, 0}, {2.6f, 2.6f, 6}, m);
+                break;
+            }
+        }
+    }
+
+    void landmarks() {
+        for (const Landmark& l : plan_.landmarks) {
+            GameObject& g = s_.create("Landmark_" + l.kind, &parent_);
+            g.transform().set_position({l.position.x, kKerb, l.position.y});
+            if (l.kind == "tower") tower(g);
+            if (l.kind == "ferris_wheel") ferris_wheel(g);
+            if (l.kind == "stadium") stadium(g);
+        }
+    }
+
+    void tower(GameObject& g) {
+        part(g, {0, 110, 0}, {22, 220, 22}, looks_.facade(plan_, 0, 0));
+        part(g, {0, 235, 0}, {12, 30, 12}, looks_.glass);
+        part(g, {0, 270, 0}, {1.2f, 40, 1.2f}, looks_.metal, true);
+        part(g, {0, 291, 0}, {3, 3, 3}, looks_.beacon);
+        auto& box = g.add_component<BoxCollider>();
+        box.center = {0, 110, 0};
+        box.size = {22, 220, 22};
+    }
+
+    void ferris_wheel(GameObject& g) {
+        const float r = 28;
+        for (float side : {-1.0f, 1.0f}) part(g, {side * 3, r / 2 + 2, 0}, {0.8f, r + 4, 0.8f}, looks_.metal);
+        GameObject& wheel = s_.create("WheelRim", &g);
+        wheel.transform().set_local_position({0, r + 4, 0});
+        for (int i = 0; i < 24; ++i) {
+            const float a = static_cast<float>(i) * 15;
+            GameObject& spoke = s_.create("Spoke", &wheel);
+            spoke.transform().set_local_rotation(Quat::euler(a, 0, 0));
+            add_visual(s_, spoke, {0, r / 2, 0}, {0.3f, r, 0.3f}, looks_.metal);
+            add_visual(s_, spoke, {0, r, 0}, {1.6f, 0.6f, 7.5f}, looks_.fence);
+            add_visual(s_, spoke, {0, r - 2, 0}, {2.2f, 2.2f, 2.2f}, looks_.cars[i % 4]);
+        }
+        auto& spin = wheel.add_component<RotateHeliWings>();
+        spin.MoveRight = true;
+        spin.Speed = 6;
+        auto& box = g.add_component<BoxCollider>();
+        box.center = {0, 4, 0};
+        box.size = {8, 8, 8};
+    }
+
+    void stadium(GameObject& g) {
+        const float r = 34;
+        part(g, {0, 0.05f, 0}, {2 * r, 0.1f, 2 * r}, looks_.grass);
+        for (int i = 0; i < 20; ++i) {
+            const float a = static_cast<float>(i) * 18;
+            GameObject& seg = s_.create("StandSegment", &g);
+            seg.transform().set_local_rotation(Quat::euler(0, a, 0));
+            add_visual(s_, seg, {0, 9, r}, {11.5f, 18, 4}, looks_.concrete);
+            add_visual(s_, seg, {0, 18.5f, r + 1}, {11.5f, 1, 6}, looks_.cars[1]);
+            auto& box = seg.add_component<BoxCollider>();
+            box.center = {0, 9, r};
+            box.size = {11.5f, 18, 4};
+        }
+        for (int i = 0; i < 4; ++i) {
+            GameObject& mast = s_.create("FloodLight", &g);
+            mast.transform().set_local_rotation(Quat::euler(0, 45.0f + 90.0f * static_cast<float>(i), 0));
+            add_visual(s_, mast, {0, 17, r + 6}, {0.8f, 34, 0.8f}, looks_.metal);
+            add_visual(s_, mast, {0, 34, r + 6}, {5, 3, 1}, looks_.lamp);
+        }
+    }
+
+    Scene& s_;
+    GameObject& parent_;
+    const CityPlan& plan_;
+    const City& city_;
+    ItemActivator& activator_;
+    int per_side_;
+    std::vector<Tile> tiles_;
+    Looks looks_;
+};
+
+}  // namespace
+
+void build_city_scene(Scene& s, GameObject& parent, const CityPlan& plan, const City& city,
+                      ItemActivator& activator) {
+    CityScene(s, parent, plan, city, activator).build();
+}
+
+}  // namespace pc

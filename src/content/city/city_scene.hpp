@@ -1,0 +1,20 @@
+#pragma once
+
+#include "content/city/city_generator.hpp"
+
+namespace pc {
+
+class GameObject;
+class ItemActivator;
+class Scene;
+
+// Builds the generated city under `parent`: per tile, one merged mesh for each look and one
+// static collider for all that stands; props that the activator switches by distance; the
+// landmarks and the sea wall.
+void build_city_scene(Scene& s, GameObject& parent, const CityPlan& plan, const City& city,
+                      ItemActivator& activator);
+
+// Side of the square tiles the city is split into.
+inline constexpr float kCityTile = 200;
+
+}  // namespace pc
