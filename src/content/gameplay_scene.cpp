@@ -1,6 +1,7 @@
 #include "content/scenes.hpp"
 
 #include "content/city/city_scene.hpp"
+#include "content/city/traffic.hpp"
 #include "content/content_data.hpp"
 #include "content/models.hpp"
 #include "content/ui_builder.hpp"
@@ -129,6 +130,11 @@ void build_city(Scene& s, GameObject& env, const CityContent& city) {
     activator.distanceFromPlayer = kPropDistance;
     if (city.plan) {
         build_city_scene(s, env, *city.plan, generated_city(*city.plan), activator);
+        GameObject& traffic = s.create("Traffic", &env);
+        auto& cars = traffic.add_component<TrafficSystem>();
+        cars.city = &generated_city(*city.plan);
+        cars.seed = city.plan->seed;
+        cars.spawn(s, traffic, city.plan->traffic_cars, {0, 0});
     } else {
         const float w = city.half_extent.x * 2;
         const float half = city.half_extent.x;
@@ -401,6 +407,11 @@ void build_gameplay_scene(Scene& s) {
     auto& vehicles = s.create("VehicleGameplayHandler").add_component<VehicleGameplayHandler>();
     vehicles.bikeCamera = follow;
     build_bikes(s, vehicles, content.bikes);
+    if (GameObject* traffic = s.find("Traffic")) {
+        auto* cars = traffic->get_component<TrafficSystem>();
+        cars->player = cam;
+        for (const auto& v : vehicles.Vehicles) cars->obstacles.push_back(v.VehicleModel);
+    }
 
     GameObject& canvas = s.create("Canvas");
     canvas.add_component<Canvas>();

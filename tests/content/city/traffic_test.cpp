@@ -1,0 +1,84 @@
+#include "content/city/traffic.hpp"
+
+#include "backends/bullet/bullet_physics.hpp"
+#include "content/city/city_scene.hpp"
+#include "content/content_data.hpp"
+#include "platform/scene.hpp"
+#include "support/test_world.hpp"
+#include "world/item_activator.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <memory>
+
+namespace pc {
+namespace {
+
+const std::filesystem::path kContent = std::filesystem::path(PELLACOURT_SOURCE_DIR) / "assets" / "content";
+
+// The footprints of the buildings, by 100 m cell, so a car's position is checked against the
+// few that stand near it.
+struct Footprints {
+    std::map<std::pair<int, int>, std::vector<const Building*>> cells;
+    static std::pair<int, int> cell(Vec2 p) {
+        return {static_cast<int>(std::floor(p.x / 100)), static_cast<int>(std::floor(p.y / 100))};
+    }
+    explicit Footprints(const City& c) {
+        for (const Building& b : c.buildings)
+            for (Vec2 corner : {b.min, b.max, Vec2{b.min.x, b.max.y}, Vec2{b.max.x, b.min.y}})
+                if (auto& list = cells[cell(corner)]; list.empty() || list.back() != &b) list.push_back(&b);
+    }
+    [[nodiscard]] const Building* inside(Vec2 p) const {
+        auto it = cells.find(cell(p));
+        if (it == cells.end()) return nullptr;
+        for (const Building* b : it->second)
+            if (p.x > b->min.x && p.x < b->max.x && p.y > b->min.y && p.y < b->max.y) return b;
+        return nullptr;
+    }
+};
+
+TEST(Traffic, KeepsToTheRoadsAndNeverEntersABuildingOverFiveMinutes) {
+    const GameContent content = load_content(kContent);
+    ASSERT_TRUE(content.city.plan.has_value());
+    const City& city = generated_city(*content.city.plan);
+    test::TestWorld w;
+    BulletPhysics physics(w.engine);
+    Scene& s = w.engine.active_scene();
+    GameObject& root = w.spawn("City");
+    auto& activator = w.spawn("ItemActivator").add_component<ItemActivator>();
+    build_city_scene(s, root, *content.city.plan, city, activator);
+    GameObject& eye = w.spawn("Eye");
+    eye.transform().set_position({0, 2, 0});
+    auto& traffic = w.spawn("Traffic").add_component<TrafficSystem>();
+    traffic.city = &city;
+    traffic.player = eye;
+    traffic.spawn(s, traffic.game_object(), 40, {0, 0});
+    ASSERT_EQ(traffic.cars().size(), 40u);
+    const Footprints footprints(city);
+
+    int off_road = 0, samples = 0;
+    for (int second = 0; second < 300; ++second) {
+        w.run_for(1.0, 0.02);
+        for (const auto& car : traffic.cars()) {
+            const Vec3 p = car.object->transform().position();
+            const Vec2 q{p.x, p.z};
+            ASSERT_EQ(footprints.inside(q), nullptr)
+                << car.object->name() << " at " << q.x << ", " << q.y << " after " << second << " s";
+            const bool on_road = std::any_of(city.edges.begin(), city.edges.end(), [&](const RoadEdge& e) {
+                return distance_to_edge(city, e, q) <= e.asphalt_half_width() + 0.5f;
+            });
+            off_road += on_road ? 0 : 1;
+            ++samples;
+        }
+    }
+    // A car may brush a kerb in a tight turn; it may not leave the roads.
+    EXPECT_LT(off_road, samples / 100) << off_road << " of " << samples;
+    for (const auto& car : traffic.cars())
+        EXPECT_GT(car.travelled, 300) << car.object->name() << " hardly moved";
+}
+
+}  // namespace
+}  // namespace pc
