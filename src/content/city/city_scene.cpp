@@ -47,6 +47,22 @@ TexturePtr facade_texture() {
     return t;
 }
 
+// Paint on asphalt: white where `paint(i)` holds, the asphalt's own colour elsewhere, so that a
+// whole dashed line or crossing is one quad.
+TexturePtr paint_texture(int width, int height, bool along_width, int painted) {
+    auto tex = std::make_shared<Texture>();
+    tex->width = width, tex->height = height;
+    tex->rgba.resize(static_cast<std::size_t>(width * height * 4));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const bool white = (along_width ? x : y) < painted;
+            std::uint8_t* p = &tex->rgba[static_cast<std::size_t>((y * width + x) * 4)];
+            p[0] = white ? 235 : 56, p[1] = white ? 235 : 56, p[2] = white ? 225 : 61, p[3] = 255;
+        }
+    tex->version = 1;
+    return tex;
+}
+
 struct MeshBuilder {
     Mesh mesh;
     void quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec2 uv0 = {}, Vec2 uv1 = {}) {
@@ -110,6 +126,9 @@ struct Looks {
     MaterialPtr pavement = make_material("city_pavement", {0.62f, 0.61f, 0.58f, 1});
     MaterialPtr grass = make_material("city_grass", {0.30f, 0.50f, 0.24f, 1});
     MaterialPtr marking = make_material("city_marking", {0.92f, 0.92f, 0.88f, 1});
+    // A third of each period painted along u; half of each period painted along v.
+    MaterialPtr dashes = make_material("city_dashes", Color::white(), paint_texture(12, 2, true, 4));
+    MaterialPtr zebra = make_material("city_zebra", Color::white(), paint_texture(2, 4, false, 2));
     MaterialPtr roof = make_material("city_roof", {0.33f, 0.32f, 0.33f, 1});
     MaterialPtr shop = make_material("city_shop", {1.0f, 0.9f, 0.7f, 1}, facade_texture());
     MaterialPtr water = make_material("city_water", {0.16f, 0.34f, 0.48f, 1});
@@ -238,28 +257,31 @@ private:
         const float len = (b - a).length();
         const Vec2 dir = (b - a) * (1 / len), side{dir.y, -dir.x};
         if (e.bridge) return;  // a deck is plain concrete
-        MeshBuilder& m = tile_at((a + b) * 0.5f).look(looks_.marking);
+        Tile& tile = tile_at((a + b) * 0.5f);
         const float y = 0.03f;
-        const auto strip = [&](float t0, float t1, float off, float half_w) {
+        const auto strip = [&](MeshBuilder& m, float t0, float t1, float off, float half_w, Vec2 uv) {
             const Vec2 p0 = a + dir * t0 + side * (off - half_w), p1 = a + dir * t1 + side * (off - half_w);
             const Vec2 p2 = a + dir * t1 + side * (off + half_w), p3 = a + dir * t0 + side * (off + half_w);
-            m.quad(cross_y(p0, y), cross_y(p1, y), cross_y(p2, y), cross_y(p3, y));
+            m.quad(cross_y(p0, y), cross_y(p1, y), cross_y(p2, y), cross_y(p3, y), {0, 0}, uv);
         };
         const float clear = 14;  // keeps the lines out of the junctions
         const float start = e.kind == RoadKind::Street ? 6.0f : clear, end = len - start;
         if (end <= start) return;
+        MeshBuilder& solid = tile.look(looks_.marking);
+        MeshBuilder& dashed = tile.look(looks_.dashes);
         if (e.kind == RoadKind::Street) {
-            for (float t = start; t + 2 < end; t += 6) strip(t, t + 2, 0, 0.08f);
+            strip(dashed, start, end, 0, 0.08f, {(end - start) / 6, 1});
         } else {
-            strip(start, end, -0.15f, 0.08f);
-            strip(start, end, 0.15f, 0.08f);
+            strip(solid, start, end, -0.15f, 0.08f, {1, 1});
+            strip(solid, start, end, 0.15f, 0.08f, {1, 1});
             for (int lane = 1; lane < e.lanes_each_way; ++lane)
                 for (float off : {-3.5f * static_cast<float>(lane), 3.5f * static_cast<float>(lane)})
-                    for (float t = start; t + 3 < end; t += 9) strip(t, t + 3, off, 0.08f);
+                    strip(dashed, start, end, off, 0.08f, {(end - start) / 9, 1});
         }
         const float half = e.asphalt_half_width();
+        MeshBuilder& zebra = tile.look(looks_.zebra);
         for (float at : {start - 4.0f, end + 1.0f})
-            for (float off = -half + 0.6f; off < half - 0.3f; off += 1.2f) strip(at, at + 3, off, 0.3f);
+            strip(zebra, at, at + 3, 0, half - 0.3f, {1, (2 * half - 0.6f) / 1.2f});
     }
 
     void building(const Building& b) {
