@@ -3,6 +3,7 @@
 #include "content/models.hpp"
 #include "platform/blob_shadow.hpp"
 #include "platform/collider.hpp"
+#include "platform/engine.hpp"
 #include "platform/game_object.hpp"
 #include "platform/material.hpp"
 #include "platform/rigidbody.hpp"
@@ -19,7 +20,8 @@ namespace pc {
 namespace {
 
 constexpr float kLaneWidth = 3.5f;
-constexpr float kLookAhead = 9;
+constexpr float kLookAhead = 7;
+constexpr float kStallLimit = 20;  // seconds
 
 const std::vector<MaterialPtr>& body_colours() {
     static const std::vector<MaterialPtr> m{make_material("traffic_red", {0.72f, 0.1f, 0.08f, 1}),
@@ -113,7 +115,8 @@ void TrafficSystem::place(Car& car, Vec2 around, float min_d, float max_d, bool 
         const RoadEdge& e = city->edges[static_cast<std::size_t>(edge)];
         if (e.bridge) continue;
         const bool forward = roll() < 0.5f;
-        const int lane = static_cast<int>(roll() * static_cast<float>(e.lanes_each_way)) % e.lanes_each_way;
+        // The inner lanes are left to overtaking, and to a bike riding the centre line.
+        const int lane = e.lanes_each_way - 1 - (e.lanes_each_way > 2 && roll() < 0.5f ? 1 : 0);
         const float along = edge_length(edge) * 0.5f;
         const Vec2 p = lane_point(edge, forward, lane, along);
         const float d = (p - around).length();
@@ -163,30 +166,63 @@ float TrafficSystem::gap_ahead(const Car& car) const {
     float best = 1e9f;
     // Only what goes the same way counts for a car: two cars meeting across a junction would
     // otherwise wait for each other for ever. A bike counts whichever way it faces.
-    const auto check = [&](const GameObject& other, bool any_heading) {
-        if (&other == car.object.get() || !other.active_in_hierarchy()) return;
-        const Vec3 rel = other.transform().position() - p;
+    for (const Pose& other : poses_) {
+        if (other.object == car.object.get()) continue;
+        const Vec3 rel = other.position - p;
         const float ahead = dot(rel, f), side = std::abs(dot(rel, r));
-        if (!any_heading && dot(other.transform().forward(), f) < 0.5f) return;
+        if (!other.any_heading && dot(other.forward, f) < 0.5f) continue;
         if (side < 2.4f && ahead > 0 && ahead - 4.5f < best) best = ahead - 4.5f;
+    }
+    return best;
+}
+
+// Where everything a car may stop for stands this step, read once rather than once per car.
+void TrafficSystem::gather_poses() {
+    poses_.clear();
+    const auto add = [&](const GameObject& g, bool any_heading) {
+        if (!g.active_in_hierarchy()) return;
+        poses_.push_back({&g, g.transform().position(), g.transform().forward(), any_heading});
     };
     for (const Car& c : cars_)
-        if (c.object) check(*c.object, false);
+        if (c.object) add(*c.object, false);
     for (const auto& o : obstacles)
-        if (o) check(*o, true);
-    return best;
+        if (o) add(*o, true);
 }
 
 void TrafficSystem::fixed_update() {
     if (!city) return;
     const Vec2 around = player ? flat(player->transform().position()) : Vec2{};
+    gather_poses();
     for (Car& car : cars_) {
         if (!car.object) continue;
         const Vec2 p = flat(car.object->transform().position());
         const float fell = car.object->transform().position().y;
-        if ((p - around).length() > respawn_distance || fell < -5) place(car, around, 200, 450, true);
+        // A car wedged somewhere for long is taken away, as a far one is, and set down anew.
+        const auto* controller = car.object->get_component<CarController>();
+        car.stalled = controller && std::abs(controller->forward_speed()) < 0.5f
+                          ? car.stalled + engine().time().delta_time()
+                          : 0;
+        if ((p - around).length() > respawn_distance || fell < -5 || car.stalled > kStallLimit) {
+            place(car, around, 200, 450, true);
+            car.stalled = 0;
+        }
         drive(car);
     }
+}
+
+// Where the car's lane meets the lane it turns into: `along` on this road, `onward` on the next.
+TrafficSystem::Turn TrafficSystem::turn(const Car& car) const {
+    const float len = edge_length(car.edge);
+    const int next_lane = city->edges[static_cast<std::size_t>(car.next_edge)].lanes_each_way - 1;
+    const Vec2 p1 = lane_point(car.edge, car.forward, car.lane, 0), d1 = direction(car.edge, car.forward);
+    const Vec2 p2 = lane_point(car.next_edge, car.next_forward, next_lane, 0);
+    const Vec2 d2 = direction(car.next_edge, car.next_forward);
+    const float cross = d1.x * d2.y - d1.y * d2.x;
+    if (std::abs(cross) < 0.1f) return {len, 0, next_lane};  // straight on, or round at a dead end
+    const Vec2 w = p2 - p1;
+    const float t = (w.x * d2.y - w.y * d2.x) / cross;
+    const Vec2 at = p1 + d1 * t;
+    return {t, (at.x - p2.x) * d2.x + (at.y - p2.y) * d2.y, next_lane};
 }
 
 void TrafficSystem::drive(Car& car) {
@@ -194,32 +230,30 @@ void TrafficSystem::drive(Car& car) {
     const Vec3 pos = obj.transform().position();
     car.travelled += (pos - car.last).length();
     car.last = pos;
-    const float len = edge_length(car.edge);
     const Vec2 start = lane_point(car.edge, car.forward, car.lane, 0);
     const Vec2 dir = direction(car.edge, car.forward);
     const float along = (flat(pos).x - start.x) * dir.x + (flat(pos).y - start.y) * dir.y;
-    if (along > len - 1.5f) {
-        // Into the next road; a narrower road has fewer lanes.
+    const Turn corner = turn(car);
+    if (along > corner.along - 0.5f) {
+        // Into the next road, in its outer lane.
         car.edge = car.next_edge;
         car.forward = car.next_forward;
-        car.lane = std::min(car.lane, city->edges[static_cast<std::size_t>(car.edge)].lanes_each_way - 1);
+        car.lane = corner.lane;
         choose_next(car);
         return;
     }
     const RoadEdge& e = city->edges[static_cast<std::size_t>(car.edge)];
-    float target = along + kLookAhead;
-    Vec2 aim =
-        target < len
-            ? lane_point(car.edge, car.forward, car.lane, target)
-            : lane_point(
-                  car.next_edge, car.next_forward,
-                  std::min(car.lane, city->edges[static_cast<std::size_t>(car.next_edge)].lanes_each_way - 1),
-                  target - len);
+    // The driver steers for a point ahead along the lane, round the corner through the lanes'
+    // meeting point, so that turns keep to the asphalt.
+    const float target = along + kLookAhead;
+    const Vec2 aim = target < corner.along ? lane_point(car.edge, car.forward, car.lane, target)
+                                           : lane_point(car.next_edge, car.next_forward, corner.lane,
+                                                        corner.onward + (target - corner.along));
     if (car.carrot) car.carrot->transform().set_position({aim.x, pos.y, aim.y});
     float wanted = cruise_speed(e);
     const Vec2 next_dir = direction(car.next_edge, car.next_forward);
     const bool turning = dir.x * next_dir.x + dir.y * next_dir.y < 0.7f;
-    if (turning && len - along < 25) wanted = std::min(wanted, 6.0f);
+    if (turning && corner.along - along < 25) wanted = std::min(wanted, 5.0f);
     const float gap = gap_ahead(car);
     if (gap < 3)
         wanted = 0;
@@ -227,7 +261,7 @@ void TrafficSystem::drive(Car& car) {
         wanted = std::min(wanted, gap * 0.5f);
     if (auto* driver = obj.get_component<AiDriver>()) {
         driver->cruise_speed = wanted;
-        driver->corner_speed = std::min(wanted, 6.0f);
+        driver->corner_speed = std::min(wanted, 5.0f);
     }
 }
 

@@ -33,6 +33,7 @@ public:
         int next_edge = -1;
         bool next_forward = true;
         float travelled = 0;
+        float stalled = 0;  // seconds at a standstill
         Vec3 last{};
     };
 
@@ -47,13 +48,26 @@ public:
 
 private:
     void fixed_update() override;
+    struct Turn {
+        float along, onward;
+        int lane;
+    };
+    [[nodiscard]] Turn turn(const Car& car) const;
     void drive(Car& car);
     void choose_next(Car& car);
     void place(Car& car, Vec2 around, float min_d, float max_d, bool out_of_sight);
     [[nodiscard]] float cruise_speed(const RoadEdge& e) const;
     [[nodiscard]] float gap_ahead(const Car& car) const;
 
+    struct Pose {
+        const GameObject* object;
+        Vec3 position, forward;
+        bool any_heading;
+    };
+    void gather_poses();
+
     std::vector<Car> cars_;
+    std::vector<Pose> poses_;
     std::vector<std::vector<int>> adjacency_;
     std::uint32_t dice_ = 1;
     [[nodiscard]] float roll();

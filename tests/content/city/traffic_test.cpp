@@ -67,14 +67,18 @@ TEST(Traffic, KeepsToTheRoadsAndNeverEntersABuildingOverFiveMinutes) {
             const Vec2 q{p.x, p.z};
             ASSERT_EQ(footprints.inside(q), nullptr)
                 << car.object->name() << " at " << q.x << ", " << q.y << " after " << second << " s";
-            const bool on_road = std::any_of(city.edges.begin(), city.edges.end(), [&](const RoadEdge& e) {
-                return distance_to_edge(city, e, q) <= e.asphalt_half_width() + 0.5f;
-            });
+            // Off the road is up on a block's pavement or a lawn: everything else at ground level
+            // is asphalt.
+            const auto on = [&](const Area& a) {
+                return q.x > a.min.x && q.x < a.max.x && q.y > a.min.y && q.y < a.max.y;
+            };
+            const bool on_road = std::none_of(city.blocks.begin(), city.blocks.end(), on) &&
+                                 std::none_of(city.parks.begin(), city.parks.end(), on);
             off_road += on_road ? 0 : 1;
             ++samples;
         }
     }
-    // A car may brush a kerb in a tight turn; it may not leave the roads.
+    // A car may clip a corner in a tight turn; it may not leave the roads.
     EXPECT_LT(off_road, samples / 100) << off_road << " of " << samples;
     for (const auto& car : traffic.cars())
         EXPECT_GT(car.travelled, 300) << car.object->name() << " hardly moved";
