@@ -90,6 +90,16 @@ struct Builder {
         return true;
     }
 
+    // The ring, a main road every block or an old-town street between them.
+    void road_kind(int line, RoadEdge& e) const {
+        if (std::abs(std::abs(coord(line)) - plan.ring) < 0.5f)
+            e.kind = RoadKind::Ring, e.lanes_each_way = 3;
+        else if (major(line))
+            e.kind = RoadKind::Avenue, e.lanes_each_way = 2;
+        else
+            e.kind = RoadKind::Street, e.lanes_each_way = 1;
+    }
+
     void roads() {
         for (int i = 0; i <= cells; ++i)
             for (int j = 0; j <= cells; ++j)
@@ -102,13 +112,7 @@ struct Builder {
                     RoadEdge e;
                     e.a = node(i, j);
                     e.b = node(ni, nj);
-                    const float at = coord(line);
-                    if (std::abs(std::abs(at) - plan.ring) < 0.5f)
-                        e.kind = RoadKind::Ring, e.lanes_each_way = 3;
-                    else if (major(line))
-                        e.kind = RoadKind::Avenue, e.lanes_each_way = 2;
-                    else
-                        e.kind = RoadKind::Street, e.lanes_each_way = 1;
+                    road_kind(line, e);
                     e.bridge = vertical && in_canal(mid.y);
                     city.edges.push_back(e);
                 }
@@ -120,13 +124,7 @@ struct Builder {
     [[nodiscard]] float clearance(int line, Vec2 side_mid, bool vertical, bool asphalt_only) const {
         if (!segment_exists(line, side_mid, vertical)) return 0;
         RoadEdge e;
-        const float at = coord(line);
-        if (std::abs(std::abs(at) - plan.ring) < 0.5f)
-            e.kind = RoadKind::Ring, e.lanes_each_way = 3;
-        else if (major(line))
-            e.kind = RoadKind::Avenue, e.lanes_each_way = 2;
-        else
-            e.kind = RoadKind::Street, e.lanes_each_way = 1;
+        road_kind(line, e);
         return asphalt_only ? e.asphalt_half_width() : e.corridor_half_width();
     }
 
