@@ -45,6 +45,7 @@
 #include "world/look_at_target.hpp"
 #include "world/rotate_heli_wings.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <tuple>
@@ -148,7 +149,9 @@ void build_city(Scene& s, GameObject& env, const CityContent& city) {
     for (std::size_t n = 0; n < city.buildings.size(); ++n)
         solid(s, env, "Building" + std::to_string(n), city.buildings[n].centre, city.buildings[n].size,
               look.buildings[n % look.buildings.size()]);
-    GameObject& reset = trigger(s, env, "ResetBikeOnFalling", {0, -40, 0}, {2000, 4, 2000}, true, false);
+    // Below everything, the canal and the sea beyond the wall included.
+    const float below = std::max(2000.0f, 2 * city.half_extent.x + 400);
+    GameObject& reset = trigger(s, env, "ResetBikeOnFalling", {0, -40, 0}, {below, 4, below}, true, false);
     reset.add_component<ResetBikeOnFalling>();
 
     for (const auto& prop : city.props) {

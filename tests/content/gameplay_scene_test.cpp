@@ -147,6 +147,18 @@ TEST_F(GameplayScene, TheBikeJumpsFromARamp) {
     EXPECT_GT(highest, ramp.height);
 }
 
+// The canal's walls cannot be climbed, so its banks are railed off away from the bridges.
+TEST_F(GameplayScene, TheCanalRailingKeepsTheBikeOnTheBank) {
+    const City& city = generated_city(*game_content().city.plan);
+    bike().transform().set_position({1050, 0.8f, city.water_min.y - 12});
+    bike().transform().set_rotation(Quat::identity());
+    bike().get_component<Rigidbody>()->set_velocity({0, 0, 15});
+    w.run_for(3.0, 0.02);
+    const Vec3 p = bike().transform().position();
+    EXPECT_LT(p.z, city.water_min.y + 0.5f);
+    EXPECT_GT(p.y, -1.0f);
+}
+
 TEST_F(GameplayScene, TheCheckpointMissionRunsFromItsZoneToItsReward) {
     w.prefs().set_int("Cash", 50);
     ride_into("MissionZone0");

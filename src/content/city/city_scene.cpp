@@ -196,6 +196,7 @@ public:
                 const Vec2 c{p.position.x, p.position.z};
                 tile_at(c).solid_box(c - half, c + half, p.position.y, p.position.y + 2.6f + kKerb);
             }
+        canal_railings();
         sea_wall();
         emit_tiles();
         props();
@@ -354,6 +355,35 @@ private:
     }
 
     // A sea wall with a railing on top where the land ends, the water beyond it.
+    // Railings along both banks, open only where a bridge crosses: nothing fished out of the
+    // canal could get back up its walls.
+    void canal_railings() {
+        std::vector<std::pair<float, float>> gaps;
+        for (const RoadEdge& e : city_.edges)
+            if (e.bridge) {
+                const float x = city_.nodes[static_cast<std::size_t>(e.a)].position.x;
+                gaps.emplace_back(x - e.asphalt_half_width() - 1.5f, x + e.asphalt_half_width() + 1.5f);
+            }
+        std::sort(gaps.begin(), gaps.end());
+        const float h = plan_.half_size;
+        std::vector<std::pair<float, float>> runs;
+        float from = -h;
+        for (auto [g0, g1] : gaps) {
+            if (g0 > from) runs.emplace_back(from, g0);
+            from = std::max(from, g1);
+        }
+        if (from < h) runs.emplace_back(from, h);
+        for (float z : {city_.water_min.y, city_.water_max.y})
+            for (auto [x0, x1] : runs)
+                for (float x = x0; x < x1; x += kCityTile) {
+                    const Vec3 p{x, 0, z}, q{std::min(x1, x + kCityTile), 0, z}, up{0, 1.1f, 0};
+                    Tile& tile = tile_at({(p.x + q.x) / 2, z});
+                    tile.look(looks_.fence).quad(p, q, q + up, p + up);
+                    tile.look(looks_.fence).quad(q, p, p + up, q + up);
+                    tile.solid_quad(p, q, q + up, p + up);
+                }
+    }
+
     void sea_wall() {
         const float h = plan_.half_size;
         const Vec2 c[4] = {{-h, -h}, {h, -h}, {h, h}, {-h, h}};
