@@ -182,9 +182,11 @@ int check_assets(const std::string& folder) {
     const GameContent c =
         load_content(folder.empty() ? default_content_folder() : std::filesystem::path(folder));
     for (const std::string& e : c.errors) fmt::print(stderr, "{}\n", e);
-    fmt::print("{}: {} bikes, {} missions, {} reward days, {} shop items, {} buildings; {} faults\n",
-               c.folder.string(), c.bikes.size(), c.missions.size(), c.reward_days.size(), c.shop.size(),
-               c.city.buildings.size(), c.errors.size());
+    fmt::print(
+        "{}: {} bikes, {} missions, {} reward days, {} shop items, {} buildings, {} city districts; {} "
+        "faults\n",
+        c.folder.string(), c.bikes.size(), c.missions.size(), c.reward_days.size(), c.shop.size(),
+        c.city.buildings.size(), c.city.plan ? c.city.plan->districts.size() : 0, c.errors.size());
     return c.complete() ? 0 : 1;
 }
 
