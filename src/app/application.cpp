@@ -68,8 +68,6 @@ struct Display {
     std::unique_ptr<SdlWindow> window;
     std::unique_ptr<GlRenderer> renderer;  // after the window: destroyed before it
     std::unique_ptr<SdlInput> input;
-    ControlBindings controls;
-    UiEventSystem ui;
 };
 
 // Everything a run needs, in an order that lets the engine destroy its scenes while every
@@ -83,10 +81,13 @@ public:
           bridge_(engine_, env("PELLACOURT_INSTALLED_PACKAGES"), [] { return 160.0f; }),
           physics_(engine_),
           audio_(engine_, opt.headless || opt.offscreen),
-          ads_(engine_, SimulatedAdSettings::parse(opt.ads)) {
+          ads_(engine_, SimulatedAdSettings::parse(opt.ads)),
+          headless_screen_{opt.width, opt.height} {
         engine_.set_prefs(*prefs_);
-        engine_.set_service<AppServices>(opt.headless || opt.offscreen ? static_cast<AppServices*>(&headless_app_)
-                                                                       : &desktop_app_);
+        engine_.set_service<Screen>(&headless_screen_);
+        engine_.set_service<UiEventSystem>(&ui_);
+        engine_.set_service<AppServices>(
+            opt.headless || opt.offscreen ? static_cast<AppServices*>(&headless_app_) : &desktop_app_);
         engine_.set_service<WallClock>(&wall_clock_);
         engine_.set_service<Files>(&files_);
         engine_.set_service<Web>(&web_);
@@ -102,23 +103,24 @@ public:
     // there is no display to draw on.
     bool open_display(const Options& opt, std::string& error) {
         auto d = std::make_unique<Display>();
-        d->window = SdlWindow::open({.width = opt.width, .height = opt.height, .fullscreen = opt.fullscreen,
-                                     .offscreen = opt.offscreen, .vsync = true, .max_fps = opt.max_fps},
+        d->window = SdlWindow::open({.width = opt.width,
+                                     .height = opt.height,
+                                     .fullscreen = opt.fullscreen,
+                                     .offscreen = opt.offscreen,
+                                     .vsync = true,
+                                     .max_fps = opt.max_fps},
                                     error);
         if (!d->window) return false;
         d->renderer = GlRenderer::create({}, error);
         if (!d->renderer) return false;
         SdlWindow* window = d->window.get();
         d->renderer->present = [window] { window->swap(); };
-        d->renderer->set_ui_events(&d->ui);
+        d->renderer->set_ui_events(&ui_);
         d->input = std::make_unique<SdlInput>(*d->window);
         engine_.set_service<Screen>(&d->window->screen());
         engine_.set_service<AppEvents>(&d->window->events());
         engine_.set_service<Screenshot>(d->renderer.get());
         engine_.add_system(*d->input);
-        engine_.add_system(d->controls);
-        engine_.add_system(d->ui);
-        engine_.add_system(*d->renderer);
         // An off-screen context never has focus; only a real window pauses the game.
         if (!opt.offscreen) {
             AppEvents& events = d->window->events();
@@ -129,6 +131,13 @@ public:
         }
         display_ = std::move(d);
         return true;
+    }
+
+    // After the devices, before drawing: the keyboard's riding controls and the UI's input.
+    void add_input_readers() {
+        engine_.add_system(controls_);
+        engine_.add_system(ui_);
+        if (display_) engine_.add_system(*display_->renderer);
     }
 
     [[nodiscard]] Engine& engine() { return engine_; }
@@ -158,6 +167,10 @@ private:
     BulletPhysics physics_;
     AudioBackend audio_;
     SimulatedAds ads_;
+    // Without a window the UI still lays out and takes scripted pointers on a screen this size.
+    Screen headless_screen_;
+    ControlBindings controls_;
+    UiEventSystem ui_;
     std::unique_ptr<Display> display_;
     bool audio_was_paused_ = false;
 };
@@ -180,7 +193,8 @@ int list_scene_objects(const std::string& name) {
 // Runs frames as the clock goes until a quit is asked for: paced by vsync in a window, by
 // sleeping to the frame rate otherwise.
 void run_live(Game& game, int fps, bool paced_by_display, FrameStats& stats) {
-    const auto step = std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(1.0 / fps));
+    const auto step =
+        std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(1.0 / fps));
     auto last = SteadyClock::now();
     auto next = last;
     while (!g_stop && !game.app().quit_requested()) {
@@ -214,7 +228,7 @@ void add_shot_command(ScenarioRunner& runner, GlRenderer* renderer) {
     });
 }
 
-} // namespace
+}  // namespace
 
 int run_application(int argc, char** argv) {
     ParsedOptions parsed = parse_options(std::vector<std::string>(argv + 1, argv + argc));
@@ -266,8 +280,10 @@ int run_application(int argc, char** argv) {
             opt.headless = true;
         }
     }
+    game.add_input_readers();
     if (!opt.screenshot.empty() && !game.renderer()) {
-        fmt::print(stderr, "pellacourt: --screenshot needs the renderer: run in a window or with --offscreen\n");
+        fmt::print(stderr,
+                   "pellacourt: --screenshot needs the renderer: run in a window or with --offscreen\n");
         return 2;
     }
 
@@ -306,4 +322,4 @@ int run_application(int argc, char** argv) {
     return code;
 }
 
-} // namespace pc
+}  // namespace pc

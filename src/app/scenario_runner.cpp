@@ -2,14 +2,17 @@
 
 #include "platform/collider.hpp"
 #include "platform/engine.hpp"
-#include "platform/rigidbody.hpp"
 #include "platform/log.hpp"
 #include "platform/prefs.hpp"
+#include "platform/rigidbody.hpp"
+#include "platform/screen.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/canvas_group.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/slider.hpp"
 #include "platform/ui/text.hpp"
+#include "platform/ui/ui_event_system.hpp"
+#include "platform/ui/ui_layout.hpp"
 
 #include <fmt/format.h>
 
@@ -36,7 +39,19 @@ std::string join(const std::vector<std::string>& words, std::size_t from) {
     return out;
 }
 
-} // namespace
+// "Parent/Name" names an object well enough to find it in the object listing.
+std::string describe(const GameObject* o) {
+    if (!o) return "nothing";
+    return o->parent() ? fmt::format("{}/{}", o->parent()->name(), o->name()) : o->name();
+}
+
+const UiNode* node_of(const std::vector<UiNode>& nodes, const GameObject* o) {
+    for (const UiNode& n : nodes)
+        if (n.object == o) return &n;
+    return nullptr;
+}
+
+}  // namespace
 
 ScenarioRunner::ScenarioRunner(Engine& engine, int fps, std::function<void()> step, const LogCapture* log)
     : engine_(engine), fps_(fps), step_(std::move(step)), log_(log) {}
@@ -50,10 +65,86 @@ std::string ScenarioRunner::format_number(double v) {
 }
 
 void ScenarioRunner::begin_frame(Engine& engine) {
-    for (auto& k : keys_up_next_) engine.input().key_event(k, false);
-    keys_up_next_ = std::move(keys_down_next_);
-    keys_down_next_.clear();
-    for (auto& k : keys_up_next_) engine.input().key_event(k, true);
+    if (feeds_.empty()) return;
+    auto now = std::move(feeds_.front());
+    feeds_.pop_front();
+    for (auto& f : now) f(engine.input());
+}
+
+void ScenarioRunner::feed(std::size_t ahead, std::function<void(Input&)> f) {
+    if (feeds_.size() <= ahead) feeds_.resize(ahead + 1);
+    feeds_[ahead].push_back(std::move(f));
+}
+
+void ScenarioRunner::click_at(Vec2 p) {
+    feed(0, [p](Input& in) {
+        in.mouse_move(p, (p - in.mouse_position()) * Input::kAxisPerPixel);
+        in.mouse_button_event(Input::kPrimaryButton, true);
+    });
+    feed(1, [](Input& in) { in.mouse_button_event(Input::kPrimaryButton, false); });
+    step_();
+    step_();
+}
+
+ScenarioRunner::Outcome ScenarioRunner::press(const std::string& name, std::string& error) {
+    GameObject* g = engine_.find(name);
+    if (!g) {
+        error = fmt::format("object not found: {}", name);
+        return Outcome::ScriptError;
+    }
+    auto* button = g->get_component<Button>();
+    if (!button && !g->get_component<Slider>()) {
+        error = fmt::format("{} is not a control", name);
+        return Outcome::ScriptError;
+    }
+    const Screen* screen = engine_.service<Screen>();
+    if (!screen || !engine_.service<UiEventSystem>()) {
+        error = "press needs the UI: no screen or UI event system";
+        return Outcome::ScriptError;
+    }
+    auto nodes = layout_ui(engine_, screen->width, screen->height);
+    const UiNode* node = node_of(nodes, g);
+    if (!node || !g->active_in_hierarchy()) {
+        error = fmt::format("{} is not on screen", name);
+        return Outcome::Failed;
+    }
+    const Vec2 c = node->center();
+    if (UiEventSystem::control_at(nodes, c) != g) {
+        error = fmt::format("{} is covered at ({}, {}) by {}", name, format_number(c.x), format_number(c.y),
+                            describe(UiEventSystem::hit(nodes, c)));
+        return Outcome::Failed;
+    }
+    if (button && !button->accepts_input())
+        log_warning("script: {} does not take input now; the press does nothing", name);
+    click_at(c);
+    return Outcome::Ok;
+}
+
+ScenarioRunner::Outcome ScenarioRunner::touch(const std::vector<std::string>& w, std::string& error) {
+    if (w.size() != 5) {
+        error = "touch takes down|move|up, a finger and x y";
+        return Outcome::ScriptError;
+    }
+    TouchPhase phase{};
+    if (w[1] == "down")
+        phase = TouchPhase::Began;
+    else if (w[1] == "move")
+        phase = TouchPhase::Moved;
+    else if (w[1] == "up")
+        phase = TouchPhase::Ended;
+    else {
+        error = fmt::format("touch takes down, move or up, not {}", w[1]);
+        return Outcome::ScriptError;
+    }
+    auto id = to_number(w[2]), x = to_number(w[3]), y = to_number(w[4]);
+    if (!id || !x || !y || *id != std::floor(*id) || *id < 0 || *id > 1000) {
+        error = "touch takes a whole finger number and x y in pixels";
+        return Outcome::ScriptError;
+    }
+    Vec2 p{static_cast<float>(*x), static_cast<float>(*y)};
+    int finger = static_cast<int>(*id);
+    feed(0, [finger, phase, p](Input& in) { in.touch_event(finger, phase, p); });
+    return Outcome::Ok;
 }
 
 int ScenarioRunner::run(const ParsedScript& script) {
@@ -61,7 +152,7 @@ int ScenarioRunner::run(const ParsedScript& script) {
         fmt::print(stderr, "script error: {}\n", script.error);
         return 2;
     }
-    engine_.add_system(*this);
+    engine_.add_input_system(*this);
     int code = 0;
     for (const auto& line : script.lines) {
         std::string error;
@@ -116,16 +207,16 @@ ScenarioRunner::Outcome ScenarioRunner::execute(const ScriptLine& line, std::str
     }
     if (cmd == "press") {
         if (!need(1)) return Outcome::ScriptError;
-        GameObject* g = object(w[1]);
-        if (!g) return Outcome::ScriptError;
-        auto* b = g->get_component<Button>();
-        if (!b) {
-            error = fmt::format("{} is not a control", w[1]);
-            return Outcome::ScriptError;
-        }
-        if (!b->click()) log_warning("script: {} does not take input now; the press did nothing", w[1]);
+        return press(w[1], error);
+    }
+    if (cmd == "click") {
+        if (!need(2)) return Outcome::ScriptError;
+        auto x = number(w[1]), y = x ? number(w[2]) : std::nullopt;
+        if (!y) return Outcome::ScriptError;
+        click_at({static_cast<float>(*x), static_cast<float>(*y)});
         return Outcome::Ok;
     }
+    if (cmd == "touch") return touch(w, error);
     if (cmd == "slide") {
         if (!need(2)) return Outcome::ScriptError;
         GameObject* g = object(w[1]);
@@ -141,7 +232,9 @@ ScenarioRunner::Outcome ScenarioRunner::execute(const ScriptLine& line, std::str
     }
     if (cmd == "key") {
         if (!need(1)) return Outcome::ScriptError;
-        keys_down_next_.push_back(w[1]);
+        std::string k = w[1];
+        feed(0, [k](Input& in) { in.key_event(k, true); });
+        feed(1, [k](Input& in) { in.key_event(k, false); });
         return Outcome::Ok;
     }
     if (cmd == "hold") {
@@ -218,7 +311,8 @@ ScenarioRunner::Outcome ScenarioRunner::execute(const ScriptLine& line, std::str
         std::size_t used = 0;
         Outcome o = watch(w, used, value, error);
         if (o != Outcome::Ok) return o;
-        std::string what = join(std::vector<std::string>(w.begin() + 1, w.begin() + 1 + static_cast<long>(used)), 0);
+        std::string what =
+            join(std::vector<std::string>(w.begin() + 1, w.begin() + 1 + static_cast<long>(used)), 0);
         if (cmd == "print") {
             if (w.size() != used + 1) {
                 error = "print takes only what to print";
@@ -240,8 +334,8 @@ ScenarioRunner::Outcome ScenarioRunner::execute(const ScriptLine& line, std::str
     return Outcome::ScriptError;
 }
 
-ScenarioRunner::Outcome ScenarioRunner::watch(const std::vector<std::string>& w, std::size_t& used, Watched& out,
-                                              std::string& error) {
+ScenarioRunner::Outcome ScenarioRunner::watch(const std::vector<std::string>& w, std::size_t& used,
+                                              Watched& out, std::string& error) {
     using K = Watched::Kind;
     if (w.size() < 2) {
         error = fmt::format("{} needs something to watch", w[0]);
@@ -266,10 +360,14 @@ ScenarioRunner::Outcome ScenarioRunner::watch(const std::vector<std::string>& w,
     const std::string& name = w[2];
     if (kind == "pref") {
         auto v = engine_.prefs().get_any(name);
-        if (!v) out = {K::Text, "(absent)", {}};
-        else if (auto* i = std::get_if<int>(&*v)) out = {K::Number, {}, {static_cast<double>(*i)}};
-        else if (auto* f = std::get_if<float>(&*v)) out = {K::Number, {}, {static_cast<double>(*f)}};
-        else out = {K::Text, std::get<std::string>(*v), {}};
+        if (!v)
+            out = {K::Text, "(absent)", {}};
+        else if (auto* i = std::get_if<int>(&*v))
+            out = {K::Number, {}, {static_cast<double>(*i)}};
+        else if (auto* f = std::get_if<float>(&*v))
+            out = {K::Number, {}, {static_cast<double>(*f)}};
+        else
+            out = {K::Text, std::get<std::string>(*v), {}};
         return Outcome::Ok;
     }
     if (kind == "log-count") {
@@ -288,6 +386,26 @@ ScenarioRunner::Outcome ScenarioRunner::watch(const std::vector<std::string>& w,
     if (kind == "position") {
         Vec3 p = g->transform().position();
         out = {K::Vector, {}, {p.x, p.y, p.z}};
+        return Outcome::Ok;
+    }
+    if (kind == "rotation") {
+        Vec3 e = g->transform().euler_angles();
+        out = {K::Vector, {}, {e.x, e.y, e.z}};
+        return Outcome::Ok;
+    }
+    if (kind == "rect") {
+        // The shown rectangle's screen bounds, pixels from the bottom left: x y width height.
+        const Screen* screen = engine_.service<Screen>();
+        const UiNode* n = nullptr;
+        std::vector<UiNode> nodes;
+        if (screen) nodes = layout_ui(engine_, screen->width, screen->height);
+        if (g->active_in_hierarchy()) n = node_of(nodes, g);
+        if (!n) {
+            out = {K::Text, "(not on screen)", {}};
+            return Outcome::Ok;
+        }
+        Rect r = n->bounds();
+        out = {K::Vector, {}, {r.x, r.y, r.w, r.h}};
         return Outcome::Ok;
     }
     if (kind == "text") {
@@ -344,4 +462,4 @@ bool ScenarioRunner::matches(const Watched& w, const std::string& wanted) {
     return true;
 }
 
-} // namespace pc
+}  // namespace pc

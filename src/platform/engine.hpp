@@ -61,10 +61,15 @@ public:
     }
     template <class S>
     void set_service(S* s) {
-        if (s) services_[std::type_index(typeid(S))] = s;
-        else services_.erase(std::type_index(typeid(S)));
+        if (s)
+            services_[std::type_index(typeid(S))] = s;
+        else
+            services_.erase(std::type_index(typeid(S)));
     }
+    // Systems run in the order added; an input source goes first, so that what it feeds is
+    // read in the same frame by everything after it.
     void add_system(System& s);
+    void add_input_system(System& s);
     void remove_system(System& s);
 
     [[nodiscard]] Scene& active_scene() { return *active_; }
@@ -143,7 +148,7 @@ private:
     bool audio_was_paused_ = false;
 };
 
-} // namespace pc
+}  // namespace pc
 
 #include "platform/game_object.hpp"
 
@@ -166,4 +171,4 @@ std::vector<T*> Engine::find_objects_of_type() const {
     return out;
 }
 
-} // namespace pc
+}  // namespace pc

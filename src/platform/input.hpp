@@ -64,6 +64,8 @@ public:
     // Feeding side: device back-ends and scripts.
     void begin_frame();
     void key_event(std::string_view key, bool down);
+    // Takes this frame's press of `key` away from whoever reads input later in the frame.
+    void consume_key_down(std::string_view key) { down_.erase(std::string(key)); }
     void mouse_button_event(int button, bool down);
     void mouse_move(Vec2 position, Vec2 delta);
     void mouse_wheel(float amount) { axes_frame_["Mouse ScrollWheel"] += amount; }
@@ -89,4 +91,4 @@ private:
     std::optional<int> pointer_finger_;
 };
 
-} // namespace pc
+}  // namespace pc

@@ -4,6 +4,7 @@
 
 #include <stb_truetype.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -173,6 +174,23 @@ void FontAtlas::layout(std::string_view utf8, const Rect& rect, float pixel_size
         }
         baseline -= line_h;
     }
+}
+
+float FontAtlas::fitting_size(std::string_view utf8, const Rect& rect, float pixel_size,
+                              float min_size) const {
+    std::vector<Quad> quads;
+    auto fits = [&](float size) {
+        quads.clear();
+        layout(utf8, rect, size, TextAlign::Center, quads);
+        const float slack = 0.5f;
+        return std::all_of(quads.begin(), quads.end(), [&](const Quad& q) {
+            return q.x0 >= rect.x - slack && q.x1 <= rect.x + rect.w + slack && q.y0 >= rect.y - slack &&
+                   q.y1 <= rect.y + rect.h + slack;
+        });
+    };
+    for (float size = pixel_size; size > min_size; size *= 0.92f)
+        if (fits(size)) return size;
+    return std::min(min_size, pixel_size);
 }
 
 }  // namespace pc

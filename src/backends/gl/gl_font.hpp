@@ -28,6 +28,10 @@ public:
     [[nodiscard]] const TexturePtr& texture() const { return atlas_; }
     void layout(std::string_view utf8, const Rect& rect, float pixel_size, TextAlign align,
                 std::vector<Quad>& out) const;
+    // The largest size from `pixel_size` down to `min_size` at which the wrapped text stays
+    // inside `rect`; `min_size` when none does.
+    [[nodiscard]] float fitting_size(std::string_view utf8, const Rect& rect, float pixel_size,
+                                     float min_size) const;
 
 private:
     FontAtlas() = default;

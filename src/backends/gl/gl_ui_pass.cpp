@@ -60,7 +60,8 @@ GlUiPass::~GlUiPass() {
 }
 
 bool GlUiPass::init(std::string& error) {
-    if (!program_.build(kVertex, kFragment, error) || !plain_.build(kVertex, kPlainFragment, error)) return false;
+    if (!program_.build(kVertex, kFragment, error) || !plain_.build(kVertex, kPlainFragment, error))
+        return false;
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
     glGenBuffers(1, &vbo_);
@@ -102,6 +103,7 @@ void GlUiPass::set_texture(GLuint texture) {
 }
 
 void GlUiPass::triangle(Vec2 a, Vec2 b, Vec2 c, Vec2 ua, Vec2 ub, Vec2 uc, Color col) {
+    a = xf_.apply(a), b = xf_.apply(b), c = xf_.apply(c);
     vertices_.push_back({a.x, a.y, ua.x, ua.y, col.r, col.g, col.b, col.a});
     vertices_.push_back({b.x, b.y, ub.x, ub.y, col.r, col.g, col.b, col.a});
     vertices_.push_back({c.x, c.y, uc.x, uc.y, col.r, col.g, col.b, col.a});
@@ -180,6 +182,19 @@ void GlUiPass::slider(const UiNode& node, Color tint) {
          faded(mul(Color::white(), tint), node.alpha));
 }
 
+// A frame round the focused control, in whichever of white or black stands out against it.
+void GlUiPass::focus_outline(const UiNode& node) {
+    const auto* img = node.object->get_component<Image>();
+    Color c = faded(focus_outline_color(img ? img->color : Color::white()), node.alpha);
+    const Rect& r = node.rect;
+    const float t = std::max(3.0f, 6 * node.scale);
+    set_texture(0);
+    quad({r.x - t, r.y - t, r.w + 2 * t, t}, 0, 0, 1, 1, c);
+    quad({r.x - t, r.y + r.h, r.w + 2 * t, t}, 0, 0, 1, 1, c);
+    quad({r.x - t, r.y, t, r.h}, 0, 0, 1, 1, c);
+    quad({r.x + r.w, r.y, t, r.h}, 0, 0, 1, 1, c);
+}
+
 int GlUiPass::draw(const Engine& engine, int width, int height, const UiEventSystem* ui) {
     vertices_.clear();
     commands_.clear();
@@ -187,6 +202,7 @@ int GlUiPass::draw(const Engine& engine, int width, int height, const UiEventSys
     for (const UiNode& n : layout_ui(engine, width, height)) {
         if (n.alpha <= 0) continue;
         GameObject& o = *n.object;
+        xf_ = n.transform;
         Color tint = ui ? ui->tint(o) : Color::white();
         if (auto* img = o.get_component<Image>(); img && img->is_active_and_enabled())
             image(*img, n.rect, faded(mul(img->color, tint), n.alpha));
@@ -198,13 +214,18 @@ int GlUiPass::draw(const Engine& engine, int width, int height, const UiEventSys
         if (auto* txt = o.get_component<Text>();
             txt && txt->is_active_and_enabled() && font_ && !txt->text.empty()) {
             glyphs_.clear();
-            font_->layout(txt->text, n.rect, txt->font_size * n.scale, txt->alignment, glyphs_);
+            float size = txt->font_size * n.scale;
+            if (txt->best_fit)
+                size = font_->fitting_size(txt->text, n.rect, size, txt->min_font_size * n.scale);
+            font_->layout(txt->text, n.rect, size, txt->alignment, glyphs_);
             set_texture(resources_.texture(font_->texture()));
             Color c = faded(txt->color, n.alpha);
             for (const auto& q : glyphs_)
                 quad({q.x0, q.y0, q.x1 - q.x0, q.y1 - q.y0}, q.u0, q.v0, q.u1, q.v1, c);
         }
+        if (ui && ui->focused() == &o) focus_outline(n);
     }
+    xf_ = {};
     if (vertices_.empty()) return 0;
 
     glDisable(GL_DEPTH_TEST);

@@ -44,6 +44,7 @@ private:
     void image(const Image& img, const Rect& r, Color c);
     void radial(const Rect& r, float fill, Color c);
     void slider(const UiNode& node, Color tint);
+    void focus_outline(const UiNode& node);
 
     GlResources& resources_;
     std::unique_ptr<FontAtlas> font_;
@@ -53,6 +54,7 @@ private:
     std::vector<Command> commands_;
     std::vector<FontAtlas::Quad> glyphs_;
     int quads_ = 0;
+    UiTransform xf_;  // the turn and scale of the node being drawn
 };
 
 }  // namespace pc
