@@ -4,6 +4,7 @@
 
 #include "platform/collider.hpp"
 #include "platform/engine.hpp"
+#include "platform/game_object.hpp"
 #include "platform/log.hpp"
 #include "platform/physics.hpp"
 #include "platform/rigidbody.hpp"
@@ -28,33 +29,60 @@ constexpr float kRollResponse = 15;  // per second
 constexpr float kAirPitchGain = 2;
 constexpr float kCrashTilt = 70;  // degrees
 constexpr float kCrashSeconds = 1.0f;
+constexpr float kDownSeconds = 2.0f;
+constexpr float kThrowRoll = 7;     // rad/s about the heading, enough to lay the bike over
+constexpr float kSteepFace = 0.6f;  // |normal.y| below this is a wall, not the ground
 
 Vec3 flatten(Vec3 v, Vec3 n) { return (v - n * dot(v, n)).normalized(); }
 
-} // namespace
+}  // namespace
 
 float MotorbikeController::throttle() const {
-    if (!player_control) return 0;
+    if (!player_control || down()) return 0;
     return mathf::clamp01(std::max(forward_input, engine().input().control("throttle")));
 }
 
 float MotorbikeController::reverse() const {
-    if (!player_control) return 0;
+    if (!player_control || down()) return 0;
     return mathf::clamp01(std::max(reverse_input, engine().input().control("brake")));
 }
 
 float MotorbikeController::steering() const {
-    if (!player_control) return 0;
+    if (!player_control || down()) return 0;
     return std::clamp(steer_input + engine().input().control("steer"), -1.0f, 1.0f);
 }
 
 bool MotorbikeController::shifting() const {
-    return player_control && (shift_input || engine().input().control("shift") > 0.5f);
+    return player_control && !down() && (shift_input || engine().input().control("shift") > 0.5f);
 }
 
 void MotorbikeController::on_enable() {
     crash_time_ = 0;
-    if (Rigidbody* rb = body()) rb->mass = tuning.mass;
+    down_time_ = -1;
+    show_rider(true);
+    if (Rigidbody* rb = body()) {
+        rb->mass = tuning.mass;
+        rb->on_collision_enter.connect(*this, [this](const Collision& c) { hit(c); });
+    }
+}
+
+void MotorbikeController::hit(const Collision& c) {
+    if (down() || !is_active_and_enabled() || c.impact < crash_impact || std::abs(c.normal.y) >= kSteepFace)
+        return;
+    Rigidbody* rb = body();
+    if (!rb) return;
+    Vec3 heading = flatten(c.relative_velocity, Vec3::up());
+    if (heading == Vec3{}) heading = flatten(transform().forward(), Vec3::up());
+    if (heading != Vec3{}) heading_before_ = heading;
+    down_time_ = 0;
+    show_rider(false);
+    // Over to the side, with a little hop so it does not catch on the wall.
+    rb->set_angular_velocity(heading_before_ * kThrowRoll);
+    rb->set_velocity(rb->velocity() * 0.3f + Vec3::up() * 2.0f);
+}
+
+void MotorbikeController::show_rider(bool on) {
+    if (GameObject* r = rider.get()) r->set_active(on);
 }
 
 Rigidbody* MotorbikeController::body() const { return game_object().get_component<Rigidbody>(); }
@@ -71,6 +99,11 @@ void MotorbikeController::fixed_update() {
     rb->mass = tuning.mass;
     speed = rb->velocity().length() * kSpeedFactor;
     suspend(*rb);
+    if (down()) {
+        down_time_ += dt;
+        if (down_time_ >= kDownSeconds) get_up(*rb, heading_before_);
+        return;
+    }
     drive(*rb, dt);
     balance(*rb, dt);
     watch_for_crash(*rb, dt);
@@ -83,8 +116,9 @@ void MotorbikeController::suspend(Rigidbody& rb) {
     if (!physics) return;
     const Vec3 mounts[] = {front_wheel, rear_wheel};
     // The bike's springs push straight up, so leaning does not lift it.
-    GroundContact contact = apply_wheel_springs(*physics, rb, transform(), mounts, -Vec3::up(),
-                                                {suspension_length + wheel_radius, kRestCompression, kSpringDamping});
+    GroundContact contact =
+        apply_wheel_springs(*physics, rb, transform(), mounts, -Vec3::up(),
+                            {suspension_length + wheel_radius, kRestCompression, kSpringDamping});
     grounded_ = contact.grounded;
     ground_normal_ = contact.normal;
 }
@@ -164,11 +198,17 @@ void MotorbikeController::watch_for_crash(Rigidbody& rb, float dt) {
     Vec3 heading = flatten(transform().forward(), Vec3::up());
     if (heading == Vec3{}) heading = flatten(transform().up(), Vec3::up());
     if (heading == Vec3{}) heading = Vec3::forward();
+    get_up(rb, heading);
+}
+
+void MotorbikeController::get_up(Rigidbody& rb, Vec3 heading) {
     transform().set_rotation(Quat::look_rotation(heading, Vec3::up()));
     transform().set_position(transform().position() + Vec3::up() * 0.8f);
     rb.set_velocity({});
     rb.set_angular_velocity({});
     crash_time_ = 0;
+    down_time_ = -1;
+    show_rider(true);
     ++recoveries_;
 }
 
@@ -186,4 +226,4 @@ MotorbikeController& add_motorbike(GameObject& object, const MotorbikeTuning& tu
     return bike;
 }
 
-} // namespace pc
+}  // namespace pc

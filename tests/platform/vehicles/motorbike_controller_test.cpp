@@ -155,6 +155,44 @@ TEST_P(CrashTest, GetsBackUpFacingTheWayItLay) {
 // On its side the balance rights it; upside down it needs the get-up.
 INSTANTIATE_TEST_SUITE_P(Rolls, CrashTest, testing::Values(90.0f, -80.0f, 180.0f));
 
+struct WallHit {
+    float speed;
+    bool thrown;
+};
+
+class WallHitTest : public testing::TestWithParam<WallHit> {};
+
+// Ridden into a wall across the road: a hard hit lays the bike over and takes the rider off,
+// and within three seconds it stands on its wheels again, facing the way it rode, rider on.
+TEST_P(WallHitTest, AHardHitThrowsTheBikeDownAndItIsUpAgainWithinThreeSeconds) {
+    BikeWorld w(fastest());
+    GameObject& rider = w.spawn("Rider", &w.rb->game_object());
+    w.bike->rider = &rider;
+    w.box("Wall", {0, 2, 12}, {12, 4, 0.5f});
+    w.rb->transform().set_rotation(Quat::euler(0, 10, 0));
+    w.rb->set_velocity(w.rb->transform().forward() * GetParam().speed);
+    float most_tilt = 0;
+    bool rider_gone = false;
+    for (int i = 0; i < 150; ++i) {  // three seconds
+        w.steps(1);
+        float tilt = std::acos(std::clamp(dot(w.rb->transform().up(), Vec3::up()), -1.0f, 1.0f)) * kRad2Deg;
+        most_tilt = std::max(most_tilt, tilt);
+        rider_gone = rider_gone || !rider.active_self();
+    }
+    EXPECT_EQ(most_tilt > 45, GetParam().thrown) << most_tilt;
+    EXPECT_EQ(rider_gone, GetParam().thrown);
+    EXPECT_FALSE(w.bike->down());
+    EXPECT_TRUE(rider.active_self());
+    EXPECT_GT(dot(w.rb->transform().up(), Vec3::up()), 0.98f);
+    if (GetParam().thrown) {
+        EXPECT_EQ(w.bike->recoveries(), 1);
+        EXPECT_NEAR(w.rb->transform().euler_angles().y, 10, 5);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, WallHitTest,
+                         testing::Values(WallHit{4, false}, WallHit{20, true}, WallHit{40, true}));
+
 // Reads the bike's speed value the moment the bike enters its trigger, as a speed gate does.
 class GateProbe final : public Component {
 public:
@@ -266,5 +304,5 @@ TEST(MotorbikeTuning, TheShippedBikesAllReadAndTheFastestTopsOutAt45) {
     EXPECT_FLOAT_EQ(fastest->top_speed, 45);
 }
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc
