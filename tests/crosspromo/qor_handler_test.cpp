@@ -64,7 +64,7 @@ TEST_F(QorHandlerTest, StaysInvisibleUntilItsListIsReadyThenShowsTheBanner) {
 TEST_F(QorHandlerTest, PressBeforeTheListIsReadyOnlyLogs) {
     serve("market://details?id=com.velmora.a", "market://details?id=com.velmora.b");
     view("Banner1", 1, false);
-    EXPECT_TRUE(world.w.press("Banner1"));
+    EXPECT_TRUE(world.w.click("Banner1"));
     EXPECT_TRUE(world.w.log.contains("Banner1: I am clicked."));
     EXPECT_TRUE(world.w.app.opened.empty());
 }
