@@ -14,6 +14,7 @@
 #include "backends/sdl/sdl_input.hpp"
 #include "backends/sdl/sdl_window.hpp"
 #include "backends/simulated_ads/simulated_ads.hpp"
+#include "backends/simulated_store/simulated_store.hpp"
 #include "backends/sqlite/sqlite_prefs.hpp"
 #include "content/scenes.hpp"
 #include "platform/app_events.hpp"
@@ -82,6 +83,7 @@ public:
           physics_(engine_),
           audio_(engine_, opt.headless || opt.offscreen),
           ads_(engine_, SimulatedAdSettings::parse(opt.ads)),
+          store_(engine_, SimulatedStoreSettings::parse(opt.store)),
           headless_screen_{opt.width, opt.height} {
         engine_.set_prefs(*prefs_);
         engine_.set_service<Screen>(&headless_screen_);
@@ -167,6 +169,7 @@ private:
     BulletPhysics physics_;
     AudioBackend audio_;
     SimulatedAds ads_;
+    SimulatedStore store_;
     // Without a window the UI still lays out and takes scripted pointers on a screen this size.
     Screen headless_screen_;
     ControlBindings controls_;

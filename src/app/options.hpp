@@ -16,13 +16,14 @@ struct Options {
     int width = 1280;
     int height = 720;
     int fps = 60;
-    int max_fps = 0;  // windowed frame cap beyond vsync; 0: none
+    int max_fps = 0;       // windowed frame cap beyond vsync; 0: none
     std::string data_dir;  // empty: the platform's default
     std::string scene;     // empty: start at the consent scene
     std::string script;
     std::string screenshot;
     std::string list_objects;
-    std::string ads;  // settings of the simulated ad networks, e.g. "latency=0.5,fill=0.8"
+    std::string ads;    // settings of the simulated ad networks, e.g. "latency=0.5,fill=0.8"
+    std::string store;  // settings of the simulated store, e.g. "fail=1" or "enabled=0"
 };
 
 struct ParsedOptions {
@@ -33,4 +34,4 @@ struct ParsedOptions {
 [[nodiscard]] ParsedOptions parse_options(const std::vector<std::string>& args);
 [[nodiscard]] const char* usage_text();
 
-} // namespace pc
+}  // namespace pc

@@ -1,3 +1,4 @@
+#include "backends/simulated_store/simulated_store.hpp"
 #include "content/scenes.hpp"
 
 #include "content/game_audio.hpp"
@@ -105,11 +106,16 @@ TEST_F(MainMenuSceneTest, TheSettingsSliderDrivesTheMusicMixer) {
     EXPECT_TRUE(active("Panels0"));
 }
 
-TEST_F(MainMenuSceneTest, TheSpecialOfferGrantsCashNoAdsAndAllBikes) {
+TEST_F(MainMenuSceneTest, TheSpecialOfferBoughtInTheStoreGrantsCashNoAdsAndAllBikes) {
+    SimulatedStore store(w.engine, {.latency_seconds = 0});
     mw.set_cash(1000);
     load();
     press_and_settle("EnablePanel_Shop");
     ASSERT_TRUE(w.press("SpecialOffer"));
+    w.step(1);
+    EXPECT_EQ(mw.cash(), 1000);
+    ASSERT_TRUE(w.press("PurchaseConfirm"));
+    w.step(2);
     EXPECT_EQ(mw.cash(), 6000);
     EXPECT_EQ(text("CashText2"), "6000");
     EXPECT_EQ(w.prefs().get_int("RemoveAds", 0), 1);
@@ -130,5 +136,5 @@ TEST_F(MainMenuSceneTest, TheDailyChestOpensAndPaysTheFirstDayWhenDue) {
     EXPECT_EQ(mw.sounds("ChestCollect"), 1);
 }
 
-} // namespace
-} // namespace pc::test
+}  // namespace
+}  // namespace pc::test
