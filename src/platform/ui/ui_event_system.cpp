@@ -71,8 +71,7 @@ void UiEventSystem::begin_frame(Engine& engine) {
 
 void UiEventSystem::process(Engine& engine, int width, int height) {
     nodes_ = layout_ui(engine, width, height);
-    const UiNode* scope = top_scope();
-    scope_ = scope ? scope->object : nullptr;
+    scope_ = top_scope();
     if (GameObject* f = focused_.get(); f && !in_scope(*f)) focused_ = nullptr;
     Input& in = engine.input();
     handle_pointer(read_pointer(in));
@@ -80,12 +79,17 @@ void UiEventSystem::process(Engine& engine, int width, int height) {
     handle_navigation(in);
 }
 
-const UiNode* UiEventSystem::top_scope() const {
-    for (auto it = nodes_.rbegin(); it != nodes_.rend(); ++it)
-        if (auto* s = it->object->get_component<FocusScope>();
-            s && s->is_active_and_enabled() && it->alpha > 0)
-            return &*it;
-    return nullptr;
+// The topmost scope up that has a control to focus; a scope without any (a notice) leaves the
+// focus to the one below it. With scopes up but none to focus, the topmost still holds it.
+GameObject* UiEventSystem::top_scope() const {
+    GameObject* first = nullptr;
+    for (auto it = nodes_.rbegin(); it != nodes_.rend(); ++it) {
+        auto* s = it->object->get_component<FocusScope>();
+        if (!s || !s->is_active_and_enabled() || it->alpha <= 0) continue;
+        if (!focus_candidates(it->object).empty()) return it->object;
+        if (!first) first = it->object;
+    }
+    return first;
 }
 
 bool UiEventSystem::in_scope(const GameObject& o) const {
@@ -182,9 +186,8 @@ GameObject* UiEventSystem::control_at(const std::vector<UiNode>& nodes, Vec2 p) 
     return control_of(hit(nodes, p));
 }
 
-std::vector<const UiNode*> UiEventSystem::focus_candidates() const {
+std::vector<const UiNode*> UiEventSystem::focus_candidates(const GameObject* scope) const {
     std::vector<const UiNode*> out;
-    const GameObject* scope = scope_.get();
     if (!scope) return out;
     for (const UiNode& n : nodes_) {
         if (n.rect.w <= 0 || n.rect.h <= 0 || !n.blocks_raycasts || !is_within(*n.object, *scope)) continue;
@@ -211,7 +214,7 @@ void UiEventSystem::handle_navigation(const Input& in) {
     bool tab = in.get_key_down("tab");
 
     if (dir.x != 0 || dir.y != 0 || tab) {
-        auto candidates = focus_candidates();
+        auto candidates = focus_candidates(scope_.get());
         GameObject* f = focused_.get();
         bool valid = f && std::any_of(candidates.begin(), candidates.end(),
                                       [&](const UiNode* n) { return n->object == f; });
@@ -249,7 +252,7 @@ void UiEventSystem::handle_navigation(const Input& in) {
 void UiEventSystem::move_focus(Vec2 dir) {
     GameObject* f = focused_.get();
     const UiNode* from = nullptr;
-    auto candidates = focus_candidates();
+    auto candidates = focus_candidates(scope_.get());
     for (const UiNode* n : candidates)
         if (n->object == f) from = n;
     if (!from) return;

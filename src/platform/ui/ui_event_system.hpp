@@ -58,8 +58,8 @@ private:
     [[nodiscard]] Pointer read_pointer(const Input& in);
     void handle_pointer(const Pointer& p);
     void handle_navigation(const Input& in);
-    [[nodiscard]] const UiNode* top_scope() const;
-    [[nodiscard]] std::vector<const UiNode*> focus_candidates() const;
+    [[nodiscard]] GameObject* top_scope() const;
+    [[nodiscard]] std::vector<const UiNode*> focus_candidates(const GameObject* scope) const;
     [[nodiscard]] bool in_scope(const GameObject& o) const;
     void handle_cancel(Input& in);
     void move_focus(Vec2 direction);
