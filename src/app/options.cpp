@@ -19,7 +19,7 @@ bool parse_size(const std::string& s, int& w, int& h) {
            parse_int(s.substr(x + 1), h, 64, 16384);
 }
 
-}  // namespace
+} // namespace
 
 ParsedOptions parse_options(const std::vector<std::string>& args) {
     ParsedOptions r;
@@ -35,33 +35,26 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
             return true;
         };
         std::string v;
-        if (a == "--headless")
-            o.headless = true;
-        else if (a == "--offscreen")
-            o.offscreen = true;
-        else if (a == "--fullscreen")
-            o.fullscreen = true;
-        else if (a == "--trace")
-            o.trace = true;
-        else if (a == "--frame-stats")
-            o.frame_stats = true;
-        else if (a == "--help" || a == "-h")
-            o.help = true;
-        else if (a == "--data-dir") {
-            if (!value(o.data_dir)) return r;
-        } else if (a == "--scene") {
-            if (!value(o.scene)) return r;
-        } else if (a == "--script") {
-            if (!value(o.script)) return r;
-        } else if (a == "--screenshot") {
-            if (!value(o.screenshot)) return r;
-        } else if (a == "--list-objects") {
-            if (!value(o.list_objects)) return r;
-        } else if (a == "--ads") {
-            if (!value(o.ads)) return r;
-        } else if (a == "--store") {
-            if (!value(o.store)) return r;
-        } else if (a == "--fps") {
+        if (a == "--headless") o.headless = true;
+        else if (a == "--offscreen") o.offscreen = true;
+        else if (a == "--fullscreen") o.fullscreen = true;
+        else if (a == "--trace") o.trace = true;
+        else if (a == "--frame-stats") o.frame_stats = true;
+        else if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--data-dir") { if (!value(o.data_dir)) return r; }
+        else if (a == "--scene") { if (!value(o.scene)) return r; }
+        else if (a == "--script") { if (!value(o.script)) return r; }
+        else if (a == "--screenshot") { if (!value(o.screenshot)) return r; }
+        else if (a == "--list-objects") { if (!value(o.list_objects)) return r; }
+        else if (a == "--ads") { if (!value(o.ads)) return r; }
+        else if (a == "--store") { if (!value(o.store)) return r; }
+        else if (a == "--assets") { if (!value(o.assets)) return r; }
+        else if (a == "--check-assets") {
+            o.check_assets = true;
+            // The folder is optional: the next word is it unless it is another option.
+            if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.assets = args[++i];
+        }
+        else if (a == "--fps") {
             if (!value(v)) return r;
             if (!parse_int(v, o.fps, 1, 1000)) {
                 r.error = "--fps takes a whole number from 1 to 1000";
@@ -105,8 +98,10 @@ const char* usage_text() {
   --list-objects SCENE  print every named object of SCENE and exit
   --ads SETTINGS        simulated ad networks, e.g. latency=1,fill=0.5,offline=1,enabled=0
   --store SETTINGS      simulated in-app store, e.g. latency=1,fail=1,enabled=0
+  --assets DIR          read the game's content (bikes, missions, city...) from DIR
+  --check-assets [DIR]  check the content folder (default: the shipped one), report, exit 0 or 1
   --help                this text
 )";
 }
 
-}  // namespace pc
+} // namespace pc

@@ -22,8 +22,10 @@ struct Options {
     std::string script;
     std::string screenshot;
     std::string list_objects;
-    std::string ads;    // settings of the simulated ad networks, e.g. "latency=0.5,fill=0.8"
-    std::string store;  // settings of the simulated store, e.g. "fail=1" or "enabled=0"
+    std::string ads;            // settings of the simulated ad networks, e.g. "latency=0.5,fill=0.8"
+    std::string store;          // settings of the simulated store, e.g. "fail=1" or "enabled=0"
+    std::string assets;         // the content folder; empty: the one shipped with the game
+    bool check_assets = false;  // check the content folder, report and exit
 };
 
 struct ParsedOptions {
@@ -34,4 +36,4 @@ struct ParsedOptions {
 [[nodiscard]] ParsedOptions parse_options(const std::vector<std::string>& args);
 [[nodiscard]] const char* usage_text();
 
-}  // namespace pc
+} // namespace pc

@@ -4,6 +4,7 @@
 #include "backends/sdl/sdl_input.hpp"
 #include "backends/sdl/sdl_window.hpp"
 #include "content/scenes.hpp"
+#include "core/scene_names.hpp"
 #include "platform/control_bindings.hpp"
 #include "platform/prefs.hpp"
 #include "platform/rigidbody.hpp"
@@ -51,7 +52,7 @@ protected:
         w.prefs().set_int("Bool", 1);  // the consent popup was answered in an earlier run
         register_scenes(e.scenes());
         create_core_services(e);
-        e.scenes().load(kMainMenuScene);
+        e.scenes().load(scene_names::kMainMenu);
         SDL_RaiseWindow(window->native());
         frames(120);  // the menu is up and its first fade is over
     }
@@ -109,11 +110,11 @@ protected:
 
 TEST_F(WindowedGameTry, ClicksOnPlayTheGaragePlayAndAcceptStartAMission) {
     ASSERT_TRUE(x.ok());
-    ASSERT_EQ(w.engine.active_scene().name(), kMainMenuScene);
+    ASSERT_EQ(w.engine.active_scene().name(), scene_names::kMainMenu);
     click("EnablePanel_Garage");
     ASSERT_TRUE(frames_until([&] { return shown("PlayButton") && !shown("Panels0"); }));
     click("PlayButton");
-    ASSERT_TRUE(frames_until([&] { return w.engine.active_scene().name() == kGameplayScene; }))
+    ASSERT_TRUE(frames_until([&] { return w.engine.active_scene().name() == scene_names::kGameplay; }))
         << "a click on the garage's PLAY must start the ride";
     frames(60);
 
