@@ -30,8 +30,9 @@ constexpr float kAirPitchGain = 2;
 constexpr float kCrashTilt = 70;  // degrees
 constexpr float kCrashSeconds = 1.0f;
 constexpr float kDownSeconds = 2.0f;
-constexpr float kThrowRoll = 7;     // rad/s about the heading, enough to lay the bike over
-constexpr float kSteepFace = 0.6f;  // |normal.y| below this is a wall, not the ground
+constexpr float kThrowRoll = 7;         // rad/s about the heading, enough to lay the bike over
+constexpr float kDownSpinDecay = 4.5f;  // per second: the throw turns it about ninety degrees
+constexpr float kSteepFace = 0.6f;      // |normal.y| below this is a wall, not the ground
 
 Vec3 flatten(Vec3 v, Vec3 n) { return (v - n * dot(v, n)).normalized(); }
 
@@ -100,6 +101,8 @@ void MotorbikeController::fixed_update() {
     speed = rb->velocity().length() * kSpeedFactor;
     suspend(*rb);
     if (down()) {
+        // The throw lays it over; then it comes to rest on its side instead of rolling on.
+        rb->set_angular_velocity(rb->angular_velocity() * std::exp(-kDownSpinDecay * dt));
         down_time_ += dt;
         if (down_time_ >= kDownSeconds) get_up(*rb, heading_before_);
         return;
