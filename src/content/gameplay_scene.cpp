@@ -29,6 +29,8 @@
 #include "platform/timeline_player.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/canvas.hpp"
+#include "platform/ui/canvas_group.hpp"
+#include "platform/ui/focus_scope.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/rect_transform.hpp"
 #include "platform/ui/text.hpp"
@@ -38,6 +40,7 @@
 #include "platform/vehicles/motorbike_controller.hpp"
 #include "world/disable_after.hpp"
 #include "world/disable_if_far_away.hpp"
+#include "world/fade_in_out.hpp"
 #include "world/item_activator.hpp"
 #include "world/look_at_target.hpp"
 #include "world/rotate_heli_wings.hpp"
@@ -165,8 +168,10 @@ void build_bikes(Scene& s, VehicleGameplayHandler& vehicles, const std::vector<B
         auto& rb = bike.add_component<Rigidbody>();
         rb.collision_detection = CollisionDetection::Continuous;
         bike.add_component<BoxCollider>().size = {0.6f, 1.0f, 2.0f};
-        bike.add_component<MotorbikeController>().tuning = data.tuning;
+        auto& controller = bike.add_component<MotorbikeController>();
+        controller.tuning = data.tuning;
         GameObject& rider = s.create("Rider" + std::to_string(i), &bike);
+        controller.rider = rider;
         rider.transform().set_local_position({0, 1.1f, -0.2f});
         add_bike_model(s, bike, &rider, data.colour);
         bike.set_active(false);
@@ -227,7 +232,9 @@ struct MissionBuilder {
         m.WinAmount = data.win;
         m.IsTimeLimited = data.time_limit > 0;
         m.MissionTime = data.time_limit;
-        m.EnableObjectsOnMissionStart = {*root};
+        // The short description, and a timed mission's countdown, show only while it runs.
+        m.EnableObjectsOnMissionStart = {*root, hud.short_description->game_object()};
+        if (m.IsTimeLimited) m.EnableObjectsOnMissionStart.push_back(hud.timer->game_object());
         m.EnableMissionObjectsBeforeMissionStart = {preview};
         m.MissionTimeline = timeline;
         manager.Missions.push_back(std::move(m));
@@ -314,7 +321,7 @@ struct MissionBuilder {
         auto& distance = s.create(tag + "Distance", &root).add_component<TargetDistanceHandler>();
         distance.SafeDistance = data.safe_distance;
         distance.Target = c;
-        GameObject& hud_obj = readout(m, tag + "DistanceHud", {0, 180});
+        GameObject& hud_obj = readout(m, tag + "DistanceHud", {0, 165});
         distance.DistanceText = label(s, hud_obj, "DistanceText", "", {0, 20}, {300, 60}, 36);
         distance.DistaceImage = image(s, hud_obj, "DistaceImage", {0.2f, 0.9f, 0.3f, 1}, {0, -20}, {300, 20});
         distance.DistaceImage->fill_method = FillMethod::Horizontal;
@@ -323,7 +330,7 @@ struct MissionBuilder {
     void wreck_van(const MissionContent& data, MissionManager::MissionInfo& m, GameObject& root, int index) {
         GameObject& van = car(data, m, root, index);
         auto& health = van.add_component<HealthManager>();
-        GameObject& bar = readout(m, "Mission" + std::to_string(index) + "HealthHud", {0, 180});
+        GameObject& bar = readout(m, "Mission" + std::to_string(index) + "HealthHud", {0, 165});
         health.HealthBar = image(s, bar, "HealthBar", {0.9f, 0.2f, 0.15f, 1}, {0, -20}, {300, 20});
         health.HealthBar->fill_method = FillMethod::Horizontal;
         health.HealthPercentageText = label(s, bar, "HealthPercentageText", "", {0, 20}, {300, 60}, 36);
@@ -431,16 +438,21 @@ void build_gameplay_scene(Scene& s) {
             .game_object();
     gm.CashText.push_back(label(s, controls, "CashText0", "0", {700, 440}, {300, 60}));
 
-    GameObject& arrow_obj = element(s, canvas, "Mission2DArrowDirection", {0, 360}, {120, 120});
+    // Top centre, none overlapping: the compass box with its distance under it, the countdown to
+    // its right, then the short description and a mission's read-out below.
+    GameObject& arrow_obj = element(s, canvas, "Mission2DArrowDirection", {0, 410}, {120, 120});
     arrow_obj.add_component<Image>().color = {0, 0, 0, 0.5f};
     auto& arrow = arrow_obj.add_component<Mission2DArrowDirection>();
     arrow.CameraPosition = pointer;
     arrow.Arrow = image(s, arrow_obj, "Arrow", {1, 0.3f, 0.2f, 1}, {}, {60, 90}).game_object();
-    arrow.distance = label(s, arrow_obj, "distance", "", {0, -80}, {200, 50}, 30);
+    arrow.distance = label(s, arrow_obj, "distance", "", {0, -85}, {200, 50}, 30);
 
     Hud hud;
-    hud.short_description = label(s, canvas, "MissionShortDiscription", "", {0, 250}, {900, 60}, 34);
-    hud.timer = label(s, canvas, "TimmerText", "", {0, 300}, {200, 60}, 40);
+    hud.short_description = label(s, canvas, "MissionShortDiscription", "", {0, 255}, {900, 60}, 34);
+    hud.short_description->best_fit = true;
+    hud.short_description->game_object().set_active(false);
+    hud.timer = label(s, canvas, "TimmerText", "", {260, 410}, {200, 70}, 44);
+    hud.timer->game_object().set_active(false);
     GameObject& too_slow =
         label(s, canvas, "TooSlowPopup", ui_text("too_slow"), {0, 120}, {600, 90}, 56).game_object();
     too_slow.set_active(false);
@@ -501,8 +513,14 @@ void build_gameplay_scene(Scene& s) {
         *field = popup;
     }
     GameObject& fade = panel(s, canvas, "FadeInScreen", Color::black());
+    fade.add_component<CanvasGroup>();
+    auto& fading = fade.add_component<FadeInOut>();
+    fading.FadeInSeconds = fading.FadeOutSeconds = kFadeTime * 0.4f;
+    fading.LengthSeconds = kFadeTime;
     hide_after(fade, kFadeTime);
     gm.FadeInScreen = fade;
+    // The keys and the pad move the focus only on these, never on the riding screen.
+    for (GameObject* p : {&info, &complete, &failed, &paused, &fuel}) p->add_component<FocusScope>();
     GameObject& loading = panel(s, canvas, "LoadingScreen", Color::black());
     label(s, loading, "Caption", ui_text("loading_caption"), {}, {600, 100}, 56);
     gm.LoadingScreen = loading;

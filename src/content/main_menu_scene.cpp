@@ -21,6 +21,8 @@
 #include "platform/ui/button.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/canvas_group.hpp"
+#include "platform/ui/focus_scope.hpp"
+#include "platform/ui/layout_group.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/rect_transform.hpp"
 #include "platform/ui/slider.hpp"
@@ -86,15 +88,16 @@ ObjectTemplate day_item_template() {
     });
 }
 
-// The cross-promotion manager and two banner views of the maker's other games.
-void build_cross_promotion(Scene& s, GameObject& main_panel) {
-    s.create("QOR_Manager").add_component<QOR_Manager>();
+// Two banner views of the maker's other games: on the main panel from the main list, or on
+// the panel of the way out from the backscreen list.
+void build_banner_views(Scene& s, GameObject& parent, bool backscreen, float y) {
     for (int i = 0; i < 2; ++i) {
-        GameObject& g = element(s, main_panel, "QOR_Handler" + std::to_string(i),
-                                {i == 0 ? -700.0f : 700.0f, 40}, {480, 120});
+        GameObject& g = element(s, parent, (backscreen ? "QOR_HandlerBack" : "QOR_Handler") + std::to_string(i),
+                                {i == 0 ? -700.0f : 700.0f, y}, {480, 120});
         auto& picture = g.add_component<RawImage>();
         auto& view = g.add_component<QOR_Handler>();
         view.bannerID = i + 1;  // banners count from 1
+        view.backscreen_ad = backscreen;
         view.TextureQor = picture;
         Ref<QOR_Handler> ref = view;
         g.add_component<Button>().on_click.add("QOR_Handler.FncBtnPress", [ref] {
@@ -132,10 +135,13 @@ void build_garage(Scene& s, GameObject& garage, GameObject& env, VehicleLockHand
     lock.WatchAdsToUnlock = control(s, garage, "WatchAdsToUnlock", ui_text("watch_video"), {650, -300},
                                     "VehicleLockHander.WatchAdToUnlockBike")
                                 .game_object();
-    GameObject& texts = element(s, garage, "WatchAdsToUnlockTextContainer", {650, -280}, {500, 140});
+    // Above its button, never over it; long texts shrink to fit.
+    GameObject& texts = element(s, garage, "WatchAdsToUnlockTextContainer", {650, -170}, {500, 120});
     lock.WatchAdsToUnlockTextContainer = texts;
-    lock.WatchAdsToUnlockText = label(s, texts, "WatchAdsToUnlockText", "", {0, 30}, {500, 60}, 30);
-    lock.TotalWatchAds = label(s, texts, "TotalWatchAds", "", {0, -30}, {500, 60}, 30);
+    lock.WatchAdsToUnlockText = label(s, texts, "WatchAdsToUnlockText", "", {0, 28}, {500, 56}, 30);
+    lock.WatchAdsToUnlockText->best_fit = true;
+    lock.TotalWatchAds = label(s, texts, "TotalWatchAds", "", {0, -30}, {500, 56}, 30);
+    lock.TotalWatchAds->best_fit = true;
     GameObject& notice =
         label(s, garage, "NotEnoughCashText", ui_text("not_enough_cash"), {0, 200}).game_object();
     notice.set_active(false);
@@ -149,7 +155,15 @@ void build_daily_reward(Scene& s, GameObject& canvas, GameObject& main_panel, Da
     GameObject& p = panel(s, canvas, "DailyRewardPanel", {0, 0, 0, 0.85f});
     p.set_active(false);
     chest.DailyRewardPanel = p;
-    chest.DailyRewardContainer = element(s, p, "DailyRewardContainer", {0, 0}, {1700, 320});
+    GameObject& row = element(s, p, "DailyRewardContainer", {0, 40}, {1760, 340});
+    auto& layout = row.add_component<LayoutGroup>();
+    layout.spacing = 18;
+    layout.padding_left = layout.padding_right = 20;
+    chest.DailyRewardContainer = row;
+    Ref<Daily_Reward_Manager> rewards = chest;
+    p.add_component<FocusScope>().on_cancel.add("Daily_Reward_Manager.CloseDailyReward", [rewards] {
+        if (rewards) rewards->CloseDailyReward();
+    });
     chest.DailyRewardTemplate = day_item_template();
     control(s, p, "CloseDailyReward", ui_text("close"), {0, -400}, "Daily_Reward_Manager.CloseDailyReward");
     chest.mainTimer = label(s, main_panel, "mainTimer", "", {700, 170}, {400, 60}, 30);
@@ -243,7 +257,10 @@ void build_main_menu_scene(Scene& s) {
     action(main, "WatchAd", ui_text("free_cash"), {-700, 260});
     action(main, "Rateus", ui_text("rate_us"), {-700, -300});
     action(main, "MoreGames", ui_text("more_games"), {700, -300});
-    build_cross_promotion(s, main);
+    // The two main screens rotate to the next game at every rebuild of the list.
+    auto& promo = s.create("QOR_Manager").add_component<QOR_Manager>();
+    promo.isAd1 = promo.isAd2 = true;
+    build_banner_views(s, main, false, 40);
 
     menu.CashText.push_back(label(s, main, "CashText0", "", {700, 440}, {400, 70}));
     menu.CashText.push_back(label(s, *p[kGarage], "CashText1", "", {700, 440}, {400, 70}));
@@ -285,6 +302,11 @@ void build_main_menu_scene(Scene& s) {
     label(s, exit, "ExitQuestion", ui_text("quit_question"), {0, 150}, {1000, 120}, 64);
     action(exit, "ExitGame", ui_text("yes"), {-250, -50});
     action(exit, "BackButtonPress", ui_text("no"), {250, -50}, "BackButtonPress_Exit");
+    build_banner_views(s, exit, true, -300);
+
+    // The keys and the pad move the focus within the panel on show; the daily reward over it
+    // takes the focus, and Escape closes it, first.
+    for (GameObject* panel_obj : p) panel_obj->add_component<FocusScope>();
 
     build_daily_reward(s, canvas, main, chest, content);
     if (!content.complete()) {

@@ -67,7 +67,8 @@ TEST_P(Scenario, EveryExpectationHolds) {
     auto r = test::run_program(args);
     const Outcome wanted = outcome_of(file);
     EXPECT_EQ(r.exit_code, wanted.exit_code) << r.err;
-    for (const auto& text : wanted.in_stderr) EXPECT_NE(r.err.find(text), std::string::npos) << text << "\n" << r.err;
+    for (const auto& text : wanted.in_stderr)
+        EXPECT_NE(r.err.find(text), std::string::npos) << text << "\n" << r.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(E2e, Scenario, ::testing::ValuesIn(scenarios()),
