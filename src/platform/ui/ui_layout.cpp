@@ -145,7 +145,7 @@ Rect UiNode::bounds() const {
 
 float canvas_scale(Vec2 reference, int width, int height) {
     if (reference.x <= 0 || reference.y <= 0 || width <= 0 || height <= 0) return 1;
-    return std::sqrt(static_cast<float>(width) / reference.x * static_cast<float>(height) / reference.y);
+    return std::min(static_cast<float>(width) / reference.x, static_cast<float>(height) / reference.y);
 }
 
 std::vector<UiNode> layout_ui(const Engine& engine, int width, int height) {

@@ -41,8 +41,9 @@ struct UiNode {
 };
 
 // Pixels per canvas unit for a canvas laid out at `reference` shown on a `width` x `height`
-// screen: the geometric mean of the width and height ratios, so that a wider or taller
-// window than 16:9 neither crops nor shrinks the layout much.
+// screen: the smaller of the width and height ratios, so that the whole reference layout fits
+// on any shape of screen (a wider one gains room at the sides, a taller one above and below)
+// and nothing placed near an edge is cut off.
 [[nodiscard]] float canvas_scale(Vec2 reference, int width, int height);
 
 // Every active object under every active canvas, canvases by sort order, objects depth

@@ -17,13 +17,14 @@ struct ScaleCase {
 
 class CanvasScale : public ::testing::TestWithParam<ScaleCase> {};
 
-TEST_P(CanvasScale, FollowsTheMeanOfTheWidthAndHeightRatios) {
+TEST_P(CanvasScale, FitsTheWholeReferenceLayoutOnTheScreen) {
     EXPECT_NEAR(canvas_scale({1920, 1080}, GetParam().width, GetParam().height), GetParam().scale, 1e-4f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, CanvasScale,
                          ::testing::Values(ScaleCase{1920, 1080, 1}, ScaleCase{1280, 720, 2.0f / 3.0f},
-                                           ScaleCase{3840, 2160, 2}, ScaleCase{2160, 1080, 1.06066f},
+                                           ScaleCase{3840, 2160, 2}, ScaleCase{2160, 1080, 1},
+                                           ScaleCase{2400, 1080, 1}, ScaleCase{1080, 1080, 0.5625f},
                                            ScaleCase{0, 720, 1}));
 
 TEST(UiLayout, RectsScaleToTheScreenAndGroupsMultiplyOpacityAndSwitchRaycasts) {
