@@ -13,6 +13,7 @@
 #include "platform/rigidbody.hpp"
 #include "platform/ui/text.hpp"
 #include "platform/vehicles/motorbike_controller.hpp"
+#include "support/screen_fit.hpp"
 #include "support/test_world.hpp"
 
 #include <gtest/gtest.h>
@@ -110,6 +111,26 @@ TEST_F(GameplayScene, EveryReferencedObjectBearsItsFieldName) {
     EXPECT_TRUE(active("NavigationCanvas"));
     EXPECT_EQ(GameplayManager::Instance->MissionInfoPanel.get(),
               MissionManager::Instance->MissionInfoPanel.get());
+}
+
+// With the ad banner claiming the bottom strip, the riding screen's controls and every panel
+// over it lie on screen above the strip, and no control is covered.
+TEST_F(GameplayScene, TheHudAndEveryPanelFitAboveTheBannerWithNoControlCovered) {
+    banner_strip(w.engine);
+    const char* panels[] = {"MissionInfoPanel", "MissionCompletePanel", "MissionFailedPanel",
+                            "GamePausedPanel", "FuelPanel"};
+    for (auto [width, height] : {std::pair{1280, 720}, std::pair{2400, 1080}}) {
+        const float strip = 150 * canvas_scale({1920, 1080}, width, height);
+        for (const char* p : panels) w.find(p)->set_active(false);
+        EXPECT_GT(expect_controls_fit(w.engine, *w.find("GameControls"), width, height, strip), 0);
+        for (const char* p : panels) {
+            GameObject* shown = w.find(p);
+            ASSERT_TRUE(shown) << p;
+            shown->set_active(true);
+            EXPECT_GT(expect_controls_fit(w.engine, *shown, width, height, strip), 0) << p;
+            shown->set_active(false);
+        }
+    }
 }
 
 TEST_F(GameplayScene, TheBikeRidesOnTheGroundOfTheCity) {

@@ -13,6 +13,7 @@
 #include "platform/ui/text.hpp"
 #include "support/input_feed.hpp"
 #include "support/menu_fixture.hpp"
+#include "support/screen_fit.hpp"
 #include "support/settable_wall_clock.hpp"
 
 #include <gtest/gtest.h>
@@ -140,6 +141,27 @@ TEST_F(MainMenuSceneTest, TheDailyChestOpensAndPaysTheFirstDayWhenDue) {
     EXPECT_EQ(mw.sounds("ChestCollect"), 1);
 }
 
+// With the ad banner claiming the bottom strip, every panel of the menu (and the daily reward
+// row over it) lies on screen above the strip, and every shown control takes a click at its
+// centre: no label, picture or other control covers it.
+TEST_F(MainMenuSceneTest, EveryPanelFitsAboveTheBannerWithNoControlCovered) {
+    load();
+    banner_strip(w.engine);
+    std::vector<GameObject*> screens;
+    for (int i = 0; i < 6; ++i)
+        if (i != 4) screens.push_back(w.find("Panels" + std::to_string(i)));  // 4: loading, no controls
+    screens.push_back(w.find("DailyRewardPanel"));
+    for (auto [width, height] : {std::pair{1280, 720}, std::pair{2400, 1080}}) {
+        const float strip = 150 * canvas_scale({1920, 1080}, width, height);
+        for (GameObject* shown : screens) {
+            ASSERT_TRUE(shown);
+            for (GameObject* other : screens) other->set_active(other == shown);
+            if (auto* g = shown->get_component<CanvasGroup>()) g->set_alpha(1);
+            EXPECT_GT(expect_controls_fit(w.engine, *shown, width, height, strip), 0) << shown->name();
+        }
+    }
+}
+
 // The garage shows the content's bikes in its order, the first one owned from the start.
 TEST_F(MainMenuSceneTest, TheGarageListsTheContentsBikesInItsOrder) {
     load();
@@ -171,5 +193,5 @@ TEST_F(MainMenuSceneTest, TheCameraOrbitsAndTheGarageStandTurns) {
     EXPECT_NEAR(cam->get_component<Camera>()->field_of_view, 50, 8);
 }
 
-} // namespace
-} // namespace pc::test
+}  // namespace
+}  // namespace pc::test
