@@ -19,7 +19,7 @@ bool parse_size(const std::string& s, int& w, int& h) {
            parse_int(s.substr(x + 1), h, 64, 16384);
 }
 
-} // namespace
+}  // namespace
 
 ParsedOptions parse_options(const std::vector<std::string>& args) {
     ParsedOptions r;
@@ -35,26 +35,39 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
             return true;
         };
         std::string v;
-        if (a == "--headless") o.headless = true;
-        else if (a == "--offscreen") o.offscreen = true;
-        else if (a == "--fullscreen") o.fullscreen = true;
-        else if (a == "--trace") o.trace = true;
-        else if (a == "--frame-stats") o.frame_stats = true;
-        else if (a == "--help" || a == "-h") o.help = true;
-        else if (a == "--data-dir") { if (!value(o.data_dir)) return r; }
-        else if (a == "--scene") { if (!value(o.scene)) return r; }
-        else if (a == "--script") { if (!value(o.script)) return r; }
-        else if (a == "--screenshot") { if (!value(o.screenshot)) return r; }
-        else if (a == "--list-objects") { if (!value(o.list_objects)) return r; }
-        else if (a == "--ads") { if (!value(o.ads)) return r; }
-        else if (a == "--store") { if (!value(o.store)) return r; }
-        else if (a == "--assets") { if (!value(o.assets)) return r; }
-        else if (a == "--check-assets") {
+        if (a == "--headless")
+            o.headless = true;
+        else if (a == "--offscreen")
+            o.offscreen = true;
+        else if (a == "--fullscreen")
+            o.fullscreen = true;
+        else if (a == "--trace")
+            o.trace = true;
+        else if (a == "--frame-stats")
+            o.frame_stats = true;
+        else if (a == "--help" || a == "-h")
+            o.help = true;
+        else if (a == "--data-dir") {
+            if (!value(o.data_dir)) return r;
+        } else if (a == "--scene") {
+            if (!value(o.scene)) return r;
+        } else if (a == "--script") {
+            if (!value(o.script)) return r;
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot)) return r;
+        } else if (a == "--list-objects") {
+            if (!value(o.list_objects)) return r;
+        } else if (a == "--ads") {
+            if (!value(o.ads)) return r;
+        } else if (a == "--store") {
+            if (!value(o.store)) return r;
+        } else if (a == "--assets") {
+            if (!value(o.assets)) return r;
+        } else if (a == "--check-assets") {
             o.check_assets = true;
             // The folder is optional: the next word is it unless it is another option.
             if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.assets = args[++i];
-        }
-        else if (a == "--fps") {
+        } else if (a == "--fps") {
             if (!value(v)) return r;
             if (!parse_int(v, o.fps, 1, 1000)) {
                 r.error = "--fps takes a whole number from 1 to 1000";
@@ -104,4 +117,4 @@ const char* usage_text() {
 )";
 }
 
-} // namespace pc
+}  // namespace pc

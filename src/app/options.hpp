@@ -36,4 +36,4 @@ struct ParsedOptions {
 [[nodiscard]] ParsedOptions parse_options(const std::vector<std::string>& args);
 [[nodiscard]] const char* usage_text();
 
-} // namespace pc
+}  // namespace pc

@@ -22,8 +22,8 @@
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/canvas_group.hpp"
 #include "platform/ui/focus_scope.hpp"
-#include "platform/ui/layout_group.hpp"
 #include "platform/ui/image.hpp"
+#include "platform/ui/layout_group.hpp"
 #include "platform/ui/rect_transform.hpp"
 #include "platform/ui/slider.hpp"
 #include "platform/ui/text.hpp"
@@ -92,8 +92,9 @@ ObjectTemplate day_item_template() {
 // the panel of the way out from the backscreen list.
 void build_banner_views(Scene& s, GameObject& parent, bool backscreen, float y) {
     for (int i = 0; i < 2; ++i) {
-        GameObject& g = element(s, parent, (backscreen ? "QOR_HandlerBack" : "QOR_Handler") + std::to_string(i),
-                                {i == 0 ? -700.0f : 700.0f, y}, {480, 120});
+        GameObject& g =
+            element(s, parent, (backscreen ? "QOR_HandlerBack" : "QOR_Handler") + std::to_string(i),
+                    {i == 0 ? -700.0f : 700.0f, y}, {480, 120});
         auto& picture = g.add_component<RawImage>();
         auto& view = g.add_component<QOR_Handler>();
         view.bannerID = i + 1;  // banners count from 1
@@ -182,7 +183,7 @@ void build_daily_reward(Scene& s, GameObject& canvas, GameObject& main_panel, Da
     chest.msToWait = content.reward_wait_hours * 60 * 60 * 1000;
 }
 
-} // namespace
+}  // namespace
 
 void build_main_menu_scene(Scene& s) {
     const GameContent& content = game_content();
@@ -316,4 +317,4 @@ void build_main_menu_scene(Scene& s) {
     }
 }
 
-} // namespace pc
+}  // namespace pc

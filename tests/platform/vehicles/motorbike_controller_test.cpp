@@ -290,5 +290,5 @@ TEST(MotorbikeTuning, MissingFieldsKeepTheirDefaults) {
     EXPECT_FLOAT_EQ(list[0].mass, MotorbikeTuning{}.mass);
 }
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc
