@@ -1,5 +1,6 @@
 #include "backends/simulated_store/simulated_store.hpp"
 
+#include "backends/simulated_ads/simulated_ad_settings.hpp"
 #include "platform/engine.hpp"
 #include "platform/game_object.hpp"
 #include "platform/log.hpp"
@@ -20,12 +21,6 @@ namespace pc {
 namespace {
 
 constexpr int kCardSortOrder = 1100;  // above the ad cards
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
-}
 
 GameObject& element(Engine& engine, GameObject& parent, std::string name, Vec2 at, Vec2 size) {
     GameObject& g = engine.create(std::move(name), &parent);
@@ -56,26 +51,20 @@ void button(Engine& engine, GameObject& parent, std::string name, std::string wo
 
 SimulatedStoreSettings SimulatedStoreSettings::parse(std::string_view text) {
     SimulatedStoreSettings s;
-    while (!text.empty()) {
-        std::size_t comma = text.find(',');
-        std::string_view item = trim(text.substr(0, comma));
-        text = comma == std::string_view::npos ? std::string_view{} : text.substr(comma + 1);
-        if (item.empty()) continue;
-        std::size_t eq = item.find('=');
-        std::string_view key = trim(item.substr(0, eq));
-        std::string value(eq == std::string_view::npos ? std::string_view{} : trim(item.substr(eq + 1)));
+    for_each_setting(text, [&s](std::string_view key, std::string_view value) {
+        std::string v(value);
         char* end = nullptr;
-        double d = std::strtod(value.c_str(), &end);
-        bool number = !value.empty() && end == value.c_str() + value.size() && std::isfinite(d);
-        if ((key == "enabled" || key == "fail") && (value == "0" || value == "1"))
-            (key == "enabled" ? s.enabled : s.fail) = value == "1";
+        double d = std::strtod(v.c_str(), &end);
+        bool number = !v.empty() && end == v.c_str() + v.size() && std::isfinite(d);
+        if ((key == "enabled" || key == "fail") && (v == "0" || v == "1"))
+            (key == "enabled" ? s.enabled : s.fail) = v == "1";
         else if (key == "latency" && number && d >= 0 && d <= 60)
             s.latency_seconds = d;
         else
             log_warning(
                 "Simulated store: '{}={}' is not a setting (enabled=0|1, fail=0|1, latency=0..60); ignored",
                 key, value);
-    }
+    });
     return s;
 }
 
