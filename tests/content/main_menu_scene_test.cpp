@@ -4,6 +4,8 @@
 
 #include "content/content_data.hpp"
 #include "content/game_audio.hpp"
+#include "crosspromo/qor_handler.hpp"
+#include "crosspromo/qor_manager.hpp"
 #include "menu/vehicle_lock_hander.hpp"
 #include "platform/camera.hpp"
 #include "platform/prefs.hpp"
@@ -159,6 +161,24 @@ TEST_F(MainMenuSceneTest, EveryPanelFitsAboveTheBannerWithNoControlCovered) {
             if (auto* g = shown->get_component<CanvasGroup>()) g->set_alpha(1);
             EXPECT_GT(expect_controls_fit(w.engine, *shown, width, height, strip), 0) << shown->name();
         }
+    }
+}
+
+// The menu's two banner views rotate to the next game at each rebuild of the list, and the
+// panel of the way out shows the backscreen list.
+TEST_F(MainMenuSceneTest, TheMainBannersRotateAndTheWayOutShowsTheBackscreenList) {
+    load();
+    auto* promo = w.find("QOR_Manager")->get_component<QOR_Manager>();
+    EXPECT_TRUE(promo->isAd1);
+    EXPECT_TRUE(promo->isAd2);
+    for (int i = 0; i < 2; ++i) {
+        GameObject* main_view = w.find("QOR_Handler" + std::to_string(i));
+        GameObject* back_view = w.find("QOR_HandlerBack" + std::to_string(i));
+        ASSERT_TRUE(main_view && back_view) << i;
+        EXPECT_FALSE(main_view->get_component<QOR_Handler>()->backscreen_ad);
+        EXPECT_TRUE(back_view->get_component<QOR_Handler>()->backscreen_ad);
+        EXPECT_EQ(back_view->parent(), w.find("Panels5"));
+        EXPECT_EQ(back_view->get_component<QOR_Handler>()->bannerID, i + 1);
     }
 }
 
