@@ -196,7 +196,10 @@ void GameplayManager::GameCompletedDelay(float DelayTime) {
 }
 
 void GameplayManager::GameCompleted() {
-    if (MissionManager* m = MissionManager::Instance.get()) m->GiveCash();
+    if (MissionManager* m = MissionManager::Instance.get()) {
+        PrefsBatch win(engine().prefs());
+        m->GiveCash();
+    }
     DisplayCash();
     show(MissionCompletePanel, true);
     ads([](GoogleAdmobManagerScript& a) { a.HideBanner(); });

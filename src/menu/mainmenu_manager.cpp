@@ -5,9 +5,9 @@
 #include "ads/reward_dispatch.hpp"
 #include "content/scenes.hpp"
 #include "core/load_scene_handler.hpp"
+#include "core/saturating_add.hpp"
 #include "core/sound_manager.hpp"
 #include "core/user_profile_manager.hpp"
-#include "core/saturating_add.hpp"
 #include "menu/vehicle_lock_hander.hpp"
 #include "platform/app_services.hpp"
 #include "platform/engine.hpp"
@@ -220,6 +220,7 @@ void MainmenuManager::GoldPack() {
 }
 
 void MainmenuManager::SpecialOffer() {
+    PrefsBatch offer(engine().prefs());
     RemoveAds();
     add_cash(kSpecialOffer);
     UnlockAllBikes();
@@ -239,4 +240,4 @@ void MainmenuManager::click_sound() {
     if (auto* s = SoundManager::Instance.get()) s->PlayClickSoundEffect();
 }
 
-} // namespace pc
+}  // namespace pc
