@@ -16,6 +16,7 @@
 #include "backends/simulated_ads/simulated_ads.hpp"
 #include "backends/sqlite/sqlite_prefs.hpp"
 #include "content/scenes.hpp"
+#include "crosspromo/jar_loader.hpp"
 #include "platform/app_events.hpp"
 #include "platform/audio_pause.hpp"
 #include "platform/control_bindings.hpp"
@@ -257,6 +258,7 @@ int run_application(int argc, char** argv) {
         log_info("no display found: running headless (pass --offscreen to render without a display)");
         opt.headless = true;
     }
+    const std::string unsaved = prefs->unsaved_reason();
     Game game(opt, std::move(prefs), data_dir);
     Engine& engine = game.engine();
     if (!opt.headless) {
@@ -277,6 +279,7 @@ int run_application(int argc, char** argv) {
         return 2;
     }
     create_core_services(engine);
+    if (!unsaved.empty()) JarLoader::DisplayToastMessage(engine, unsaved);
     engine.scenes().load(first);
 
     std::signal(SIGINT, on_signal);

@@ -2,6 +2,7 @@
 #include "support/process.hpp"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -84,6 +85,31 @@ TEST_F(ProgramTest, AWrittenPreferenceSurvivesSigkill) {
     ASSERT_TRUE(WIFSIGNALED(status));
     auto r = run_script("expect pref Cash 777\n");
     EXPECT_EQ(r.exit_code, 0) << r.err;
+}
+
+TEST_F(ProgramTest, AStoreHeldByAnotherProgramIsPlayedFromACopyAndSaysSoOnScreen) {
+    {
+        auto p = SqlitePrefs::open(data / "prefs.sqlite3");
+        p->set_int("Cash", 250);
+    }
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((data / "prefs.sqlite3").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; DELETE FROM prefs;", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    auto r = run_script(
+        "frames 1\n"
+        "expect pref Cash 250\n"
+        "expect active Toast true\n"
+        "expect text Toast \"The profile is in use by another program: this run's progress is not saved.\"\n"
+        "pref-set Cash int 9\n");
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.err.find("cannot be written"), std::string::npos) << r.err;
+    for (auto& e : fs::directory_iterator(data))
+        EXPECT_EQ(e.path().filename().string().find("corrupt"), std::string::npos) << e.path();
+    EXPECT_EQ(SqlitePrefs::open(data / "prefs.sqlite3")->get_int("Cash"), 250);
 }
 
 TEST_F(ProgramTest, AGarbageStoreIsMovedAsideAndTheGameStartsFresh) {
