@@ -10,9 +10,9 @@
 #include "platform/wall_clock.hpp"
 #include "platform/web.hpp"
 
-#include <cstdlib>
 #include <fmt/format.h>
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 namespace pc {
@@ -346,6 +346,14 @@ Routine QOR_Manager::FetchBannerImage(std::string imageURL, std::string_view lab
                           : "A local file was found and caching is enabled!");
             request = web->get("file:///" + LocalName, WebAnswerKind::Image);
         } else {
+            const std::string& list_url = main ? QOR_AdURL : QOR_AdURL_Backscreen;
+            if (!qor::MayFetchImage(list_url, imageURL)) {
+                log_error(
+                    "QOR Image ({}): refused {}: a slot list from a server names images on servers only",
+                    label, imageURL);
+                result = std::make_shared<Texture>();
+                co_return;
+            }
             DebugLog((main ? "Re-downloading (main) banner from URL: " : "Re-downloading banner from URL: ") +
                      imageURL);
             request = web->get(imageURL, WebAnswerKind::Image);
@@ -362,6 +370,15 @@ Routine QOR_Manager::FetchBannerImage(std::string imageURL, std::string_view lab
             // Whether or not the file went, the next attempt downloads.
             local_failed = true;
             continue;
+        }
+        if (NeedToRewrite && !IsGoodImage(*request)) {
+            // Not kept, neither as a file nor in memory: the next rebuild asks again.
+            log_warning("QOR Image ({}): {} gave no image (status {}, {} bytes{}{}); nothing is cached",
+                        label, imageURL, request->status(), request->bytes().size(),
+                        request->has_error() ? ": " : "", request->error());
+            request->release();
+            result = std::make_shared<Texture>();
+            co_return;
         }
         if (NeedToRewrite) {
             DebugLog(fmt::format("QOR Image ({}) WritingAllBytes!", label));
@@ -381,6 +398,12 @@ Routine QOR_Manager::FetchBannerImage(std::string imageURL, std::string_view lab
         result = image;
         co_return;
     }
+}
+
+bool QOR_Manager::IsGoodImage(const WebRequest& request) {
+    // Files answer without a status.
+    const bool success = request.status() == 0 || (request.status() >= 200 && request.status() < 300);
+    return !request.has_error() && success && !request.bytes().empty() && request.texture()->valid();
 }
 
 void QOR_Manager::CleanOldCacheData() {

@@ -92,6 +92,8 @@ private:
     // One image through the cache; the result goes to `result` (never null).
     Routine FetchBannerImage(std::string imageURL, std::string_view label, TexturePtr& result);
     Routine AwaitAndRelease(WebRequestPtr request);
+    // A 2xx answer whose bytes decode as an image: the only kind the cache keeps.
+    [[nodiscard]] static bool IsGoodImage(const WebRequest& request);
     void OnQORComplete();
     void DebugLog(std::string_view Message);
 

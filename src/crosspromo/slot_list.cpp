@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -155,6 +156,17 @@ std::string ResolveImageURL(std::string_view list_url, std::string_view imgurl) 
     if (slash == std::string_view::npos || base.find("://") == std::string_view::npos)
         return std::string(imgurl);
     return std::string(base.substr(0, slash + 1)) + std::string(imgurl);
+}
+
+bool MayFetchImage(std::string_view list_url, std::string_view image_url) {
+    const auto scheme = [](std::string_view url) {
+        std::string s(url.substr(0, url.find("://") == std::string_view::npos ? 0 : url.find("://")));
+        for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    };
+    const std::string image = scheme(image_url);
+    if (image == "http" || image == "https") return true;
+    return scheme(list_url) == "file" && image == "file";
 }
 
 bool GroupMainSlots(const json& root, const SlotFilter& eligible, std::vector<QOR_Grouping>& groups,

@@ -40,6 +40,10 @@ struct Slot {
 // An image address without a scheme is taken relative to the slot list's own address.
 [[nodiscard]] std::string ResolveImageURL(std::string_view list_url, std::string_view imgurl);
 
+// Whether an image address of a slot list may be fetched: a list from a server names images
+// on servers only (http or https); only a list shipped with the game may name local files.
+[[nodiscard]] bool MayFetchImage(std::string_view list_url, std::string_view image_url);
+
 // Eligibility of a slot of a screen in one run.
 using SlotFilter = std::function<bool(const Slot&, int screen)>;
 

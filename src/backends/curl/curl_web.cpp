@@ -2,6 +2,7 @@
 
 #include "backends/stb/stb_image_decoder.hpp"
 #include "platform/log.hpp"
+#include "platform/web_address.hpp"
 
 #include <curl/curl.h>
 
@@ -126,6 +127,12 @@ struct CurlWeb::Worker {
 
     void start(Job job) {
         const WebLimits& lim = owner.limits_;
+        if (web_address::has_control_characters(job.url)) {
+            WebAnswer a;
+            a.error = "Refused an address with control characters";
+            owner.deliver(job, std::move(a));
+            return;
+        }
         switch (scheme_of(job.url)) {
             case Scheme::File: {
                 WebAnswer a = read_file(job.url, lim.max_bytes);

@@ -2,6 +2,7 @@
 
 #include "support/crosspromo_world.hpp"
 #include "support/http_test_server.hpp"
+#include "support/process.hpp"
 
 #include <gtest/gtest.h>
 
@@ -157,6 +158,28 @@ TEST(CurlWeb, DestroyingTheServiceAbandonsRunningTransfers) {
     q.drain();
     EXPECT_FALSE(r->done());
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+TEST(CurlWeb, AddressesWithControlCharactersAreRefusedBeforeAnythingIsRead) {
+    HttpTestServer server;
+    server.set("/ok", {200, "fine"});
+    test::TempDir dir;
+    const std::string file = (dir.path / "ok").string();
+    test::write_file(file, "fine");
+    MainThreadQueue q;
+    CurlWeb web(q);
+    const std::string controls[] = {"\n",   "\r\nX-Evil: 1", "\t",       std::string(1, '\0'),
+                                    "\x1b", "\x7f",          "\xc2\x85", "\xc2\x9f"};
+    for (const std::string& c : controls) {
+        for (const std::string& url : {server.url("/ok") + c + "x", "file://" + file + c}) {
+            auto r = web.get(url);
+            ASSERT_TRUE(finish(q, r));
+            EXPECT_TRUE(r->has_error()) << url;
+            EXPECT_NE(r->error().find("control characters"), std::string::npos) << r->error();
+            EXPECT_TRUE(r->bytes().empty());
+        }
+    }
+    EXPECT_EQ(server.hits("/ok"), 0);
 }
 
 }  // namespace
