@@ -86,8 +86,8 @@ public:
           audio_(engine_, opt.headless || opt.offscreen),
           ads_(engine_, SimulatedAdSettings::parse(opt.ads)) {
         engine_.set_prefs(*prefs_);
-        engine_.set_service<AppServices>(
-            opt.headless || opt.offscreen ? static_cast<AppServices*>(&headless_app_) : &desktop_app_);
+        engine_.set_service<AppServices>(opt.headless || opt.offscreen ? static_cast<AppServices*>(&headless_app_)
+                                                                       : &desktop_app_);
         engine_.set_service<WallClock>(&wall_clock_);
         engine_.set_service<Files>(&files_);
         engine_.set_service<Web>(&web_);
@@ -103,12 +103,8 @@ public:
     // there is no display to draw on.
     bool open_display(const Options& opt, std::string& error) {
         auto d = std::make_unique<Display>();
-        d->window = SdlWindow::open({.width = opt.width,
-                                     .height = opt.height,
-                                     .fullscreen = opt.fullscreen,
-                                     .offscreen = opt.offscreen,
-                                     .vsync = true,
-                                     .max_fps = opt.max_fps},
+        d->window = SdlWindow::open({.width = opt.width, .height = opt.height, .fullscreen = opt.fullscreen,
+                                     .offscreen = opt.offscreen, .vsync = true, .max_fps = opt.max_fps},
                                     error);
         if (!d->window) return false;
         d->renderer = GlRenderer::create({}, error);
@@ -185,8 +181,7 @@ int list_scene_objects(const std::string& name) {
 // Runs frames as the clock goes until a quit is asked for: paced by vsync in a window, by
 // sleeping to the frame rate otherwise.
 void run_live(Game& game, int fps, bool paced_by_display, FrameStats& stats) {
-    const auto step =
-        std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(1.0 / fps));
+    const auto step = std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(1.0 / fps));
     auto last = SteadyClock::now();
     auto next = last;
     while (!g_stop && !game.app().quit_requested()) {
@@ -220,7 +215,7 @@ void add_shot_command(ScenarioRunner& runner, GlRenderer* renderer) {
     });
 }
 
-}  // namespace
+} // namespace
 
 int run_application(int argc, char** argv) {
     ParsedOptions parsed = parse_options(std::vector<std::string>(argv + 1, argv + argc));
@@ -274,8 +269,7 @@ int run_application(int argc, char** argv) {
         }
     }
     if (!opt.screenshot.empty() && !game.renderer()) {
-        fmt::print(stderr,
-                   "pellacourt: --screenshot needs the renderer: run in a window or with --offscreen\n");
+        fmt::print(stderr, "pellacourt: --screenshot needs the renderer: run in a window or with --offscreen\n");
         return 2;
     }
 
@@ -315,4 +309,4 @@ int run_application(int argc, char** argv) {
     return code;
 }
 
-}  // namespace pc
+} // namespace pc

@@ -23,8 +23,8 @@ struct ProgramTest : ::testing::Test {
     test::RunResult run_script(const std::string& script, std::vector<std::string> extra = {}) {
         fs::path file = dir.path / "script.txt";
         test::write_file(file, script);
-        std::vector<std::string> args{PELLACOURT_BINARY, "--headless", "--data-dir",
-                                      data.string(),     "--script",   file.string()};
+        std::vector<std::string> args{PELLACOURT_BINARY, "--headless", "--data-dir", data.string(), "--script",
+                                      file.string()};
         args.insert(args.end(), extra.begin(), extra.end());
         return test::run_program(args);
     }
@@ -54,25 +54,23 @@ TEST_F(ProgramTest, FailedExpectationExitsOneWithLineWantedAndFound) {
 }
 
 TEST_F(ProgramTest, ScriptErrorsExitTwo) {
-    for (const char* script :
-         {"jump 3\n", "frames 1\npress NoSuchButton\n", "frames x\n", "print text\n", "expect text \"open\n",
-          "pref-set Cash money 3\n", "pref-set Cash int 1.5\n"}) {
+    for (const char* script : {"jump 3\n", "frames 1\npress NoSuchButton\n", "frames x\n", "print text\n",
+                               "expect text \"open\n", "pref-set Cash money 3\n", "pref-set Cash int 1.5\n"}) {
         auto r = run_script(script);
         EXPECT_EQ(r.exit_code, 2) << script << r.err;
     }
 }
 
 TEST_F(ProgramTest, PreferencesSetBeforeTheFirstFrameAreReadByStartUp) {
-    auto r = run_script(
-        "pref-set Cash int 250\nframes 1\nexpect pref Cash 250\npref-del Cash\nexpect pref Cash (absent)\n");
+    auto r = run_script("pref-set Cash int 250\nframes 1\nexpect pref Cash 250\npref-del Cash\nexpect pref Cash (absent)\n");
     EXPECT_EQ(r.exit_code, 0) << r.err;
 }
 
 TEST_F(ProgramTest, AWrittenPreferenceSurvivesSigkill) {
     fs::path file = dir.path / "script.txt";
     test::write_file(file, "pref-set Cash int 777\nframes 1\nwait 100000\n");
-    int pid = test::start_program(
-        {PELLACOURT_BINARY, "--headless", "--data-dir", data.string(), "--script", file.string()});
+    int pid = test::start_program({PELLACOURT_BINARY, "--headless", "--data-dir", data.string(), "--script",
+                                   file.string()});
     bool seen = false;
     for (int i = 0; i < 200 && !seen; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -178,14 +176,11 @@ TEST_F(ProgramTest, ACheckpointMissionRiddenThroughItsTriggersPaysItsWin) {
 }
 
 TEST_F(ProgramTest, ListsTheNamedObjectsOfAScene) {
-    auto r =
-        test::run_program({PELLACOURT_BINARY, "--data-dir", data.string(), "--list-objects", "01_Start"});
+    auto r = test::run_program({PELLACOURT_BINARY, "--data-dir", data.string(), "--list-objects", "01_Start"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_NE(r.out.find("Canvas/LoadingScreen/LoadingText [RectTransform, Text]"), std::string::npos)
-        << r.out;
+    EXPECT_NE(r.out.find("Canvas/LoadingScreen/LoadingText [RectTransform, Text]"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("LoadSceneHandler [LoadSceneHandler]"), std::string::npos) << r.out;
-    auto bad =
-        test::run_program({PELLACOURT_BINARY, "--data-dir", data.string(), "--list-objects", "Nowhere"});
+    auto bad = test::run_program({PELLACOURT_BINARY, "--data-dir", data.string(), "--list-objects", "Nowhere"});
     EXPECT_EQ(bad.exit_code, 2);
 }
 
@@ -198,5 +193,5 @@ TEST_F(ProgramTest, HelpAndBadOptions) {
     EXPECT_NE(bad.err.find("unknown option --frobnicate"), std::string::npos);
 }
 
-}  // namespace
-}  // namespace pc
+} // namespace
+} // namespace pc
