@@ -74,26 +74,31 @@ void QOR_Manager::UpdateInstalledPackages() {
     }
 }
 
-Routine QOR_Manager::DownloadSlotList(std::string url, std::string_view label,
+Routine QOR_Manager::DownloadSlotList(std::string url, std::string_view label, bool reverse,
                                       std::optional<nlohmann::json>& out) {
     Web* web = engine().service<Web>();
     if (!web) {
         log_error("QOR ({}): no web service to fetch the slot list", label);
         co_return;
     }
-    WebRequestPtr request = web->get(url);
+    // Read on the web worker: a list of many megabytes must not cost a frame.
+    WebRequestPtr request = web->get(url, [reverse](std::vector<std::uint8_t>& bytes, std::string& error) {
+        std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        auto root = qor::ParseSlotList(text, error);
+        if (!root) return std::any();
+        return std::any(reverse ? qor::ReverseSlotList(*root) : std::move(*root));
+    });
     co_await wait_for(request);
-    if (request->has_error()) co_return;
-    std::string error;
-    out = qor::ParseSlotList(request->text(), error);
+    if (auto* root = request->digest<nlohmann::json>()) out = std::move(*root);
+    else if (request->error().starts_with("the slot list"))
+        log_error("QOR ({}): bad slot list from {}: {}", label, url, request->error());
     request->release();
-    if (!out) log_error("QOR ({}): bad slot list from {}: {}", label, url, error);
 }
 
 Routine QOR_Manager::FetchBackscreenBanners(bool SkipInstalledCheck) {
     DebugLog(fmt::format("Fetching backscreen banners..{}", SkipInstalledCheck ? kRerunNote : ""));
     if (!BackscreenRootNode) {
-        co_await DownloadSlotList(QOR_AdURL_Backscreen, kBackscreen, BackscreenRootNode);
+        co_await DownloadSlotList(QOR_AdURL_Backscreen, kBackscreen, false, BackscreenRootNode);
         if (!BackscreenRootNode) co_return;
     }
     std::string error;
@@ -139,10 +144,8 @@ Routine QOR_Manager::FetchMainBanners(std::vector<bool> SkipInstalledCheck) {
     DebugLog(fmt::format("Fetching main banners..{}", SkipInstalledCheck.empty() ? "" : kRerunNote));
     const bool rerun = !SkipInstalledCheck.empty();
     if (!MainRootNode) {
-        std::optional<nlohmann::json> served;
-        co_await DownloadSlotList(QOR_AdURL, kMain, served);
-        if (!served) co_return;
-        MainRootNode = qor::ReverseSlotList(*served);
+        co_await DownloadSlotList(QOR_AdURL, kMain, true, MainRootNode);
+        if (!MainRootNode) co_return;
     }
     const nlohmann::json& root = *MainRootNode;
     const auto eligible = [this, &SkipInstalledCheck](const qor::Slot& slot, int screen) {

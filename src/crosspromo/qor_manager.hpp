@@ -98,7 +98,9 @@ private:
     void DebugLog(std::string_view Message);
 
     // Requests the slot list; nullopt when the download or the document fails.
-    Routine DownloadSlotList(std::string url, std::string_view label, std::optional<nlohmann::json>& out);
+    // The main fetch wants the list reversed, which is done with the reading.
+    Routine DownloadSlotList(std::string url, std::string_view label, bool reverse,
+                             std::optional<nlohmann::json>& out);
     [[nodiscard]] bool RotationFlag(int screen) const;
     [[nodiscard]] std::int64_t NowTicks() const;
 

@@ -554,6 +554,23 @@ TEST_F(QorFixture, ImageAddressesWithControlCharactersAreNeverFetched) {
     for (int n = 1; n <= 3; ++n) EXPECT_EQ(world.server.hits("/img/banner" + std::to_string(n) + ".png"), 0);
 }
 
+TEST_F(QorFixture, AFifteenMegabyteListIsReadOnTheWorkerAndRefusedForItsSlotCount) {
+    std::string list = "{\"slots\":[";
+    const std::string padding(3000, 'x');
+    for (int i = 0; i < 5000; ++i)
+        list += std::string(i ? "," : "") + R"({"slotid":"s1)" + std::to_string(i % 10) + R"(","adurl":")" +
+                store("com.velmora.g") + R"(","imgurl":")" + img(1, 1) + "&padding=" + padding + "\"}";
+    list += "]}";
+    ASSERT_GT(list.size(), 15'000'000u);
+    world.server.set("/ad/1.json", {200, list, "application/json"});
+    QOR_Manager& m = manager();
+    ASSERT_TRUE(world.run_until([&] { return world.w.log.count(LogLevel::Error, "bad slot list") >= 2; }));
+    EXPECT_GE(world.w.log.count("more than the 4096 a list may have"), 2);
+    EXPECT_FALSE(m.Main_QORReady());
+    EXPECT_FALSE(m.Backscreen_QORReady());
+    EXPECT_EQ(world.server.hits("/img/banner1.png"), 0);
+}
+
 TEST_F(QorFixture, QueriesLogTheirLinesAndReturnNothingOutsideTheList) {
     serve_list({{"s2a", store("com.velmora.b"), img(2, 1)}, {"s1a", store("com.velmora.a"), img(1, 1)}});
     QOR_Manager& m = manager();

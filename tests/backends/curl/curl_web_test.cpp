@@ -160,6 +160,29 @@ TEST(CurlWeb, DestroyingTheServiceAbandonsRunningTransfers) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
+TEST(CurlWeb, ADigestRunsOnTheWorkerAndItsErrorFailsTheRequest) {
+    HttpTestServer server;
+    server.set("/list", {200, "12345"});
+    MainThreadQueue q;
+    CurlWeb web(q);
+    std::thread::id digested_on;
+    auto r = web.get(server.url("/list"), [&](std::vector<std::uint8_t>& bytes, std::string&) {
+        digested_on = std::this_thread::get_id();
+        return std::any(static_cast<int>(bytes.size()));
+    });
+    ASSERT_TRUE(finish(q, r));
+    ASSERT_NE(r->digest<int>(), nullptr);
+    EXPECT_EQ(*r->digest<int>(), 5);
+    EXPECT_EQ(r->digest<std::string>(), nullptr);
+    EXPECT_NE(digested_on, std::this_thread::get_id());
+    auto bad = web.get(server.url("/list"), [](std::vector<std::uint8_t>&, std::string& error) {
+        error = "not a list";
+        return std::any();
+    });
+    ASSERT_TRUE(finish(q, bad));
+    EXPECT_EQ(bad->error(), "not a list");
+}
+
 TEST(CurlWeb, AddressesWithControlCharactersAreRefusedBeforeAnythingIsRead) {
     HttpTestServer server;
     server.set("/ok", {200, "fine"});
