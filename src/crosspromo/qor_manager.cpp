@@ -89,7 +89,8 @@ Routine QOR_Manager::DownloadSlotList(std::string url, std::string_view label, b
         return std::any(reverse ? qor::ReverseSlotList(*root) : std::move(*root));
     });
     co_await wait_for(request);
-    if (auto* root = request->digest<nlohmann::json>()) out = std::move(*root);
+    if (auto* root = request->digest<nlohmann::json>())
+        out = std::move(*root);
     else if (request->error().starts_with("the slot list"))
         log_error("QOR ({}): bad slot list from {}: {}", label, url, request->error());
     request->release();

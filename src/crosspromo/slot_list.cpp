@@ -98,8 +98,8 @@ std::optional<json> ParseSlotList(std::string_view text, std::string& error) {
         return std::nullopt;
     }
     if (root["slots"].size() > kMaxSlots) {
-        error = fmt::format("the slot list has {} slots, more than the {} a list may have", root["slots"].size(),
-                            kMaxSlots);
+        error = fmt::format("the slot list has {} slots, more than the {} a list may have",
+                            root["slots"].size(), kMaxSlots);
         return std::nullopt;
     }
     return root;
