@@ -240,9 +240,9 @@ int run_application(int argc, char** argv) {
         }
         script = parse_script(*text);
     }
-    // Scripts count log lines; the capture passes every line on to stderr as well.
-    std::optional<LogCapture> log;
-    if (script) log.emplace().set_echo(true);
+    // Scripts count log lines; the counter passes every line on to stderr as well.
+    std::optional<LogCounter> log;
+    if (script) log.emplace(ScenarioRunner::log_texts(*script)).set_echo(true);
 
     auto data_dir = resolve_data_dir(opt.data_dir);
     std::error_code ec;

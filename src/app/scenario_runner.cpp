@@ -38,8 +38,17 @@ std::string join(const std::vector<std::string>& words, std::size_t from) {
 
 } // namespace
 
-ScenarioRunner::ScenarioRunner(Engine& engine, int fps, std::function<void()> step, const LogCapture* log)
+ScenarioRunner::ScenarioRunner(Engine& engine, int fps, std::function<void()> step, const LogCounter* log)
     : engine_(engine), fps_(fps), step_(std::move(step)), log_(log) {}
+
+std::vector<std::string> ScenarioRunner::log_texts(const ParsedScript& script) {
+    std::vector<std::string> texts;
+    for (const auto& line : script.lines) {
+        const auto& w = line.words;
+        if (w.size() >= 3 && (w[0] == "print" || w[0] == "expect") && w[1] == "log-count") texts.push_back(w[2]);
+    }
+    return texts;
+}
 
 std::string ScenarioRunner::format_number(double v) {
     if (v == 0) return "0";

@@ -12,7 +12,7 @@
 namespace pc {
 
 class Engine;
-class LogCapture;
+class LogCounter;
 
 // Runs a scenario script against the real scenes. Exit codes: 0 at the end, 1 at the first
 // failed expectation, 2 on a script error.
@@ -22,8 +22,11 @@ public:
     // An extra command; `error` is set when it returns ScriptError or Failed.
     using Command = std::function<Outcome(const ScriptLine& line, std::string& error)>;
 
-    // `step` runs one frame; `log` counts lines for `log-count`.
-    ScenarioRunner(Engine& engine, int fps, std::function<void()> step, const LogCapture* log);
+    // `step` runs one frame; `log` counts lines for `log-count`, watching log_texts(script).
+    ScenarioRunner(Engine& engine, int fps, std::function<void()> step, const LogCounter* log);
+
+    // The texts whose log lines the script counts.
+    [[nodiscard]] static std::vector<std::string> log_texts(const ParsedScript& script);
 
     void add_command(std::string name, Command command) { extra_[std::move(name)] = std::move(command); }
     [[nodiscard]] int run(const ParsedScript& script);
@@ -48,7 +51,7 @@ private:
     Engine& engine_;
     int fps_;
     std::function<void()> step_;
-    const LogCapture* log_;
+    const LogCounter* log_;
     std::map<std::string, Command> extra_;
     std::vector<std::string> keys_down_next_;
     std::vector<std::string> keys_up_next_;

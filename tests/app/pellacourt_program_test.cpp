@@ -119,7 +119,9 @@ TEST_F(ProgramTest, AGarbageStoreIsMovedAsideAndTheGameStartsFresh) {
     for (char& c : garbage) c = static_cast<char>(rng());
     test::write_file(data / "prefs.sqlite3", garbage);
 
-    auto r = run_script("frames 1\nexpect scene 00_Consent\nexpect pref Cash (absent)\n");
+    auto r = run_script(
+        "frames 1\nexpect scene 00_Consent\nexpect pref Cash (absent)\nexpect log-count unreadable 1\n"
+        "expect log-count \"no such line\" 0\n");
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.err.find("unreadable"), std::string::npos) << r.err;
     int aside = 0;
