@@ -83,6 +83,7 @@ void BM_LongestFrameWhileASlotListArrives(benchmark::State& state) {
 }
 BENCHMARK(BM_LongestFrameWhileASlotListArrives)
     ->Arg(1000)
+    ->Arg(4096)
     ->Arg(150000)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
