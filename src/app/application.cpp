@@ -43,9 +43,14 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-std::atomic<bool> g_stop{false};
+// The first SIGINT or SIGTERM ends the run after the frame under way, with the profile
+// closed; a second one ends the process at once.
+std::atomic<int> g_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
-void on_signal(int) { g_stop = true; }
+void on_signal(int signal) {
+    if (g_signal.exchange(signal) != 0) std::_Exit(128 + signal);
+}
 
 std::optional<std::string> read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -184,7 +189,7 @@ void run_live(Game& game, int fps, bool paced_by_display, FrameStats& stats) {
     const auto step = std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(1.0 / fps));
     auto last = SteadyClock::now();
     auto next = last;
-    while (!g_stop && !game.app().quit_requested()) {
+    while (g_signal == 0 && !game.app().quit_requested()) {
         auto now = SteadyClock::now();
         double dt = std::chrono::duration<double>(now - last).count();
         last = now;
@@ -229,6 +234,8 @@ int run_application(int argc, char** argv) {
         return 0;
     }
     set_trace_enabled(opt.trace);
+    std::signal(SIGINT, on_signal);
+    std::signal(SIGTERM, on_signal);
     if (!opt.list_objects.empty()) return list_scene_objects(opt.list_objects);
 
     std::optional<ParsedScript> script;
@@ -282,8 +289,6 @@ int run_application(int argc, char** argv) {
     if (!unsaved.empty()) JarLoader::DisplayToastMessage(engine, unsaved);
     engine.scenes().load(first);
 
-    std::signal(SIGINT, on_signal);
-    std::signal(SIGTERM, on_signal);
     FrameStats stats;
     int code = 0;
     if (script) {
@@ -297,6 +302,7 @@ int run_application(int argc, char** argv) {
             },
             &*log);
         add_shot_command(runner, game.renderer());
+        runner.stop_when([] { return g_signal != 0; });
         code = runner.run(*script);
     } else {
         run_live(game, opt.fps, game.renderer() && !opt.offscreen, stats);
@@ -306,6 +312,10 @@ int run_application(int argc, char** argv) {
         code = code ? code : 1;
     }
     if (opt.frame_stats) fmt::print("{}\n", stats.summary());
+    if (const int signal = g_signal) {
+        log_info("stopping on signal {}; the profile is closed on the way out", signal);
+        code = 128 + signal;
+    }
     return code;
 }
 

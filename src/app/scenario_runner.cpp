@@ -73,6 +73,7 @@ int ScenarioRunner::run(const ParsedScript& script) {
     engine_.add_system(*this);
     int code = 0;
     for (const auto& line : script.lines) {
+        if (stop_()) break;
         std::string error;
         Outcome o = execute(line, error);
         if (o == Outcome::Failed) {
@@ -120,7 +121,7 @@ ScenarioRunner::Outcome ScenarioRunner::execute(const ScriptLine& line, std::str
             return Outcome::ScriptError;
         }
         long n = cmd == "frames" ? std::lround(*v) : std::lround(*v * fps_);
-        for (long i = 0; i < n; ++i) step_();
+        for (long i = 0; i < n && !stop_(); ++i) step_();
         return Outcome::Ok;
     }
     if (cmd == "press") {

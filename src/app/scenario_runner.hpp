@@ -29,6 +29,8 @@ public:
     [[nodiscard]] static std::vector<std::string> log_texts(const ParsedScript& script);
 
     void add_command(std::string name, Command command) { extra_[std::move(name)] = std::move(command); }
+    // Asked before each frame and each line; once true the script ends where it stands.
+    void stop_when(std::function<bool()> stop) { stop_ = std::move(stop); }
     [[nodiscard]] int run(const ParsedScript& script);
 
     // Formats numbers as the scripts print them: plain decimal, no trailing zeros.
@@ -51,6 +53,7 @@ private:
     Engine& engine_;
     int fps_;
     std::function<void()> step_;
+    std::function<bool()> stop_ = [] { return false; };
     const LogCounter* log_;
     std::map<std::string, Command> extra_;
     std::vector<std::string> keys_down_next_;

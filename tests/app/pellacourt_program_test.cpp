@@ -112,6 +112,41 @@ TEST_F(ProgramTest, AStoreHeldByAnotherProgramIsPlayedFromACopyAndSaysSoOnScreen
     EXPECT_EQ(SqlitePrefs::open(data / "prefs.sqlite3")->get_int("Cash"), 250);
 }
 
+TEST_F(ProgramTest, SigtermAndSigintEndEveryHeadlessModeSoonWithTheProfileClosed) {
+    fs::path script = dir.path / "long.txt";
+    test::write_file(script, "frames 1\nwait 100000\n");
+    struct Case {
+        std::vector<std::string> mode;
+        int signal;
+    };
+    for (const Case& c : {Case{{"--script", script.string()}, SIGTERM}, Case{{"--script", script.string()}, SIGINT},
+                          Case{{}, SIGTERM}, Case{{}, SIGINT}}) {
+        SCOPED_TRACE(c.mode.empty() ? "live" : "script");
+        std::vector<std::string> args{PELLACOURT_BINARY, "--headless", "--data-dir", data.string()};
+        args.insert(args.end(), c.mode.begin(), c.mode.end());
+        const int pid = test::start_program(args);
+        const fs::path wal = data / "prefs.sqlite3-wal";
+        for (int i = 0; i < 400 && !fs::exists(wal); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(fs::exists(wal)) << "the game opened its profile";
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        kill(pid, c.signal);
+        int status = 0;
+        bool ended = false;
+        for (int i = 0; i < 500 && !ended; ++i) {
+            ended = waitpid(pid, &status, WNOHANG) == pid;
+            if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        ASSERT_TRUE(ended) << "still running 5 s after the signal";
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal instead of on its own";
+        EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal);
+        EXPECT_FALSE(fs::exists(wal)) << "the last connection to a closed store removes its log";
+    }
+}
+
 TEST_F(ProgramTest, AGarbageStoreIsMovedAsideAndTheGameStartsFresh) {
     fs::create_directories(data);
     std::string garbage(4096, '\0');
