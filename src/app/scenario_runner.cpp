@@ -45,7 +45,8 @@ std::vector<std::string> ScenarioRunner::log_texts(const ParsedScript& script) {
     std::vector<std::string> texts;
     for (const auto& line : script.lines) {
         const auto& w = line.words;
-        if (w.size() >= 3 && (w[0] == "print" || w[0] == "expect") && w[1] == "log-count") texts.push_back(w[2]);
+        if (w.size() >= 3 && (w[0] == "print" || w[0] == "expect") && w[1] == "log-count")
+            texts.push_back(w[2]);
     }
     return texts;
 }

@@ -119,14 +119,15 @@ TEST_F(ProgramTest, SigtermAndSigintEndEveryHeadlessModeSoonWithTheProfileClosed
         std::vector<std::string> mode;
         int signal;
     };
-    for (const Case& c : {Case{{"--script", script.string()}, SIGTERM}, Case{{"--script", script.string()}, SIGINT},
-                          Case{{}, SIGTERM}, Case{{}, SIGINT}}) {
+    for (const Case& c : {Case{{"--script", script.string()}, SIGTERM},
+                          Case{{"--script", script.string()}, SIGINT}, Case{{}, SIGTERM}, Case{{}, SIGINT}}) {
         SCOPED_TRACE(c.mode.empty() ? "live" : "script");
         std::vector<std::string> args{PELLACOURT_BINARY, "--headless", "--data-dir", data.string()};
         args.insert(args.end(), c.mode.begin(), c.mode.end());
         const int pid = test::start_program(args);
         const fs::path wal = data / "prefs.sqlite3-wal";
-        for (int i = 0; i < 400 && !fs::exists(wal); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (int i = 0; i < 400 && !fs::exists(wal); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ASSERT_TRUE(fs::exists(wal)) << "the game opened its profile";
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         kill(pid, c.signal);
