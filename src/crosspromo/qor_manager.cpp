@@ -81,18 +81,20 @@ Routine QOR_Manager::DownloadSlotList(std::string url, std::string_view label, b
         log_error("QOR ({}): no web service to fetch the slot list", label);
         co_return;
     }
-    // Read on the web worker: a list of many megabytes must not cost a frame.
-    WebRequestPtr request = web->get(url, [reverse](std::vector<std::uint8_t>& bytes, std::string& error) {
+    // Read on the web worker: a list of many megabytes must not cost a frame. A list that
+    // does not read comes back as the reason, apart from a download that failed.
+    WebRequestPtr request = web->get(url, [reverse](std::vector<std::uint8_t>& bytes, std::string&) {
         std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        std::string error;
         auto root = qor::ParseSlotList(text, error);
-        if (!root) return std::any();
+        if (!root) return std::any(std::move(error));
         return std::any(reverse ? qor::ReverseSlotList(*root) : std::move(*root));
     });
     co_await wait_for(request);
     if (auto* root = request->digest<nlohmann::json>())
         out = std::move(*root);
-    else if (request->error().starts_with("the slot list"))
-        log_error("QOR ({}): bad slot list from {}: {}", label, url, request->error());
+    else if (auto* error = request->digest<std::string>())
+        log_error("QOR ({}): bad slot list from {}: {}", label, url, *error);
     request->release();
 }
 
