@@ -69,6 +69,8 @@ for ((m = 1; m <= minutes; ++m)); do
     echo "minute $m: RSS $rss MB"
 done
 kill -TERM "$pid"
+for ((i = 0; i < 50; ++i)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && { echo "still running 5 s after SIGTERM; killed" >&2; kill -KILL "$pid"; }
 status=0
 wait "$pid" || status=$?
 rounds=$(grep -c "^pref Cash" "$work/out.txt" || true)

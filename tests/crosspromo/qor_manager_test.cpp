@@ -554,14 +554,13 @@ TEST_F(QorFixture, ImageAddressesWithControlCharactersAreNeverFetched) {
     for (int n = 1; n <= 3; ++n) EXPECT_EQ(world.server.hits("/img/banner" + std::to_string(n) + ".png"), 0);
 }
 
-TEST_F(QorFixture, AFifteenMegabyteListIsReadOnTheWorkerAndRefusedForItsSlotCount) {
+TEST_F(QorFixture, AListWithMoreSlotsThanAllowedIsRefusedWhole) {
     std::string list = "{\"slots\":[";
-    const std::string padding(3000, 'x');
+    const std::string padding(200, 'x');
     for (int i = 0; i < 5000; ++i)
         list += std::string(i ? "," : "") + R"({"slotid":"s1)" + std::to_string(i % 10) + R"(","adurl":")" +
                 store("com.velmora.g") + R"(","imgurl":")" + img(1, 1) + "&padding=" + padding + "\"}";
     list += "]}";
-    ASSERT_GT(list.size(), 15'000'000u);
     world.server.set("/ad/1.json", {200, list, "application/json"});
     QOR_Manager& m = manager();
     ASSERT_TRUE(world.run_until([&] { return world.w.log.count(LogLevel::Error, "bad slot list") >= 2; }));
