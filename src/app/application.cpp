@@ -18,6 +18,7 @@
 #include "backends/sqlite/sqlite_prefs.hpp"
 #include "content/content_data.hpp"
 #include "content/scenes.hpp"
+#include "crosspromo/jar_loader.hpp"
 #include "platform/app_events.hpp"
 #include "platform/audio_pause.hpp"
 #include "platform/control_bindings.hpp"
@@ -44,9 +45,14 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-std::atomic<bool> g_stop{false};
+// The first SIGINT or SIGTERM ends the run after the frame under way, with the profile
+// closed; a second one ends the process at once.
+std::atomic<int> g_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
-void on_signal(int) { g_stop = true; }
+void on_signal(int signal) {
+    if (g_signal.exchange(signal) != 0) std::_Exit(128 + signal);
+}
 
 std::optional<std::string> read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -211,7 +217,7 @@ void run_live(Game& game, int fps, bool paced_by_display, FrameStats& stats) {
         std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(1.0 / fps));
     auto last = SteadyClock::now();
     auto next = last;
-    while (!g_stop && !game.app().quit_requested()) {
+    while (g_signal == 0 && !game.app().quit_requested()) {
         auto now = SteadyClock::now();
         double dt = std::chrono::duration<double>(now - last).count();
         last = now;
@@ -258,6 +264,8 @@ int run_application(int argc, char** argv) {
     set_trace_enabled(opt.trace);
     if (opt.check_assets) return check_assets(opt.assets);
     if (!opt.assets.empty()) set_game_content(load_content(opt.assets));
+    std::signal(SIGINT, on_signal);
+    std::signal(SIGTERM, on_signal);
     if (!opt.list_objects.empty()) return list_scene_objects(opt.list_objects);
 
     std::optional<ParsedScript> script;
@@ -269,9 +277,9 @@ int run_application(int argc, char** argv) {
         }
         script = parse_script(*text);
     }
-    // Scripts count log lines; the capture passes every line on to stderr as well.
-    std::optional<LogCapture> log;
-    if (script) log.emplace().set_echo(true);
+    // Scripts count log lines; the counter passes every line on to stderr as well.
+    std::optional<LogCounter> log;
+    if (script) log.emplace(ScenarioRunner::log_texts(*script)).set_echo(true);
 
     auto data_dir = resolve_data_dir(opt.data_dir);
     std::error_code ec;
@@ -287,6 +295,7 @@ int run_application(int argc, char** argv) {
         log_info("no display found: running headless (pass --offscreen to render without a display)");
         opt.headless = true;
     }
+    const std::string unsaved = prefs->unsaved_reason();
     Game game(opt, std::move(prefs), data_dir);
     Engine& engine = game.engine();
     if (!opt.headless) {
@@ -309,10 +318,9 @@ int run_application(int argc, char** argv) {
         return 2;
     }
     create_core_services(engine);
+    if (!unsaved.empty()) JarLoader::DisplayToastMessage(engine, unsaved);
     engine.scenes().load(first);
 
-    std::signal(SIGINT, on_signal);
-    std::signal(SIGTERM, on_signal);
     FrameStats stats;
     int code = 0;
     if (script) {
@@ -326,6 +334,7 @@ int run_application(int argc, char** argv) {
             },
             &*log);
         add_shot_command(runner, game.renderer());
+        runner.stop_when([] { return g_signal != 0; });
         code = runner.run(*script);
     } else {
         run_live(game, opt.fps, game.renderer() && !opt.offscreen, stats);
@@ -335,6 +344,10 @@ int run_application(int argc, char** argv) {
         code = code ? code : 1;
     }
     if (opt.frame_stats) fmt::print("{}\n", stats.summary());
+    if (const int signal = g_signal) {
+        log_info("stopping on signal {}; the profile is closed on the way out", signal);
+        code = 128 + signal;
+    }
     return code;
 }
 

@@ -53,8 +53,18 @@ const UiNode* node_of(const std::vector<UiNode>& nodes, const GameObject* o) {
 
 }  // namespace
 
-ScenarioRunner::ScenarioRunner(Engine& engine, int fps, std::function<void()> step, const LogCapture* log)
+ScenarioRunner::ScenarioRunner(Engine& engine, int fps, std::function<void()> step, const LogCounter* log)
     : engine_(engine), fps_(fps), step_(std::move(step)), log_(log) {}
+
+std::vector<std::string> ScenarioRunner::log_texts(const ParsedScript& script) {
+    std::vector<std::string> texts;
+    for (const auto& line : script.lines) {
+        const auto& w = line.words;
+        if (w.size() >= 3 && (w[0] == "print" || w[0] == "expect") && w[1] == "log-count")
+            texts.push_back(w[2]);
+    }
+    return texts;
+}
 
 std::string ScenarioRunner::format_number(double v) {
     if (v == 0) return "0";
@@ -155,6 +165,7 @@ int ScenarioRunner::run(const ParsedScript& script) {
     engine_.add_input_system(*this);
     int code = 0;
     for (const auto& line : script.lines) {
+        if (stop_()) break;
         std::string error;
         Outcome o = execute(line, error);
         if (o == Outcome::Failed) {
@@ -202,7 +213,7 @@ ScenarioRunner::Outcome ScenarioRunner::execute(const ScriptLine& line, std::str
             return Outcome::ScriptError;
         }
         long n = cmd == "frames" ? std::lround(*v) : std::lround(*v * fps_);
-        for (long i = 0; i < n; ++i) step_();
+        for (long i = 0; i < n && !stop_(); ++i) step_();
         return Outcome::Ok;
     }
     if (cmd == "press") {

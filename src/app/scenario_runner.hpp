@@ -16,7 +16,7 @@ namespace pc {
 class Engine;
 class GameObject;
 class Input;
-class LogCapture;
+class LogCounter;
 
 // Runs a scenario script against the real scenes. Exit codes: 0 at the end, 1 at the first
 // failed expectation (or a press that another graphic takes), 2 on a script error.
@@ -30,10 +30,15 @@ public:
     // An extra command; `error` is set when it returns ScriptError or Failed.
     using Command = std::function<Outcome(const ScriptLine& line, std::string& error)>;
 
-    // `step` runs one frame; `log` counts lines for `log-count`.
-    ScenarioRunner(Engine& engine, int fps, std::function<void()> step, const LogCapture* log);
+    // `step` runs one frame; `log` counts lines for `log-count`, watching log_texts(script).
+    ScenarioRunner(Engine& engine, int fps, std::function<void()> step, const LogCounter* log);
+
+    // The texts whose log lines the script counts.
+    [[nodiscard]] static std::vector<std::string> log_texts(const ParsedScript& script);
 
     void add_command(std::string name, Command command) { extra_[std::move(name)] = std::move(command); }
+    // Asked before each frame and each line; once true the script ends where it stands.
+    void stop_when(std::function<bool()> stop) { stop_ = std::move(stop); }
     [[nodiscard]] int run(const ParsedScript& script);
 
     // Formats numbers as the scripts print them: plain decimal, no trailing zeros.
@@ -62,7 +67,8 @@ private:
     Engine& engine_;
     int fps_;
     std::function<void()> step_;
-    const LogCapture* log_;
+    std::function<bool()> stop_ = [] { return false; };
+    const LogCounter* log_;
     std::map<std::string, Command> extra_;
     std::deque<std::vector<std::function<void(Input&)>>> feeds_;
 };

@@ -198,7 +198,10 @@ void GameplayManager::GameCompletedDelay(float DelayTime) {
 }
 
 void GameplayManager::GameCompleted() {
-    if (MissionManager* m = MissionManager::Instance.get()) m->GiveCash();
+    if (MissionManager* m = MissionManager::Instance.get()) {
+        PrefsBatch win(engine().prefs());
+        m->GiveCash();
+    }
     DisplayCash();
     // The popup gives way to its panel: never both on screen at once.
     show(MissionCompletePopup, false);

@@ -219,6 +219,7 @@ void MainmenuManager::GoldPack() {
 
 void MainmenuManager::SpecialOffer() {
     buy(kSpecialOfferProduct, [](MainmenuManager& m) {
+        PrefsBatch offer(m.engine().prefs());  // all three grants, or none after a crash
         m.grant_no_ads();
         m.grant_cash(kSpecialOffer);
         m.grant_all_bikes();

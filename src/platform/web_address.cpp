@@ -50,9 +50,22 @@ std::string escape(std::string_view s) {
     return out;
 }
 
-} // namespace
+}  // namespace
+
+bool has_control_characters(std::string_view url) {
+    for (std::size_t i = 0; i < url.size(); ++i) {
+        const auto c = static_cast<unsigned char>(url[i]);
+        if (c < 0x20 || c == 0x7f) return true;
+        if (c == 0xc2 && i + 1 < url.size()) {
+            const auto next = static_cast<unsigned char>(url[i + 1]);
+            if (next >= 0x80 && next <= 0x9f) return true;
+        }
+    }
+    return false;
+}
 
 bool is_openable(std::string_view url) {
+    if (has_control_characters(url)) return false;
     auto rest = checked_rest(url);
     if (!rest) return false;
     // No spaces or control characters anywhere after the host either.
@@ -85,4 +98,4 @@ bool open(Engine& engine, std::string_view url) {
     return true;
 }
 
-} // namespace pc::web_address
+}  // namespace pc::web_address

@@ -2,6 +2,7 @@
 #include "support/process.hpp"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -88,6 +89,67 @@ TEST_F(ProgramTest, AWrittenPreferenceSurvivesSigkill) {
     EXPECT_EQ(r.exit_code, 0) << r.err;
 }
 
+TEST_F(ProgramTest, AStoreHeldByAnotherProgramIsPlayedFromACopyAndSaysSoOnScreen) {
+    {
+        auto p = SqlitePrefs::open(data / "prefs.sqlite3");
+        p->set_int("Cash", 250);
+    }
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((data / "prefs.sqlite3").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; DELETE FROM prefs;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    auto r = run_script(
+        "frames 1\n"
+        "expect pref Cash 250\n"
+        "expect active Toast true\n"
+        "expect text Toast \"The profile is in use by another program: this run's progress is not saved.\"\n"
+        "pref-set Cash int 9\n");
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.err.find("cannot be written"), std::string::npos) << r.err;
+    for (auto& e : fs::directory_iterator(data))
+        EXPECT_EQ(e.path().filename().string().find("corrupt"), std::string::npos) << e.path();
+    EXPECT_EQ(SqlitePrefs::open(data / "prefs.sqlite3")->get_int("Cash"), 250);
+}
+
+TEST_F(ProgramTest, SigtermAndSigintEndEveryHeadlessModeSoonWithTheProfileClosed) {
+    fs::path script = dir.path / "long.txt";
+    test::write_file(script, "frames 1\nwait 100000\n");
+    struct Case {
+        std::vector<std::string> mode;
+        int signal;
+    };
+    for (const Case& c : {Case{{"--script", script.string()}, SIGTERM},
+                          Case{{"--script", script.string()}, SIGINT}, Case{{}, SIGTERM}, Case{{}, SIGINT}}) {
+        SCOPED_TRACE(c.mode.empty() ? "live" : "script");
+        std::vector<std::string> args{PELLACOURT_BINARY, "--headless", "--data-dir", data.string()};
+        args.insert(args.end(), c.mode.begin(), c.mode.end());
+        const int pid = test::start_program(args);
+        const fs::path wal = data / "prefs.sqlite3-wal";
+        for (int i = 0; i < 400 && !fs::exists(wal); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(fs::exists(wal)) << "the game opened its profile";
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        kill(pid, c.signal);
+        int status = 0;
+        bool ended = false;
+        for (int i = 0; i < 500 && !ended; ++i) {
+            ended = waitpid(pid, &status, WNOHANG) == pid;
+            if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        ASSERT_TRUE(ended) << "still running 5 s after the signal";
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal instead of on its own";
+        EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal);
+        EXPECT_FALSE(fs::exists(wal)) << "the last connection to a closed store removes its log";
+    }
+}
+
 TEST_F(ProgramTest, AGarbageStoreIsMovedAsideAndTheGameStartsFresh) {
     fs::create_directories(data);
     std::string garbage(4096, '\0');
@@ -95,7 +157,9 @@ TEST_F(ProgramTest, AGarbageStoreIsMovedAsideAndTheGameStartsFresh) {
     for (char& c : garbage) c = static_cast<char>(rng());
     test::write_file(data / "prefs.sqlite3", garbage);
 
-    auto r = run_script("frames 1\nexpect scene 00_Consent\nexpect pref Cash (absent)\n");
+    auto r = run_script(
+        "frames 1\nexpect scene 00_Consent\nexpect pref Cash (absent)\nexpect log-count unreadable 1\n"
+        "expect log-count \"no such line\" 0\n");
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.err.find("unreadable"), std::string::npos) << r.err;
     int aside = 0;

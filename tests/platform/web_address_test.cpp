@@ -18,7 +18,11 @@ TEST(WebAddress, OnlyHttpAddressesWithAPlainHostAreOpenable) {
                    Case{"intent://x#Intent;end", false}, Case{"https://user@store.example/", false},
                    Case{"https://store.example:99999999/", false}, Case{"https://store.example:/", false},
                    Case{"https:///path", false}, Case{"https://store.example/a b", false},
-                   Case{"https://store.example/\n", false}, Case{"store.example/x", false}})
+                   Case{"https://store.example/\n", false}, Case{"store.example/x", false},
+                   Case{"https://store.example/a\xc2\x85"
+                        "b",
+                        false},
+                   Case{"https://store.example/caf\xc3\xa9", true}})
         EXPECT_EQ(web_address::is_openable(c.url), c.ok) << c.url;
 }
 
@@ -40,5 +44,5 @@ TEST(WebAddress, OpenGoesThroughTheApplicationServiceOnlyWhenChecked) {
     EXPECT_TRUE(w.log.contains("Refused to open the address \"file:///data/secret\""));
 }
 
-} // namespace
-} // namespace pc::test
+}  // namespace
+}  // namespace pc::test

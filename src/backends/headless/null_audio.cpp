@@ -10,8 +10,9 @@ VoiceId NullAudio::play(const VoiceRequest& request) {
     if (!request.clip || request.clip->empty()) return kNoVoice;
     VoiceId id = next_++;
     voices_[id] = {request.clip->length_seconds(), request.loop};
-    played_.push_back({request.clip->name, request.mixer ? request.mixer->name() : std::string{},
-                       request.volume, request.loop, id, frame_});
+    if (record_)
+        played_.push_back({request.clip->name, request.mixer ? request.mixer->name() : std::string{},
+                           request.volume, request.loop, id, frame_});
     return id;
 }
 

@@ -10,9 +10,12 @@
 namespace pc {
 
 // Audio without a device: records every voice it is asked to play and lets voices run out
-// on the engine's real clock, so tests can tell what was heard and when.
+// on the engine's real clock, so tests can tell what was heard and when. A game running
+// without a device keeps no record, which would grow for as long as it runs.
 class NullAudio final : public Audio, public System {
 public:
+    explicit NullAudio(bool record = true) : record_(record) {}
+
     struct Played {
         std::string clip;
         std::string mixer;  // empty when the voice goes straight to the output
@@ -50,6 +53,7 @@ private:
     VoiceId next_ = 1;
     std::uint64_t frame_ = 0;
     bool paused_ = false;
+    bool record_ = true;
 };
 
 } // namespace pc
