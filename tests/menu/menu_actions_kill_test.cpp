@@ -2,9 +2,11 @@
 // the store, reopened, holds the profile from before the action or from after it.
 
 #include "content/scenes.hpp"
+#include "core/scene_names.hpp"
 #include "menu/daily_reward_manager.hpp"
 #include "menu/mainmenu_manager.hpp"
 #include "menu/vehicle_lock_hander.hpp"
+#include "platform/store.hpp"
 #include "platform/ui/button.hpp"
 #include "support/fault_vfs.hpp"
 #include "support/menu_fixture.hpp"
@@ -33,6 +35,15 @@ struct Action {
 };
 
 constexpr int kBikes = 4;
+
+// A store whose every purchase goes through at once, so a bought grant writes while the kill
+// is armed.
+struct ConfirmingStore final : Store {
+    bool purchase(std::string_view, std::function<void(Outcome)> done) override {
+        done(Outcome::Purchased);
+        return true;
+    }
+};
 
 std::vector<std::string> watched_keys() {
     std::vector<std::string> keys{"Cash", "VehicleSelected", "RemoveAds", "LastChestOpen", "ChestsOpened"};
@@ -82,8 +93,9 @@ int run_in_child(const fs::path& file, const Action& action, int kill_at) {
         w.prefs_store = SqlitePrefs::open(file, {.busy_timeout_ms = 50, .vfs = FaultVfs::kName});
         w.engine.set_prefs(*w.prefs_store);
         w.engine.set_service<WallClock>(clock);
+        w.engine.set_service<Store>(new ConfirmingStore);
         register_scenes(w.engine.scenes());
-        w.engine.scenes().load(kMainMenuScene);
+        w.engine.scenes().load(scene_names::kMainMenu);
         w.step(2);
         author_garage();
         w.step(1);
