@@ -4,6 +4,7 @@
 #include "app/object_listing.hpp"
 #include "app/options.hpp"
 #include "app/scenario_runner.hpp"
+#include "app/scene_timings.hpp"
 #include "backends/audio_backend.hpp"
 #include "backends/bullet/bullet_physics.hpp"
 #include "backends/curl/curl_web.hpp"
@@ -34,6 +35,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -179,7 +181,7 @@ int list_scene_objects(const std::string& name) {
 
 // Runs frames as the clock goes until a quit is asked for: paced by vsync in a window, by
 // sleeping to the frame rate otherwise.
-void run_live(Game& game, int fps, bool paced_by_display, FrameStats& stats) {
+void run_live(Game& game, int fps, bool paced_by_display, const std::function<void(double)>& measured) {
     const auto step = std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(1.0 / fps));
     auto last = SteadyClock::now();
     auto next = last;
@@ -188,7 +190,7 @@ void run_live(Game& game, int fps, bool paced_by_display, FrameStats& stats) {
         double dt = std::chrono::duration<double>(now - last).count();
         last = now;
         game.engine().frame(dt);
-        stats.add(seconds_since(now));
+        measured(seconds_since(now));
         if (paced_by_display) continue;
         next += step;
         if (next < now) next = now;
@@ -217,6 +219,7 @@ void add_shot_command(ScenarioRunner& runner, GlRenderer* renderer) {
 } // namespace
 
 int run_application(int argc, char** argv) {
+    const auto started = SteadyClock::now();
     ParsedOptions parsed = parse_options(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.error.empty()) {
         fmt::print(stderr, "pellacourt: {}\n\n{}", parsed.error, usage_text());
@@ -282,6 +285,13 @@ int run_application(int argc, char** argv) {
     std::signal(SIGINT, on_signal);
     std::signal(SIGTERM, on_signal);
     FrameStats stats;
+    SceneTimings timings(started);
+    auto measured = [&](double seconds) {
+        stats.add(seconds);
+        if (!opt.scene_timings) return;
+        if (std::string line = timings.frame(engine.active_scene().name(), seconds); !line.empty())
+            log_info("{}", line);
+    };
     int code = 0;
     if (script) {
         const double dt = 1.0 / opt.fps;
@@ -290,19 +300,21 @@ int run_application(int argc, char** argv) {
             [&] {
                 auto start = SteadyClock::now();
                 engine.frame(dt);
-                stats.add(seconds_since(start));
+                measured(seconds_since(start));
             },
             &*log);
         add_shot_command(runner, game.renderer());
         code = runner.run(*script);
     } else {
-        run_live(game, opt.fps, game.renderer() && !opt.offscreen, stats);
+        run_live(game, opt.fps, game.renderer() && !opt.offscreen, measured);
     }
     if (!opt.screenshot.empty() && !game.renderer()->write_png(opt.screenshot)) {
         fmt::print(stderr, "pellacourt: could not write {}\n", opt.screenshot);
         code = code ? code : 1;
     }
     if (opt.frame_stats) fmt::print("{}\n", stats.summary());
+    if (opt.scene_timings)
+        for (const std::string& line : timings.summary()) log_info("{}", line);
     return code;
 }
 

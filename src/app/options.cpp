@@ -40,6 +40,7 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
         else if (a == "--fullscreen") o.fullscreen = true;
         else if (a == "--trace") o.trace = true;
         else if (a == "--frame-stats") o.frame_stats = true;
+        else if (a == "--scene-timings") o.scene_timings = true;
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--data-dir") { if (!value(o.data_dir)) return r; }
         else if (a == "--scene") { if (!value(o.scene)) return r; }
@@ -87,6 +88,7 @@ const char* usage_text() {
   --script FILE         run a scenario script, then exit
   --screenshot FILE     write a PNG of the last frame at exit
   --frame-stats         print frame-time percentiles at exit
+  --scene-timings       log when each scene first shows and what the switch cost
   --trace               write the managers' diagnostic trace to the log
   --list-objects SCENE  print every named object of SCENE and exit
   --ads SETTINGS        simulated ad networks, e.g. latency=1,fill=0.5,offline=1,enabled=0

@@ -13,6 +13,7 @@ struct Options {
     bool trace = false;
     bool help = false;
     bool frame_stats = false;
+    bool scene_timings = false;
     int width = 1280;
     int height = 720;
     int fps = 60;
