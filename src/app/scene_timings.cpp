@@ -21,10 +21,11 @@ std::string SceneTimings::frame(const std::string& scene, double seconds) {
     std::sort(sorted.begin(), sorted.end());
     double median = sorted[sorted.size() / 2], extra = 0;
     for (double s : switch_frames_) extra += std::max(s - median, 0.0);
-    auto epoch_us =
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch());
+    auto epoch_us = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::system_clock::now().time_since_epoch());
     std::string line = fmt::format(
-        "timing: {} first frame at {:.3f} s (wall clock {} us); {} frames since the last switch, longest {:.1f} "
+        "timing: {} first frame at {:.3f} s (wall clock {} us); {} frames since the last switch, longest "
+        "{:.1f} "
         "ms, {:.1f} ms beyond the median frame, this frame {:.1f} ms",
         scene, since_start, epoch_us.count(), switch_frames_.size(), sorted.back() * 1000, extra * 1000,
         seconds * 1000);
