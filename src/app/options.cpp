@@ -40,8 +40,7 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
         else if (a == "--fullscreen") o.fullscreen = true;
         else if (a == "--trace") o.trace = true;
         else if (a == "--frame-stats") o.frame_stats = true;
-        else if (a == "--scene-timings")
-            o.scene_timings = true;
+        else if (a == "--scene-timings") o.scene_timings = true;
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--data-dir") { if (!value(o.data_dir)) return r; }
         else if (a == "--scene") { if (!value(o.scene)) return r; }

@@ -24,9 +24,8 @@ std::string SceneTimings::frame(const std::string& scene, double seconds) {
     auto epoch_us = std::chrono::duration_cast<std::chrono::microseconds>(
         std::chrono::system_clock::now().time_since_epoch());
     std::string line = fmt::format(
-        "timing: {} first frame at {:.3f} s (wall clock {} us); {} frames since the last switch, longest "
-        "{:.1f} "
-        "ms, {:.1f} ms beyond the median frame, this frame {:.1f} ms",
+        "timing: {} first frame at {:.3f} s (wall clock {} us); {} frames since the last switch, "
+        "longest {:.1f} ms, {:.1f} ms beyond the median frame, this frame {:.1f} ms",
         scene, since_start, epoch_us.count(), switch_frames_.size(), sorted.back() * 1000, extra * 1000,
         seconds * 1000);
     scene_ = scene;
