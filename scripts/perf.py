@@ -28,6 +28,8 @@ expect scene 03_GameplayScene
 hold throttle 1
 wait {ride}
 """
+# The interstitial that opens a ride would be measured instead of the riding.
+NO_ADS = ["--ads", "enabled=0"]
 HEADLESS_SCRIPT = "hold throttle 1\nwait {seconds}\n"
 
 TIMING = re.compile(r"timing: (\S+) first frame at ([\d.]+) s \(wall clock (\d+) us\).*?([\d.]+) ms beyond the median")
@@ -71,12 +73,15 @@ class Runner:
         return p.stderr, peak, wall, launched
 
     def bench_counters(self, name, cpus=None):
-        cmd = self.prefix(cpus) + [self.bench, f"--benchmark_filter={name}$", "--benchmark_format=json"]
+        out = os.path.join(self.workdir, f"{name}.json")
+        cmd = self.prefix(cpus) + [self.bench, f"--benchmark_filter=^{name}(/|$)", f"--benchmark_out={out}",
+                                   "--benchmark_out_format=json"]
         p = subprocess.run(cmd, capture_output=True, text=True, timeout=900)
         if p.returncode != 0:
             sys.stderr.write(p.stderr[-3000:])
             raise SystemExit(f"perf: {' '.join(cmd)} failed")
-        rows = [b for b in json.loads(p.stdout)["benchmarks"] if b.get("run_type") == "iteration"]
+        with open(out) as f:
+            rows = [b for b in json.load(f)["benchmarks"] if b.get("run_type") == "iteration"]
         return rows[0] if rows else {}
 
 
@@ -112,6 +117,7 @@ def main():
         text = f"{value:.3f} {unit}" if value < 10 else f"{value:.1f} {unit}"
         bound = f"{'≥' if larger_is_better else '≤'} {budget:g} {unit}"
         rows.append((figure, text + (f" ({note})" if note else ""), value, bound, budget, larger_is_better))
+        print(f"perf: {figure}: {rows[-1][1]} (budget {bound})", file=sys.stderr, flush=True)
 
     for mode, extra in (("windowed", []), ("off-screen", ["--offscreen"])):
         starts, since_main, menu_rss = [], [], []
@@ -123,7 +129,7 @@ def main():
             menu_rss.append(peak)
         row(f"start → first menu frame, {mode} (median of {rounds})", statistics.median(starts), "s", 0.11,
             note=f"{statistics.median(since_main):.3f} s after main")
-        log, ride_rss, _, _ = r.game_run(RIDE_SCRIPT.format(ride=ride), extra)
+        log, ride_rss, _, _ = r.game_run(RIDE_SCRIPT.format(ride=ride), extra + NO_ADS)
         _, _, play = first_frame(log, "03_GameplayScene")
         frames = settled(log, "03_GameplayScene")
         row(f"menu PLAY → first riding frame, work beyond the waits, {mode}", play, "ms", 150)
@@ -134,7 +140,7 @@ def main():
         row(f"riding frame max after the first second, {mode}", frames["max"], "ms", 33)
 
     quality = ["--quality", "low"] if r.has_quality else []
-    log, _, _, _ = r.game_run(RIDE_SCRIPT.format(ride=ride), quality, cpus=one_core)
+    log, _, _, _ = r.game_run(RIDE_SCRIPT.format(ride=ride), quality + NO_ADS, cpus=one_core)
     frames = settled(log, "03_GameplayScene")
     row(f"riding frame p99 on 1 core (cpu {one_core}){', low quality' if quality else ''}", frames["p99"], "ms", 33,
         note=f"p50 {frames['p50']:.2f}, max {frames['max']:.2f}")
@@ -147,8 +153,8 @@ def main():
     minute = 6 if args.smoke else 60
     runs = []
     for _ in range(1 if args.smoke else 3):
-        _, _, full, _ = r.game_run(HEADLESS_SCRIPT.format(seconds=minute), ["--headless", "--scene", "03_GameplayScene"])
-        _, _, empty, _ = r.game_run("frames 1\n", ["--headless", "--scene", "03_GameplayScene"])
+        _, _, full, _ = r.game_run(HEADLESS_SCRIPT.format(seconds=minute), ["--headless", "--scene", "03_GameplayScene"] + NO_ADS)
+        _, _, empty, _ = r.game_run("frames 1\n", ["--headless", "--scene", "03_GameplayScene"] + NO_ADS)
         runs.append(max(full - empty, 1e-6) * 60 / minute)
     row("headless riding, one minute of play (current scene)", statistics.median(runs), "s", 0.06)
 
