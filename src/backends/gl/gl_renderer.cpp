@@ -195,8 +195,10 @@ struct GlRenderer::Impl {
     std::vector<DrawItem> reordered;
     OcclusionBuffer occlusion;
     std::uint64_t frames = 0;
+    GLsync in_flight = nullptr;  // the last presented frame's end
 
     ~Impl() {
+        if (in_flight) glDeleteSync(in_flight);
         ui.reset();
         resources.reset();
         if (instance_vbo) glDeleteBuffers(1, &instance_vbo);
@@ -230,6 +232,7 @@ struct GlRenderer::Impl {
     Camera* main_camera = nullptr;
 
     void draw_frame(Engine& engine, int w, int h);
+    void pace();
     void collect(Engine& engine);
     void collect(GameObject& o);
     void draw_scene(int w, int h);
@@ -263,16 +266,20 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const RendererOptions& options, s
     }
     std::unique_ptr<GlRenderer> r(new GlRenderer());
     Impl& s = *r->impl_;
+    glGenBuffers(1, &s.instance_vbo);
+    s.resources = std::make_unique<GlResources>(s.instance_vbo);
+    // First, so that the font bakes on its worker while the shaders compile.
+    s.ui = std::make_unique<GlUiPass>(*s.resources,
+                                      options.font_path.empty() ? default_font_path() : options.font_path);
     const std::string untextured = std::string(kMeshFragmentUntextured) + kMeshFragment;
     const std::string textured = std::string(kMeshFragmentTextured) + kMeshFragment;
     if (!s.mesh.build(kMeshVertex, untextured.c_str(), error) ||
         !s.mesh_textured.build(kMeshVertex, textured.c_str(), error) ||
         !s.sky.build(kSkyVertex, kSkyFragment, error) ||
-        !s.shadow.build(kMeshVertex, kShadowFragment, error)) {
+        !s.shadow.build(kMeshVertex, kShadowFragment, error) || !s.ui->init(error)) {
         error = "shader: " + error;
         return nullptr;
     }
-    glGenBuffers(1, &s.instance_vbo);
     glGenVertexArrays(1, &s.sky_vao);
     glGenBuffers(1, &s.sky_vbo);
     glBindVertexArray(s.sky_vao);
@@ -281,13 +288,6 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const RendererOptions& options, s
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vec2), nullptr);
     glBindVertexArray(0);
     s.init_merged();
-    s.resources = std::make_unique<GlResources>(s.instance_vbo);
-    auto font = FontAtlas::load(options.font_path.empty() ? default_font_path() : options.font_path);
-    s.ui = std::make_unique<GlUiPass>(*s.resources, std::move(font));
-    if (!s.ui->init(error)) {
-        error = "shader: " + error;
-        return nullptr;
-    }
     log_info("renderer: {} ({})", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
              reinterpret_cast<const char*>(glGetString(GL_VERSION)));
     return r;
@@ -308,6 +308,19 @@ void GlRenderer::draw(Engine& engine, int w, int h) {
     s.last_engine = &engine;
     if (++s.frames % 600 == 0) s.resources->collect();
     if (present) present();
+    s.pace();
+}
+
+// Nothing but a window's swap holds the game back from queueing frames faster than the
+// driver draws them: an off-screen context's never does, and frames then pile up inside the
+// driver, seconds of them and a gigabyte of commands. Each frame waits for the one before to
+// be drawn, which keeps the game's work and the rasteriser's overlapping by one frame.
+void GlRenderer::Impl::pace() {
+    if (in_flight) {
+        glClientWaitSync(in_flight, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
+        glDeleteSync(in_flight);
+    }
+    in_flight = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
 // Straight into the window's back buffer: a copy through a frame buffer of our own costs a
