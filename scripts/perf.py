@@ -32,7 +32,7 @@ wait {ride}
 NO_ADS = ["--ads", "enabled=0"]
 HEADLESS_SCRIPT = "hold throttle 1\nwait {seconds}\n"
 
-TIMING = re.compile(r"timing: (\S+) first frame at ([\d.]+) s \(wall clock (\d+) us\).*?([\d.]+) ms beyond the median")
+TIMING = re.compile(r"timing: (\S+) first frame at ([\d.]+) s \(wall clock (\d+) us\).*?([\d.]+) ms beyond")
 SETTLED = re.compile(r"timing: (\S+) after its first second: frames (\d+): p50 ([\d.]+) ms, p95 ([\d.]+) ms, "
                      r"p99 ([\d.]+) ms, max ([\d.]+) ms")
 

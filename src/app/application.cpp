@@ -289,7 +289,9 @@ int run_application(int argc, char** argv) {
     auto measured = [&](double seconds) {
         stats.add(seconds);
         if (!opt.scene_timings) return;
-        if (std::string line = timings.frame(engine.active_scene().name(), seconds); !line.empty())
+        if (std::string line =
+                timings.frame(engine.active_scene().name(), seconds, engine.scenes().loading());
+            !line.empty())
             log_info("{}", line);
     };
     int code = 0;

@@ -6,32 +6,47 @@
 
 namespace pc {
 
-std::string SceneTimings::frame(const std::string& scene, double seconds) {
-    auto now = Clock::now();
-    double since_start = std::chrono::duration<double>(now - start_).count();
+std::string SceneTimings::frame(const std::string& scene, double seconds, bool loading) {
     if (scene == scene_) {
+        if (loading) {
+            load_frames_.push_back(seconds);
+            return "";
+        }
         if (++scene_frames_ > kFirstSecondFrames) settled_[scene].add(seconds);
-        switch_frames_.push_back(seconds);
+        recent_.push_back(seconds);
+        if (recent_.size() > kRecentFrames) recent_.pop_front();
         return "";
     }
-    // The frames since the last switch, the new scene's first included: their sum beyond the
-    // median frame is the switch's own work, fades and waits left out.
-    switch_frames_.push_back(seconds);
-    std::vector<double> sorted = switch_frames_;
-    std::sort(sorted.begin(), sorted.end());
-    double median = sorted[sorted.size() / 2], extra = 0;
-    for (double s : switch_frames_) extra += std::max(s - median, 0.0);
+    // The load's frames and the new scene's first: their cost beyond an ordinary frame of the
+    // scene before is the switch's own work, the loading screen's fades and waits left out.
+    load_frames_.push_back(seconds);
+    const double ordinary = ordinary_frame();
+    double work = 0;
+    std::string frames;
+    for (double s : load_frames_) {
+        work += std::max(s - ordinary, 0.0);
+        frames += fmt::format("{}{:.1f}", frames.empty() ? "" : " ", s * 1000);
+    }
+    double since_start = std::chrono::duration<double>(Clock::now() - start_).count();
     auto epoch_us = std::chrono::duration_cast<std::chrono::microseconds>(
         std::chrono::system_clock::now().time_since_epoch());
     std::string line = fmt::format(
-        "timing: {} first frame at {:.3f} s (wall clock {} us); {} frames since the last switch, "
-        "longest {:.1f} ms, {:.1f} ms beyond the median frame, this frame {:.1f} ms",
-        scene, since_start, epoch_us.count(), switch_frames_.size(), sorted.back() * 1000, extra * 1000,
-        seconds * 1000);
+        "timing: {} first frame at {:.3f} s (wall clock {} us); the load's frames {} ms, {:.1f} ms beyond "
+        "an ordinary frame of {:.1f} ms",
+        scene, since_start, epoch_us.count(), frames, work * 1000, ordinary * 1000);
     scene_ = scene;
     scene_frames_ = 1;
-    switch_frames_.clear();
+    recent_.clear();
+    load_frames_.clear();
     return line;
+}
+
+double SceneTimings::ordinary_frame() const {
+    if (recent_.empty()) return 0;
+    std::vector<double> sorted(recent_.begin(), recent_.end());
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2),
+                     sorted.end());
+    return sorted[sorted.size() / 2];
 }
 
 std::vector<std::string> SceneTimings::summary() const {
