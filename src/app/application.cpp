@@ -16,6 +16,7 @@
 #include "backends/sdl/sdl_window.hpp"
 #include "backends/simulated_ads/simulated_ads.hpp"
 #include "backends/sqlite/sqlite_prefs.hpp"
+#include "content/game_audio.hpp"
 #include "content/scenes.hpp"
 #include "platform/app_events.hpp"
 #include "platform/audio_pause.hpp"
@@ -36,6 +37,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <sstream>
 #include <thread>
 
@@ -260,6 +262,9 @@ int run_application(int argc, char** argv) {
         log_info("no display found: running headless (pass --offscreen to render without a display)");
         opt.headless = true;
     }
+    // The game's sounds are synthesised on a worker while the window and its context open;
+    // the sound manager, created after them, waits for them only if they are not done yet.
+    auto sounds = std::async(std::launch::async, [] { (void)game_audio(); });
     Game game(opt, std::move(prefs), data_dir);
     Engine& engine = game.engine();
     if (!opt.headless) {

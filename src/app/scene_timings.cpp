@@ -13,9 +13,16 @@ std::string SceneTimings::frame(const std::string& scene, double seconds, bool l
             return "";
         }
         if (++scene_frames_ > kFirstSecondFrames) settled_[scene].add(seconds);
+        std::string hitch;
+        // Until the scene has frames of its own, the scene before tells what is ordinary.
+        double ordinary = recent_.size() >= 10 ? ordinary_frame() : before_;
+        if (ordinary > 0 && seconds > std::max(3 * ordinary, 0.020))
+            hitch = fmt::format(
+                "timing: a hitch in {}: frame {} of the scene took {:.1f} ms, an ordinary one {:.1f} ms",
+                scene, scene_frames_, seconds * 1000, ordinary * 1000);
         recent_.push_back(seconds);
         if (recent_.size() > kRecentFrames) recent_.pop_front();
-        return "";
+        return hitch;
     }
     // The load's frames and the new scene's first: their cost beyond an ordinary frame of the
     // scene before is the switch's own work, the loading screen's fades and waits left out.
@@ -36,6 +43,7 @@ std::string SceneTimings::frame(const std::string& scene, double seconds, bool l
         scene, since_start, epoch_us.count(), frames, work * 1000, ordinary * 1000);
     scene_ = scene;
     scene_frames_ = 1;
+    before_ = ordinary;
     recent_.clear();
     load_frames_.clear();
     return line;

@@ -20,7 +20,8 @@ public:
     explicit SceneTimings(Clock::time_point start) : start_(start) {}
 
     // One frame of `seconds` that showed `scene`, `loading` while a load was under way after
-    // it; returns the line to log at a switch, else "".
+    // it; returns the line to log at a switch or at a hitch (a frame three times an ordinary
+    // one, and over 20 ms), else "".
     std::string frame(const std::string& scene, double seconds, bool loading);
     // Per scene, frame times after its first second.
     [[nodiscard]] std::vector<std::string> summary() const;
@@ -36,6 +37,7 @@ private:
     Clock::time_point start_;
     std::string scene_;
     int scene_frames_ = 0;
+    double before_ = 0;                // an ordinary frame of the scene before
     std::deque<double> recent_;        // the scene's last frames outside a load
     std::vector<double> load_frames_;  // since a load was asked for
     std::map<std::string, FrameStats> settled_;

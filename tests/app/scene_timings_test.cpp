@@ -32,5 +32,17 @@ TEST(SceneTimings, EachScenesSettledFramesLeaveOutItsFirstSecond) {
     EXPECT_NE(lines[0].find("max 4.00 ms"), std::string::npos) << lines[0];
 }
 
+TEST(SceneTimings, AFrameThreeTimesAnOrdinaryOneIsReportedAsAHitch) {
+    SceneTimings t(SceneTimings::Clock::now());
+    for (int i = 0; i < 30; ++i) (void)t.frame("Menu", 0.010, false);
+    (void)t.frame("Ride", 0.012, false);
+    // Before the new scene has ordinary frames of its own, the menu's are the measure.
+    EXPECT_NE(t.frame("Ride", 0.045, false).find("a hitch in Ride: frame 2 of the scene took 45.0 ms"),
+              std::string::npos);
+    EXPECT_EQ(t.frame("Ride", 0.025, false), "") << "slower, but not three times an ordinary frame";
+    for (int i = 0; i < 20; ++i) (void)t.frame("Ride", 0.004, false);
+    EXPECT_EQ(t.frame("Ride", 0.015, false), "") << "three times, but under 20 ms";
+}
+
 }  // namespace
 }  // namespace pc

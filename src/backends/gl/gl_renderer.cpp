@@ -13,6 +13,7 @@
 #include "platform/mesh_renderer.hpp"
 #include "platform/occlusion_buffer.hpp"
 #include "platform/render_settings.hpp"
+#include "platform/scene.hpp"
 #include "platform/screen.hpp"
 
 #include <SDL.h>
@@ -21,6 +22,7 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <initializer_list>
 
 namespace pc {
 namespace {
@@ -230,11 +232,14 @@ struct GlRenderer::Impl {
     };
     SceneParts parts;
     Camera* main_camera = nullptr;
+    bool collecting_live = true;  // else what a scene not yet live will show
+    const Scene* prepared = nullptr;
 
     void draw_frame(Engine& engine, int w, int h);
     void pace();
-    void collect(Engine& engine);
+    void collect(std::initializer_list<const Scene*> scenes, bool live);
     void collect(GameObject& o);
+    void prepare(Engine& engine, const Scene& next, int w, int h);
     void draw_scene(int w, int h);
     void prepare_items(Vec3 eye, const Frustum& frustum);
     void drop_occluded(const Mat4& vp);
@@ -299,7 +304,27 @@ void GlRenderer::finish() { glFinish(); }
 
 void GlRenderer::render(Engine& engine) {
     const Screen* screen = engine.service<Screen>();
-    draw(engine, screen ? screen->width : 1280, screen ? screen->height : 720);
+    int w = screen ? screen->width : 1280, h = screen ? screen->height : 720;
+    if (const Scene* next = engine.scenes().built_scene())
+        impl_->prepare(engine, *next, std::max(w, 1), std::max(h, 1));
+    else
+        impl_->prepared = nullptr;
+    draw(engine, w, h);
+}
+
+// A scene built behind the loading screen is drawn once, before it goes live, into a single
+// pixel that the frame then paints over: its meshes and textures go up and the driver
+// compiles the shader variants its first frame needs, so that frame costs no more than any.
+void GlRenderer::Impl::prepare(Engine& engine, const Scene& next, int w, int h) {
+    if (prepared == &next) return;
+    prepared = &next;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, w, h);
+    collect({&engine.persistent_scene(), &next}, false);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 1, 1);
+    draw_scene(w, h);
+    glDisable(GL_SCISSOR_TEST);
 }
 
 void GlRenderer::draw(Engine& engine, int w, int h) {
@@ -331,22 +356,24 @@ void GlRenderer::Impl::draw_frame(Engine& engine, int w, int h) {
     fb_h = h;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, w, h);
-    collect(engine);
+    collect({&engine.persistent_scene(), &engine.active_scene()}, true);
     draw_scene(w, h);
     stats.draw_calls += ui->draw(engine, w, h, ui_events);
     stats.ui_quads = ui->last_quad_count();
+    stats.uploads = resources->take_uploads();
 }
 
 // One walk over the live objects finds every part the frame needs; the renderer's component
 // types are final, so an exact type check is enough.
-void GlRenderer::Impl::collect(Engine& engine) {
+void GlRenderer::Impl::collect(std::initializer_list<const Scene*> scenes, bool live) {
     parts.renderers.clear();
     parts.shadows.clear();
     parts.camera = nullptr;
     parts.sun = nullptr;
     parts.settings = nullptr;
     main_camera = nullptr;
-    for (Scene* scene : {&engine.persistent_scene(), &engine.active_scene()})
+    collecting_live = live;
+    for (const Scene* scene : scenes)
         for (auto& root : scene->roots())
             if (root->active_self()) collect(*root);
     if (main_camera) parts.camera = main_camera;
@@ -354,7 +381,7 @@ void GlRenderer::Impl::collect(Engine& engine) {
 
 void GlRenderer::Impl::collect(GameObject& o) {
     for (const auto& c : o.components()) {
-        if (!c->is_active_and_enabled()) continue;
+        if (collecting_live ? !c->is_active_and_enabled() : !c->enabled()) continue;
         const std::type_info& t = typeid(*c);
         if (t == typeid(MeshRenderer))
             parts.renderers.push_back(static_cast<MeshRenderer*>(c.get()));

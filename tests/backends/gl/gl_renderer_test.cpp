@@ -273,6 +273,36 @@ TEST_F(GlRendererTest, ObjectsHiddenBehindNearerOnesAreLeftOutWithoutChangingThe
     EXPECT_EQ(culled->rgba, full->rgba);
 }
 
+TEST_F(GlRendererTest, ASceneBuiltBehindTheLoaderIsUploadedBeforeItsFirstFrameWithoutShowing) {
+    auto brick = std::make_shared<Texture>();
+    brick->width = brick->height = 2;
+    brick->rgba.assign(16, 200);
+    brick->version = 1;
+    w.engine.scenes().add("Next", [brick](Scene& s) {
+        GameObject& cam = s.create("Camera");
+        cam.set_tag("MainCamera");
+        cam.add_component<Camera>();
+        cam.transform().set_position({0, 1, -6});
+        GameObject& b = s.create("Box");
+        b.transform().set_position({0, 1, 0});
+        auto& r = b.add_component<MeshRenderer>();
+        r.mesh = meshes::box();
+        r.material = make_material("Brick", Color::white(), brick);
+    });
+    w.step(1);
+    Texture before = renderer->capture();  // nothing but the sky colour of no camera
+    auto load = w.engine.scenes().load_async("Next");
+    load->allow_scene_activation = false;
+    w.step(1);  // the frame that builds the scene
+    EXPECT_EQ(renderer->stats().uploads, 2) << "the box and its texture";
+    EXPECT_EQ(before.rgba, renderer->capture().rgba) << "the scene being readied does not show";
+    load->allow_scene_activation = true;
+    w.step(1);
+    ASSERT_EQ(w.engine.active_scene().name(), "Next");
+    EXPECT_EQ(renderer->stats().objects, 1);
+    EXPECT_EQ(renderer->stats().uploads, 0);
+}
+
 TEST_F(GlRendererTest, ScreenshotBeforeAnyFrameFailsWithALogLine) {
     EXPECT_FALSE(
         renderer->write_png((std::filesystem::temp_directory_path() / "pellacourt_never.png").string()));
@@ -283,10 +313,11 @@ TEST_F(GlRendererTest, MissingFontIsLoggedAndTextIsSkippedWithoutCrashing) {
     std::string error;
     auto r = GlRenderer::create({.font_path = "no/such/font.ttf"}, error);
     ASSERT_TRUE(r) << error;
-    EXPECT_TRUE(w.log.contains("cannot read the font no/such/font.ttf"));
     GameObject& canvas = test::ui_canvas(w);
     test::ui_element(w, canvas, "Label", {0, 0}, {500, 100}).add_component<Text>().text = "x";
     r->draw(w.engine, kW, kH);
+    // The font is read on a worker; the first text drawn waits for it.
+    EXPECT_TRUE(w.log.contains("cannot read the font no/such/font.ttf"));
     EXPECT_EQ(r->capture().width, kW);
 }
 
