@@ -25,6 +25,7 @@
 #include "platform/files.hpp"
 #include "platform/frame_stats.hpp"
 #include "platform/log.hpp"
+#include "platform/render_quality.hpp"
 #include "platform/screen.hpp"
 #include "platform/ui/ui_event_system.hpp"
 #include "platform/wall_clock.hpp"
@@ -265,7 +266,14 @@ int run_application(int argc, char** argv) {
     // The game's sounds are synthesised on a worker while the window and its context open;
     // the sound manager, created after them, waits for them only if they are not done yet.
     auto sounds = std::async(std::launch::async, [] { (void)game_audio(); });
+    RenderQuality quality = RenderQuality::preset(
+        opt.quality.empty() ? RenderQuality::from_pref(prefs->get_int(
+                                  RenderQuality::kPrefKey, static_cast<int>(RenderQuality::kDefault)))
+                            : *RenderQuality::parse(opt.quality));
+    // A script's frames are a fixed step: its pictures stay the same from run to run.
+    if (script) quality.dynamic_resolution = false;
     Game game(opt, std::move(prefs), data_dir);
+    game.engine().set_service<RenderQuality>(&quality);
     Engine& engine = game.engine();
     if (!opt.headless) {
         std::string error;

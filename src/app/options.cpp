@@ -1,5 +1,7 @@
 #include "app/options.hpp"
 
+#include "platform/render_quality.hpp"
+
 #include <charconv>
 
 namespace pc {
@@ -47,8 +49,14 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
         else if (a == "--script") { if (!value(o.script)) return r; }
         else if (a == "--screenshot") { if (!value(o.screenshot)) return r; }
         else if (a == "--list-objects") { if (!value(o.list_objects)) return r; }
-        else if (a == "--ads") { if (!value(o.ads)) return r; }
-        else if (a == "--fps") {
+        else if (a == "--ads") { if (!value(o.ads)) return r;
+        } else if (a == "--quality") {
+            if (!value(o.quality)) return r;
+            if (!RenderQuality::parse(o.quality)) {
+                r.error = "--quality takes low, medium or high";
+                return r;
+            }
+        } else if (a == "--fps") {
             if (!value(v)) return r;
             if (!parse_int(v, o.fps, 1, 1000)) {
                 r.error = "--fps takes a whole number from 1 to 1000";
@@ -91,6 +99,8 @@ const char* usage_text() {
   --scene-timings       log when each scene first shows and what the switch cost
   --trace               write the managers' diagnostic trace to the log
   --list-objects SCENE  print every named object of SCENE and exit
+  --quality LEVEL       low, medium or high: draw distance, props, shadows, resolution
+                        (default: the stored setting, else high)
   --ads SETTINGS        simulated ad networks, e.g. latency=1,fill=0.5,offline=1,enabled=0
   --help                this text
 )";

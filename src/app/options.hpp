@@ -23,6 +23,7 @@ struct Options {
     std::string script;
     std::string screenshot;
     std::string list_objects;
+    std::string quality;  // empty: the stored preference; else low, medium or high
     std::string ads;  // settings of the simulated ad networks, e.g. "latency=0.5,fill=0.8"
 };
 

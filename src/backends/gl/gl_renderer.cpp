@@ -12,6 +12,7 @@
 #include "platform/log.hpp"
 #include "platform/mesh_renderer.hpp"
 #include "platform/occlusion_buffer.hpp"
+#include "platform/render_quality.hpp"
 #include "platform/render_settings.hpp"
 #include "platform/scene.hpp"
 #include "platform/screen.hpp"
@@ -20,6 +21,8 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <initializer_list>
@@ -198,9 +201,14 @@ struct GlRenderer::Impl {
     OcclusionBuffer occlusion;
     std::uint64_t frames = 0;
     GLsync in_flight = nullptr;  // the last presented frame's end
+    RenderQuality quality;       // this frame's
+    DynamicResolution dynamic;
+    GLuint scene_fbo = 0, scene_color = 0, scene_depth = 0;
+    int scene_w = 0, scene_h = 0;
 
     ~Impl() {
         if (in_flight) glDeleteSync(in_flight);
+        free_scene_target();
         ui.reset();
         resources.reset();
         if (instance_vbo) glDeleteBuffers(1, &instance_vbo);
@@ -236,6 +244,8 @@ struct GlRenderer::Impl {
     const Scene* prepared = nullptr;
 
     void draw_frame(Engine& engine, int w, int h);
+    bool scene_target(int w, int h);
+    void free_scene_target();
     void pace();
     void collect(std::initializer_list<const Scene*> scenes, bool live);
     void collect(GameObject& o);
@@ -329,11 +339,55 @@ void GlRenderer::Impl::prepare(Engine& engine, const Scene& next, int w, int h) 
 
 void GlRenderer::draw(Engine& engine, int w, int h) {
     Impl& s = *impl_;
+    using Clock = std::chrono::steady_clock;
+    auto t0 = Clock::now();
     s.draw_frame(engine, std::max(w, 1), std::max(h, 1));
     s.last_engine = &engine;
     if (++s.frames % 600 == 0) s.resources->collect();
+    auto t1 = Clock::now();
     if (present) present();
+    auto t2 = Clock::now();
     s.pace();
+    // The renderer's own work: building the frame, and waiting for the rasteriser to finish
+    // the one before; a swap that waits for the display is left out.
+    const RenderQuality* q = engine.service<RenderQuality>();
+    if (q && q->dynamic_resolution)
+        s.dynamic.frame(std::chrono::duration<double>((t1 - t0) + (Clock::now() - t2)).count(),
+                        q->resolution_scale);
+}
+
+// A colour and depth target for the 3D view at a lowered size, made again when it changes.
+bool GlRenderer::Impl::scene_target(int w, int h) {
+    if (scene_fbo && scene_w == w && scene_h == h) return true;
+    free_scene_target();
+    glGenFramebuffers(1, &scene_fbo);
+    glGenRenderbuffers(1, &scene_color);
+    glGenRenderbuffers(1, &scene_depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, scene_color);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, scene_depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, scene_fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, scene_color);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, scene_depth);
+    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!ok) {
+        log_warning("renderer: no {}x{} target for the 3D view; drawn at full size", w, h);
+        free_scene_target();
+        return false;
+    }
+    scene_w = w;
+    scene_h = h;
+    return true;
+}
+
+void GlRenderer::Impl::free_scene_target() {
+    if (scene_fbo) glDeleteFramebuffers(1, &scene_fbo);
+    if (scene_color) glDeleteRenderbuffers(1, &scene_color);
+    if (scene_depth) glDeleteRenderbuffers(1, &scene_depth);
+    scene_fbo = scene_color = scene_depth = 0;
+    scene_w = scene_h = 0;
 }
 
 // Nothing but a window's swap holds the game back from queueing frames faster than the
@@ -354,10 +408,30 @@ void GlRenderer::Impl::draw_frame(Engine& engine, int w, int h) {
     stats = {};
     fb_w = w;
     fb_h = h;
+    const RenderQuality* q = engine.service<RenderQuality>();
+    quality = q ? *q : RenderQuality{};
+    float scale = quality.dynamic_resolution && q ? dynamic.scale() : quality.resolution_scale;
+    scale = std::clamp(scale, DynamicResolution::kMinScale, 1.0f);
+    int sw = std::max(static_cast<int>(std::lround(static_cast<float>(w) * scale)), 1);
+    int sh = std::max(static_cast<int>(std::lround(static_cast<float>(h) * scale)), 1);
+    collect({&engine.persistent_scene(), &engine.active_scene()}, true);
+    if (sw < w && sh < h && scene_target(sw, sh)) {
+        // The 3D view at a lower size, stretched over the screen; the UI at the screen's own.
+        glBindFramebuffer(GL_FRAMEBUFFER, scene_fbo);
+        glViewport(0, 0, sw, sh);
+        draw_scene(sw, sh);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        stats.scene_width = sw;
+        stats.scene_height = sh;
+    } else {
+        stats.scene_width = w;
+        stats.scene_height = h;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, w, h);
-    collect({&engine.persistent_scene(), &engine.active_scene()}, true);
-    draw_scene(w, h);
+    if (stats.scene_width == w) draw_scene(w, h);
     stats.draw_calls += ui->draw(engine, w, h, ui_events);
     stats.ui_quads = ui->last_quad_count();
     stats.uploads = resources->take_uploads();
@@ -421,7 +495,9 @@ void GlRenderer::Impl::draw_scene(int w, int h) {
     Color ambient = env ? env->ambient : RenderSettings{}.ambient;
     Color fog = env ? env->fog_color : horizon;
     bool fog_on = !env || env->fog;
-    float fog_start = (env ? env->fog_start : RenderSettings{}.fog_start) * cam->far_clip;
+    // The quality's draw distance brings the far plane, and the fog with it, nearer.
+    const float far_clip = std::max(cam->far_clip * quality.draw_distance, cam->near_clip * 2);
+    float fog_start = (env ? env->fog_start : RenderSettings{}.fog_start) * far_clip;
     // Below the horizon the sky is all horizon colour (the sun has set there): the clear paints
     // it, and only the part above is shaded.
     glClearColor(horizon.r, horizon.g, horizon.b, 1);
@@ -429,7 +505,7 @@ void GlRenderer::Impl::draw_scene(int w, int h) {
 
     Vec3 eye = cam->transform().position();
     Mat4 proj = Mat4::perspective(cam->field_of_view, static_cast<float>(w) / static_cast<float>(h),
-                                  cam->near_clip, cam->far_clip);
+                                  cam->near_clip, far_clip);
     Mat4 vp = proj * Mat4::view(eye, cam->transform().rotation());
     Frustum frustum = Frustum::from_view_projection(vp);
 
@@ -443,7 +519,7 @@ void GlRenderer::Impl::draw_scene(int w, int h) {
         Vec3 f = cam->transform().forward();
         glUniform3f(p->uniform("u_forward"), f.x, f.y, f.z);
         set_color3(p->uniform("u_fog_color"), fog);
-        glUniform2f(p->uniform("u_fog_range"), fog_on ? fog_start : 1e30f, fog_on ? cam->far_clip : 2e30f);
+        glUniform2f(p->uniform("u_fog_range"), fog_on ? fog_start : 1e30f, fog_on ? far_clip : 2e30f);
         glUniform1i(p->uniform("u_texture"), 0);
     }
     prepare_items(eye, frustum);
@@ -456,7 +532,7 @@ void GlRenderer::Impl::draw_scene(int w, int h) {
 
     draw_sky(w, h, top, horizon, sun_dir, sun_color, sun_k);
     if (opaque < items.size()) draw_items(opaque, items.size());
-    draw_shadows(vp, frustum);
+    if (quality.shadows) draw_shadows(vp, frustum);
     glBindVertexArray(0);
 }
 

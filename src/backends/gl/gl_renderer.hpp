@@ -26,9 +26,11 @@ struct RenderStats {
     int draw_calls = 0;  // every draw, sky and UI included
     int ui_quads = 0;
     int uploads = 0;  // meshes and textures sent to the GPU, a scene being readied included
+    int scene_width = 0, scene_height = 0;  // the 3D view's render size; the UI's is the screen's
 };
 
-// Draws the scene at step 8 of the frame: a sky, the mesh renderers lit by the first
+// Draws the scene at step 8 of the frame, as much of it as the engine's RenderQuality service
+// asks for (all of it, at full size, without one): a sky, the mesh renderers lit by the first
 // directional light and the ambient, with fog towards the far plane, blob shadows, then every
 // canvas on top. Objects outside the view, or hidden behind nearer ones, are left out before
 // anything is drawn. It draws into the window's back buffer and calls `present`; a screenshot

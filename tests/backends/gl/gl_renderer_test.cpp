@@ -6,6 +6,7 @@
 #include "platform/camera.hpp"
 #include "platform/light.hpp"
 #include "platform/mesh_renderer.hpp"
+#include "platform/render_quality.hpp"
 #include "platform/render_settings.hpp"
 #include "platform/ui/canvas_group.hpp"
 #include "platform/ui/raw_image.hpp"
@@ -301,6 +302,40 @@ TEST_F(GlRendererTest, ASceneBuiltBehindTheLoaderIsUploadedBeforeItsFirstFrameWi
     ASSERT_EQ(w.engine.active_scene().name(), "Next");
     EXPECT_EQ(renderer->stats().objects, 1);
     EXPECT_EQ(renderer->stats().uploads, 0);
+}
+
+TEST_F(GlRendererTest, AQualityLevelSetsHowFarWhetherShadowsAndAtWhatSizeTheViewIsDrawn) {
+    camera();  // far clip 200
+    auto grey = make_material("Grey", {0.5f, 0.5f, 0.5f, 1});
+    box({0, 1, 5}, grey, "Near");
+    box({0, 1, 130}, grey, "Far");  // beyond half the far clip, inside three quarters of it
+    w.spawn("Rider").add_component<BlobShadow>().transform().set_position({0, 0.5f, 3});
+    struct Case {
+        RenderQuality::Level level;
+        int culled;
+        int draw_calls;  // the boxes' batch, the sky, and the shadows where drawn
+        int scene_width;
+    };
+    for (const Case& c :
+         {Case{RenderQuality::Level::High, 0, 3, kW}, Case{RenderQuality::Level::Medium, 0, 3, kW},
+          Case{RenderQuality::Level::Low, 1, 2, 288}}) {
+        RenderQuality q = RenderQuality::preset(c.level);
+        q.dynamic_resolution = false;
+        w.engine.set_service<RenderQuality>(&q);
+        w.step(1);
+        const RenderStats& s = renderer->stats();
+        EXPECT_EQ(s.objects, 2) << static_cast<int>(c.level);
+        EXPECT_EQ(s.culled, c.culled) << static_cast<int>(c.level);
+        EXPECT_EQ(s.draw_calls, c.draw_calls) << static_cast<int>(c.level);
+        EXPECT_EQ(s.scene_width, c.scene_width) << static_cast<int>(c.level);
+        EXPECT_EQ(s.scene_height, c.scene_width * kH / kW) << static_cast<int>(c.level);
+        Texture shot = renderer->capture();
+        EXPECT_EQ(shot.width, kW) << "the screen stays at its size";
+        // The near box fills the middle of the view at every size.
+        Rgb mid = at(shot, kW / 2, kH / 2 - 10);
+        EXPECT_NEAR(mid.r, mid.b, 6) << "grey, not sky";
+        w.engine.set_service<RenderQuality>(nullptr);
+    }
 }
 
 TEST_F(GlRendererTest, ScreenshotBeforeAnyFrameFailsWithALogLine) {
