@@ -3,6 +3,7 @@
 #include "app/data_dir.hpp"
 #include "app/object_listing.hpp"
 #include "app/options.hpp"
+#include "app/quality_setting.hpp"
 #include "app/scenario_runner.hpp"
 #include "app/scene_timings.hpp"
 #include "backends/audio_backend.hpp"
@@ -25,7 +26,6 @@
 #include "platform/files.hpp"
 #include "platform/frame_stats.hpp"
 #include "platform/log.hpp"
-#include "platform/render_quality.hpp"
 #include "platform/screen.hpp"
 #include "platform/ui/ui_event_system.hpp"
 #include "platform/wall_clock.hpp"
@@ -88,7 +88,9 @@ public:
           bridge_(engine_, env("PELLACOURT_INSTALLED_PACKAGES"), [] { return 160.0f; }),
           physics_(engine_),
           audio_(engine_, opt.headless || opt.offscreen),
-          ads_(engine_, SimulatedAdSettings::parse(opt.ads)) {
+          ads_(engine_, SimulatedAdSettings::parse(opt.ads)),
+          // A script's frames are a fixed step: its pictures stay the same from run to run.
+          quality_(engine_, RenderQuality::parse(opt.quality), opt.script.empty()) {
         engine_.set_prefs(*prefs_);
         engine_.set_service<AppServices>(opt.headless || opt.offscreen ? static_cast<AppServices*>(&headless_app_)
                                                                        : &desktop_app_);
@@ -163,6 +165,7 @@ private:
     BulletPhysics physics_;
     AudioBackend audio_;
     SimulatedAds ads_;
+    QualitySetting quality_;
     std::unique_ptr<Display> display_;
     bool audio_was_paused_ = false;
 };
@@ -266,14 +269,7 @@ int run_application(int argc, char** argv) {
     // The game's sounds are synthesised on a worker while the window and its context open;
     // the sound manager, created after them, waits for them only if they are not done yet.
     auto sounds = std::async(std::launch::async, [] { (void)game_audio(); });
-    RenderQuality quality = RenderQuality::preset(
-        opt.quality.empty() ? RenderQuality::from_pref(prefs->get_int(
-                                  RenderQuality::kPrefKey, static_cast<int>(RenderQuality::kDefault)))
-                            : *RenderQuality::parse(opt.quality));
-    // A script's frames are a fixed step: its pictures stay the same from run to run.
-    if (script) quality.dynamic_resolution = false;
     Game game(opt, std::move(prefs), data_dir);
-    game.engine().set_service<RenderQuality>(&quality);
     Engine& engine = game.engine();
     if (!opt.headless) {
         std::string error;

@@ -47,9 +47,11 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
         else if (a == "--data-dir") { if (!value(o.data_dir)) return r; }
         else if (a == "--scene") { if (!value(o.scene)) return r; }
         else if (a == "--script") { if (!value(o.script)) return r; }
-        else if (a == "--screenshot") { if (!value(o.screenshot)) return r; }
-        else if (a == "--list-objects") { if (!value(o.list_objects)) return r; }
-        else if (a == "--ads") { if (!value(o.ads)) return r;
+        else if (a == "--screenshot") { if (!value(o.screenshot)) return r;
+        } else if (a == "--list-objects") {
+            if (!value(o.list_objects)) return r;
+        } else if (a == "--ads") {
+            if (!value(o.ads)) return r;
         } else if (a == "--quality") {
             if (!value(o.quality)) return r;
             if (!RenderQuality::parse(o.quality)) {
