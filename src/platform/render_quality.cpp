@@ -51,10 +51,23 @@ float DynamicResolution::frame(double seconds, float max_scale) {
     double mean = sum_ / frames_;
     frames_ = 0;
     sum_ = 0;
-    if (mean > budget_)
+    if (held_ > 0) --held_;
+    // A step down that did not make frames faster is taken back: where the upscaling pass
+    // costs what the smaller view saves (a software rasteriser drawing cheap pixels), a lower
+    // size only blurs. It is tried again after a while, as the scene may have changed.
+    if (stepped_down_from_ > 0 && mean > 0.95 * stepped_down_from_) {
+        scale_ = std::min(scale_ + kDown, max_scale);
+        held_ = kHoldWindows;
+        stepped_down_from_ = 0;
+        return scale_;
+    }
+    stepped_down_from_ = 0;
+    if (mean > budget_ && held_ == 0 && scale_ > kMinScale) {
         scale_ = std::max(scale_ - kDown, kMinScale);
-    else if (mean < 0.7 * budget_)
+        stepped_down_from_ = mean;
+    } else if (mean < 0.7 * budget_) {
         scale_ = std::min(scale_ + kUp, max_scale);
+    }
     return scale_;
 }
 

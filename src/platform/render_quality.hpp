@@ -33,8 +33,9 @@ struct RenderQuality {
 };
 
 // The 3D view's render scale from frame to frame: lowered in steps when the renderer's frames
-// run over their budget, raised again when they are well under it, never below `kMinScale`
-// nor above the quality's own scale. The UI is always drawn at the screen's full size.
+// run over their budget and while that makes them faster, raised again when they are well
+// under it, never below `kMinScale` nor above the quality's own scale. The UI is always drawn at the screen's
+// full size.
 class DynamicResolution {
 public:
     static constexpr float kMinScale = 0.6f;
@@ -49,11 +50,14 @@ private:
     // Decided over a window of frames, so one slow frame moves nothing.
     static constexpr int kWindow = 20;
     static constexpr float kDown = 0.1f, kUp = 0.05f;
+    static constexpr int kHoldWindows = 30;  // after a step down that did not pay
 
     double budget_;
     float scale_ = 1;
     int frames_ = 0;
     double sum_ = 0;
+    double stepped_down_from_ = 0;  // the mean frame before the last step down, until judged
+    int held_ = 0;                  // windows before another step down may be tried
 };
 
 }  // namespace pc

@@ -63,15 +63,30 @@ TEST(RenderQuality, APropDensityKeepsItsShareOfPropsEvenlySpread) {
 TEST(DynamicResolution, SlowFramesLowerTheScaleInStepsDownToItsFloorAndFastOnesRaiseItBack) {
     DynamicResolution d(0.010);
     std::vector<float> scales;
+    double frame = 0.040;  // each step down pays, but not enough to come under the budget
     for (int window = 0; window < 8; ++window) {
-        for (int i = 0; i < 20; ++i) (void)d.frame(0.020, 1);
+        for (int i = 0; i < 20; ++i) (void)d.frame(frame, 1);
         scales.push_back(d.scale());
+        frame *= 0.8;
+        frame = std::max(frame, 0.011);
     }
     EXPECT_NEAR(scales[0], 0.9f, 1e-5);
     EXPECT_NEAR(scales[1], 0.8f, 1e-5);
     EXPECT_NEAR(scales.back(), DynamicResolution::kMinScale, 1e-5) << "never below the floor";
     for (int i = 0; i < 20 * 20; ++i) (void)d.frame(0.002, 1);
     EXPECT_FLOAT_EQ(d.scale(), 1) << "back to full size, and no further";
+}
+
+TEST(DynamicResolution, AStepDownThatDoesNotMakeFramesFasterIsTakenBackAndHeld) {
+    DynamicResolution d(0.010);
+    for (int i = 0; i < 20; ++i) (void)d.frame(0.020, 1);
+    EXPECT_NEAR(d.scale(), 0.9f, 1e-5);
+    for (int i = 0; i < 20; ++i) (void)d.frame(0.020, 1);  // no faster at the smaller size
+    EXPECT_FLOAT_EQ(d.scale(), 1);
+    for (int i = 0; i < 20 * 29; ++i) (void)d.frame(0.020, 1);
+    EXPECT_FLOAT_EQ(d.scale(), 1) << "held for a while";
+    for (int i = 0; i < 20; ++i) (void)d.frame(0.020, 1);
+    EXPECT_NEAR(d.scale(), 0.9f, 1e-5) << "then tried again";
 }
 
 TEST(DynamicResolution, OneSlowFrameOrFramesWithinBudgetMoveNothingAndTheQualitysScaleCapsIt) {

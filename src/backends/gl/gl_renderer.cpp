@@ -123,6 +123,23 @@ void main() {
 }
 )";
 
+// One triangle over the whole screen, its corners made from the vertex number.
+const char* kUpscaleVertex = R"(#version 330 core
+out vec2 v_uv;
+void main() {
+    vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
+    v_uv = p * 0.5 + 0.5;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* kUpscaleFragment = R"(#version 330 core
+in vec2 v_uv;
+uniform sampler2D u_scene;
+out vec4 o_color;
+void main() { o_color = vec4(texture(u_scene, v_uv).rgb, 1.0); }
+)";
+
 const char* kShadowFragment = R"(#version 330 core
 in vec2 v_uv;
 in vec4 v_shade;
@@ -191,7 +208,7 @@ struct GlRenderer::Impl {
     Engine* last_engine = nullptr;  // what the last frame showed, drawn again for a capture
     std::unique_ptr<GlResources> resources;
     std::unique_ptr<GlUiPass> ui;
-    GlProgram mesh, mesh_textured, sky, shadow;
+    GlProgram mesh, mesh_textured, sky, shadow, upscale;
     const UiEventSystem* ui_events = nullptr;
     Material fallback{"Default", {0.7f, 0.7f, 0.7f, 1}, nullptr, false};
     RenderStats stats;
@@ -291,7 +308,8 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const RendererOptions& options, s
     if (!s.mesh.build(kMeshVertex, untextured.c_str(), error) ||
         !s.mesh_textured.build(kMeshVertex, textured.c_str(), error) ||
         !s.sky.build(kSkyVertex, kSkyFragment, error) ||
-        !s.shadow.build(kMeshVertex, kShadowFragment, error) || !s.ui->init(error)) {
+        !s.shadow.build(kMeshVertex, kShadowFragment, error) ||
+        !s.upscale.build(kUpscaleVertex, kUpscaleFragment, error) || !s.ui->init(error)) {
         error = "shader: " + error;
         return nullptr;
     }
@@ -361,14 +379,19 @@ bool GlRenderer::Impl::scene_target(int w, int h) {
     if (scene_fbo && scene_w == w && scene_h == h) return true;
     free_scene_target();
     glGenFramebuffers(1, &scene_fbo);
-    glGenRenderbuffers(1, &scene_color);
+    glGenTextures(1, &scene_color);
     glGenRenderbuffers(1, &scene_depth);
-    glBindRenderbuffer(GL_RENDERBUFFER, scene_color);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindTexture(GL_TEXTURE_2D, scene_color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glBindRenderbuffer(GL_RENDERBUFFER, scene_depth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
     glBindFramebuffer(GL_FRAMEBUFFER, scene_fbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, scene_color);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, scene_color, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, scene_depth);
     bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -384,7 +407,7 @@ bool GlRenderer::Impl::scene_target(int w, int h) {
 
 void GlRenderer::Impl::free_scene_target() {
     if (scene_fbo) glDeleteFramebuffers(1, &scene_fbo);
-    if (scene_color) glDeleteRenderbuffers(1, &scene_color);
+    if (scene_color) glDeleteTextures(1, &scene_color);
     if (scene_depth) glDeleteRenderbuffers(1, &scene_depth);
     scene_fbo = scene_color = scene_depth = 0;
     scene_w = scene_h = 0;
@@ -420,9 +443,20 @@ void GlRenderer::Impl::draw_frame(Engine& engine, int w, int h) {
         glBindFramebuffer(GL_FRAMEBUFFER, scene_fbo);
         glViewport(0, 0, sw, sh);
         draw_scene(sw, sh);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, w, h);
+        // Stretched by a textured triangle over the screen: the driver's own blit takes a slow
+        // path for a scaled copy on a software rasteriser.
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        upscale.use();
+        glUniform1i(upscale.uniform("u_scene"), 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, scene_color);
+        glBindVertexArray(sky_vao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++stats.draw_calls;
         stats.scene_width = sw;
         stats.scene_height = sh;
     } else {

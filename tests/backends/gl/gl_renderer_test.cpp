@@ -313,12 +313,12 @@ TEST_F(GlRendererTest, AQualityLevelSetsHowFarWhetherShadowsAndAtWhatSizeTheView
     struct Case {
         RenderQuality::Level level;
         int culled;
-        int draw_calls;  // the boxes' batch, the sky, and the shadows where drawn
+        int draw_calls;  // the boxes' batch, the sky, the shadows where drawn, the upscaling where scaled
         int scene_width;
     };
     for (const Case& c :
          {Case{RenderQuality::Level::High, 0, 3, kW}, Case{RenderQuality::Level::Medium, 0, 3, kW},
-          Case{RenderQuality::Level::Low, 1, 2, 288}}) {
+          Case{RenderQuality::Level::Low, 1, 3, 288}}) {
         RenderQuality q = RenderQuality::preset(c.level);
         q.dynamic_resolution = false;
         w.engine.set_service<RenderQuality>(&q);
