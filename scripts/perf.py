@@ -73,7 +73,7 @@ class Runner:
         return p.stderr, peak, wall, launched
 
     def bench_counters(self, name, cpus=None):
-        out = os.path.join(self.workdir, f"{name}.json")
+        out = os.path.join(self.workdir, f"{name.replace('/', '_')}.json")
         cmd = self.prefix(cpus) + [self.bench, f"--benchmark_filter=^{name}(/|$)", f"--benchmark_out={out}",
                                    "--benchmark_out_format=json"]
         p = subprocess.run(cmd, capture_output=True, text=True, timeout=900)
@@ -149,6 +149,12 @@ def main():
     if city:
         row("render bench 3,000-box city p99 (off-screen)", city["p99_ms"], "ms", 16.7,
             note=f"p50 {city['p50_ms']:.2f}, max {city['max_ms']:.2f}")
+
+    # The full city is not built yet: the benchmark's 3,000 boxes stand in for it.
+    low = r.bench_counters("BM_RenderCityAtQuality/0", cpus=one_core) if r.has_quality else {}
+    if low:
+        row(f"render bench city on 1 core (cpu {one_core}), low quality, p99", low["p99_ms"], "ms", 33,
+            note=f"p50 {low['p50_ms']:.2f}, max {low['max_ms']:.2f}")
 
     minute = 6 if args.smoke else 60
     runs = []
