@@ -33,6 +33,7 @@ NO_ADS = ["--ads", "enabled=0"]
 HEADLESS_SCRIPT = "hold throttle 1\nwait {seconds}\n"
 
 TIMING = re.compile(r"timing: (\S+) first frame at ([\d.]+) s \(wall clock (\d+) us\).*?([\d.]+) ms beyond")
+TOTAL = re.compile(r"timing: 03_GameplayScene: all (\d+) frames took ([\d.]+) ms")
 SETTLED = re.compile(r"timing: (\S+) after its first second: frames (\d+): p50 ([\d.]+) ms, p95 ([\d.]+) ms, "
                      r"p99 ([\d.]+) ms, max ([\d.]+) ms")
 
@@ -159,10 +160,14 @@ def main():
     minute = 6 if args.smoke else 60
     runs = []
     for _ in range(1 if args.smoke else 3):
-        _, _, full, _ = r.game_run(HEADLESS_SCRIPT.format(seconds=minute), ["--headless", "--scene", "03_GameplayScene"] + NO_ADS)
-        _, _, empty, _ = r.game_run("frames 1\n", ["--headless", "--scene", "03_GameplayScene"] + NO_ADS)
-        runs.append(max(full - empty, 1e-6) * 60 / minute)
-    row("headless riding, one minute of play (current scene)", statistics.median(runs), "s", 0.06)
+        log, _, _, _ = r.game_run(HEADLESS_SCRIPT.format(seconds=minute),
+                                  ["--headless", "--scene", "03_GameplayScene"] + NO_ADS)
+        m = TOTAL.search(log)
+        if not m:
+            raise SystemExit(f"perf: no frame total of the headless ride in the log:\n{log[-2000:]}")
+        runs.append(float(m.group(2)) / 1000 * 3600 / int(m.group(1)))
+    row("headless riding, one minute of play (current scene)", statistics.median(runs), "s", 0.06,
+        note="the scene's frames, start-up left out")
 
     prefs = r.bench_counters("BM_PreferenceWriteLatency")
     if prefs:

@@ -7,6 +7,9 @@
 namespace pc {
 
 std::string SceneTimings::frame(const std::string& scene, double seconds, bool loading) {
+    Total& total = totals_[scene];
+    ++total.frames;
+    total.seconds += seconds;
     if (scene == scene_) {
         if (loading) {
             load_frames_.push_back(seconds);
@@ -61,6 +64,9 @@ std::vector<std::string> SceneTimings::summary() const {
     std::vector<std::string> out;
     for (const auto& [scene, stats] : settled_)
         out.push_back(fmt::format("timing: {} after its first second: {}", scene, stats.summary()));
+    for (const auto& [scene, total] : totals_)
+        out.push_back(fmt::format("timing: {}: all {} frames took {:.1f} ms", scene, total.frames,
+                                  total.seconds * 1000));
     return out;
 }
 

@@ -23,7 +23,8 @@ public:
     // it; returns the line to log at a switch or at a hitch (a frame three times an ordinary
     // one, and over 20 ms), else "".
     std::string frame(const std::string& scene, double seconds, bool loading);
-    // Per scene, frame times after its first second.
+    // Per scene, frame times after its first second; then each scene's frame count and the
+    // time its frames took in all.
     [[nodiscard]] std::vector<std::string> summary() const;
 
 private:
@@ -41,6 +42,11 @@ private:
     std::deque<double> recent_;        // the scene's last frames outside a load
     std::vector<double> load_frames_;  // since a load was asked for
     std::map<std::string, FrameStats> settled_;
+    struct Total {
+        int frames = 0;
+        double seconds = 0;
+    };
+    std::map<std::string, Total> totals_;  // every frame of each scene
 };
 
 }  // namespace pc

@@ -25,7 +25,8 @@ TEST(SceneTimings, EachScenesSettledFramesLeaveOutItsFirstSecond) {
     for (int i = 0; i < 59; ++i) (void)t.frame("Ride", 0.050, false);
     for (int i = 0; i < 100; ++i) (void)t.frame("Ride", 0.004, false);
     auto lines = t.summary();
-    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "timing: Ride: all 160 frames took 3550.0 ms");
     EXPECT_NE(lines[0].find("timing: Ride after its first second: frames 100: p50 4.00 ms"),
               std::string::npos)
         << lines[0];
