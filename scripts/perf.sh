@@ -2,7 +2,7 @@
 # Measures every figure of the performance budget in one run and prints it as a table
 # (figure, value, budget), from an optimised build. Options:
 #   --cpus 0,1   the whole run on those cores (the weak-machine reference is two)
-#   --smoke      each figure once and briefly; fails only three times past a budget
+#   --smoke      each figure briefly; fails only three times past a budget (start-up five)
 #   --build DIR  the release build folder (default build-release)
 # Windowed figures need a display; without one the run goes under a virtual X display.
 set -euo pipefail

@@ -23,7 +23,7 @@ echo "== build and test =="
 run_suite build -DCMAKE_BUILD_TYPE=Debug
 echo "== the window under a virtual X display: mouse, keys and a gamepad =="
 BUILD_DIR=build scripts/try-under-xvfb.sh
-echo "== performance smoke: fails only where a figure is three times past its budget =="
+echo "== performance smoke: fails only where a figure is far past its budget =="
 scripts/perf.sh --smoke
 echo "== build and test under ASan + UBSan =="
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
