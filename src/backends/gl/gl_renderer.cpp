@@ -231,12 +231,13 @@ struct GlRenderer::Impl {
     GLsync in_flight = nullptr;  // the last presented frame's end
     RenderQuality quality;       // this frame's
     DynamicResolution dynamic;
-    GLuint scene_fbo = 0, scene_color = 0, scene_depth = 0;
+    GLuint scene_fbo = 0, scene_color = 0, scene_depth = 0, empty_vao = 0;
     int scene_w = 0, scene_h = 0;
 
     ~Impl() {
         if (in_flight) glDeleteSync(in_flight);
         free_scene_target();
+        if (empty_vao) glDeleteVertexArrays(1, &empty_vao);
         ui.reset();
         resources.reset();
         if (instance_vbo) glDeleteBuffers(1, &instance_vbo);
@@ -324,6 +325,7 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const RendererOptions& options, s
         error = "shader: " + error;
         return nullptr;
     }
+    glGenVertexArrays(1, &s.empty_vao);
     glGenVertexArrays(1, &s.sky_vao);
     glGenBuffers(1, &s.sky_vbo);
     glBindVertexArray(s.sky_vao);
@@ -465,7 +467,7 @@ void GlRenderer::Impl::draw_frame(Engine& engine, int w, int h) {
         glUniform1i(upscale.uniform("u_scene"), 0);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, scene_color);
-        glBindVertexArray(sky_vao);
+        glBindVertexArray(empty_vao);  // the corners come from the vertex number, not a buffer
         glDrawArrays(GL_TRIANGLES, 0, 3);
         ++stats.draw_calls;
         stats.scene_width = sw;
