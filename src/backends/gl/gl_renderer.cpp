@@ -140,17 +140,6 @@ out vec4 o_color;
 void main() { o_color = vec4(texture(u_scene, v_uv).rgb, 1.0); }
 )";
 
-const char* kFlatVertex = R"(#version 330 core
-layout(location = 0) in vec2 a_pos;
-void main() { gl_Position = vec4(a_pos, 1.0, 1.0); }
-)";
-
-const char* kFlatFragment = R"(#version 330 core
-uniform vec3 u_color;
-out vec4 o_color;
-void main() { o_color = vec4(u_color, 1.0); }
-)";
-
 const char* kShadowFragment = R"(#version 330 core
 in vec2 v_uv;
 in vec4 v_shade;
@@ -219,7 +208,7 @@ struct GlRenderer::Impl {
     Engine* last_engine = nullptr;  // what the last frame showed, drawn again for a capture
     std::unique_ptr<GlResources> resources;
     std::unique_ptr<GlUiPass> ui;
-    GlProgram mesh, mesh_textured, sky, flat, shadow, upscale;
+    GlProgram mesh, mesh_textured, sky, shadow, upscale;
     const UiEventSystem* ui_events = nullptr;
     Material fallback{"Default", {0.7f, 0.7f, 0.7f, 1}, nullptr, false};
     RenderStats stats;
@@ -319,7 +308,7 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const RendererOptions& options, s
     const std::string textured = std::string(kMeshFragmentTextured) + kMeshFragment;
     if (!s.mesh.build(kMeshVertex, untextured.c_str(), error) ||
         !s.mesh_textured.build(kMeshVertex, textured.c_str(), error) ||
-        !s.sky.build(kSkyVertex, kSkyFragment, error) || !s.flat.build(kFlatVertex, kFlatFragment, error) ||
+        !s.sky.build(kSkyVertex, kSkyFragment, error) ||
         !s.shadow.build(kMeshVertex, kShadowFragment, error) ||
         !s.upscale.build(kUpscaleVertex, kUpscaleFragment, error) || !s.ui->init(error)) {
         error = "shader: " + error;
@@ -545,9 +534,10 @@ void GlRenderer::Impl::draw_scene(int w, int h) {
     // The quality's draw distance brings the far plane, and the fog with it, nearer.
     const float far_clip = std::max(cam->far_clip * quality.draw_distance, cam->near_clip * 2);
     float fog_start = (env ? env->fog_start : RenderSettings{}.fog_start) * far_clip;
-    // No colour clear: the sky and the flat part below the horizon paint every pixel that the
-    // opaque surfaces leave.
-    glClear(GL_DEPTH_BUFFER_BIT);
+    // Below the horizon the sky is all horizon colour (the sun has set there): the clear paints
+    // it, and only the part above is shaded.
+    glClearColor(horizon.r, horizon.g, horizon.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     Vec3 eye = cam->transform().position();
     Mat4 proj = Mat4::perspective(cam->field_of_view, static_cast<float>(w) / static_cast<float>(h),
@@ -591,39 +581,21 @@ void GlRenderer::Impl::draw_sky(int w, int h, Color top, Color horizon, Vec3 sun
     // The ray through screen point p rises where fwd.y + p.x right.y + p.y up.y > 0: the screen
     // square cut along that line.
     auto rise = [&](Vec2 p) { return fwd.y + p.x * right.y + p.y * up.y; };
-    // Both parts share the crossing points exactly, so together they cover every pixel once.
     const Vec2 corners[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-    std::array<Vec2, 6> above{}, below{};
-    std::size_t n = 0, m = 0;
+    std::array<Vec2, 6> above{};
+    std::size_t n = 0;
     for (std::size_t i = 0; i < 4; ++i) {
         Vec2 a = corners[i], b = corners[(i + 1) % 4];
         float ra = rise(a), rb = rise(b);
         if (ra > 0) above[n++] = a;
-        else
-            below[m++] = a;
-        if ((ra > 0) != (rb > 0)) above[n++] = below[m++] = a + (b - a) * (ra / (ra - rb));
+        if ((ra > 0) != (rb > 0)) above[n++] = a + (b - a) * (ra / (ra - rb));
     }
+    if (n < 3) return;
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);  // the fans wind the other way from the meshes' outward faces
-    glBindVertexArray(sky_vao);
-    glBindBuffer(GL_ARRAY_BUFFER, sky_vbo);
-    if (m >= 3) {
-        // Below the horizon the sky is all horizon colour (the sun has set there): painted flat
-        // where nothing else stands, instead of a clear of the whole screen beforehand.
-        flat.use();
-        set_color3(flat.uniform("u_color"), horizon);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m * sizeof(Vec2)), below.data(),
-                     GL_STREAM_DRAW);
-        glDrawArrays(GL_TRIANGLE_FAN, 0, static_cast<GLsizei>(m));
-        ++stats.draw_calls;
-    }
-    if (n < 3) {
-        glDepthMask(GL_TRUE);
-        return;
-    }
+    glDisable(GL_CULL_FACE);  // the fan winds the other way from the meshes' outward faces
     sky.use();
     glUniform3f(sky.uniform("u_forward"), fwd.x, fwd.y, fwd.z);
     glUniform3f(sky.uniform("u_right"), right.x, right.y, right.z);
@@ -632,6 +604,8 @@ void GlRenderer::Impl::draw_sky(int w, int h, Color top, Color horizon, Vec3 sun
     set_color3(sky.uniform("u_horizon"), horizon);
     glUniform3f(sky.uniform("u_sun_dir"), sun_dir.x, sun_dir.y, sun_dir.z);
     set_color3(sky.uniform("u_sun_color"), sun_color, sun_k);
+    glBindVertexArray(sky_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, sky_vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(n * sizeof(Vec2)), above.data(), GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLE_FAN, 0, static_cast<GLsizei>(n));
     glDepthMask(GL_TRUE);
@@ -845,7 +819,6 @@ void GlRenderer::Impl::draw_shadows(const Mat4& vp, const Frustum& frustum) {
     glDrawElementsInstanced(GL_TRIANGLES, g->index_count, GL_UNSIGNED_INT, nullptr,
                             static_cast<GLsizei>(instances.size()));
     ++stats.draw_calls;
-    stats.shadows = static_cast<int>(instances.size());
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);

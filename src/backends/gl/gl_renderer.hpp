@@ -25,7 +25,6 @@ struct RenderStats {
     int batches = 0;     // instanced draws of one mesh with one material
     int draw_calls = 0;  // every draw, sky and UI included
     int ui_quads = 0;
-    int shadows = 0;  // blob shadows drawn
     int uploads = 0;  // meshes and textures sent to the GPU, a scene being readied included
     int scene_width = 0, scene_height = 0;  // the 3D view's render size; the UI's is the screen's
 };

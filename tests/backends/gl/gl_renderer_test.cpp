@@ -313,12 +313,12 @@ TEST_F(GlRendererTest, AQualityLevelSetsHowFarWhetherShadowsAndAtWhatSizeTheView
     struct Case {
         RenderQuality::Level level;
         int culled;
-        int shadows;
+        int draw_calls;  // the boxes' batch, the sky, the shadows where drawn, the upscaling where scaled
         int scene_width;
     };
     for (const Case& c :
-         {Case{RenderQuality::Level::High, 0, 1, kW}, Case{RenderQuality::Level::Medium, 0, 1, kW},
-          Case{RenderQuality::Level::Low, 1, 0, 288}}) {
+         {Case{RenderQuality::Level::High, 0, 3, kW}, Case{RenderQuality::Level::Medium, 0, 3, kW},
+          Case{RenderQuality::Level::Low, 1, 3, 288}}) {
         RenderQuality q = RenderQuality::preset(c.level);
         q.dynamic_resolution = false;
         w.engine.set_service<RenderQuality>(&q);
@@ -326,7 +326,7 @@ TEST_F(GlRendererTest, AQualityLevelSetsHowFarWhetherShadowsAndAtWhatSizeTheView
         const RenderStats& s = renderer->stats();
         EXPECT_EQ(s.objects, 2) << static_cast<int>(c.level);
         EXPECT_EQ(s.culled, c.culled) << static_cast<int>(c.level);
-        EXPECT_EQ(s.shadows, c.shadows) << static_cast<int>(c.level);
+        EXPECT_EQ(s.draw_calls, c.draw_calls) << static_cast<int>(c.level);
         EXPECT_EQ(s.scene_width, c.scene_width) << static_cast<int>(c.level);
         EXPECT_EQ(s.scene_height, c.scene_width * kH / kW) << static_cast<int>(c.level);
         Texture shot = renderer->capture();
