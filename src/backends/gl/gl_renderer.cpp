@@ -277,6 +277,11 @@ struct GlRenderer::Impl {
     void draw_merged(std::size_t begin, std::size_t end);
     void draw_items(std::size_t begin, std::size_t end);
     void draw_shadows(const Mat4& vp, const Frustum& frustum);
+    struct ViewRays {
+        Vec3 fwd, right, up;
+    };
+    [[nodiscard]] ViewRays view_rays(int w, int h) const;
+    [[nodiscard]] bool sky_covers_screen(int w, int h) const;
     void draw_sky(int w, int h, Color top, Color horizon, Vec3 sun_dir, Color sun_color, float sun_k);
 };
 
@@ -537,7 +542,7 @@ void GlRenderer::Impl::draw_scene(int w, int h) {
     // Below the horizon the sky is all horizon colour (the sun has set there): the clear paints
     // it, and only the part above is shaded.
     glClearColor(horizon.r, horizon.g, horizon.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(sky_covers_screen(w, h) ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     Vec3 eye = cam->transform().position();
     Mat4 proj = Mat4::perspective(cam->field_of_view, static_cast<float>(w) / static_cast<float>(h),
@@ -572,12 +577,29 @@ void GlRenderer::Impl::draw_scene(int w, int h) {
     glBindVertexArray(0);
 }
 
-// After the opaque surfaces, so that the depth test keeps it off the pixels they cover.
-void GlRenderer::Impl::draw_sky(int w, int h, Color top, Color horizon, Vec3 sun_dir, Color sun_color, float sun_k) {
+// Looking up, the sky covers the whole screen and paints every pixel the surfaces leave: the
+// colour clear would only be painted over. (Below the horizon the clear is the cheapest paint
+// on a software rasteriser, cheaper than drawing the horizon colour there.)
+bool GlRenderer::Impl::sky_covers_screen(int w, int h) const {
+    ViewRays v = view_rays(w, h);
+    for (float x : {-1.0f, 1.0f})
+        for (float y : {-1.0f, 1.0f})
+            if (v.fwd.y + x * v.right.y + y * v.up.y <= 0) return false;
+    return true;
+}
+
+// The view ray through screen point p is fwd + p.x right + p.y up.
+GlRenderer::Impl::ViewRays GlRenderer::Impl::view_rays(int w, int h) const {
     const Camera& cam = *parts.camera;
     float ty = std::tan(cam.field_of_view * kDeg2Rad * 0.5f), tx = ty * static_cast<float>(w) / static_cast<float>(h);
     Quat rot = cam.transform().rotation();
-    Vec3 fwd = rot * Vec3::forward(), right = rot * Vec3::right() * tx, up = rot * Vec3::up() * ty;
+    return {rot * Vec3::forward(), rot * Vec3::right() * tx, rot * Vec3::up() * ty};
+}
+
+// After the opaque surfaces, so that the depth test keeps it off the pixels they cover.
+void GlRenderer::Impl::draw_sky(int w, int h, Color top, Color horizon, Vec3 sun_dir, Color sun_color,
+                                float sun_k) {
+    auto [fwd, right, up] = view_rays(w, h);
     // The ray through screen point p rises where fwd.y + p.x right.y + p.y up.y > 0: the screen
     // square cut along that line.
     auto rise = [&](Vec2 p) { return fwd.y + p.x * right.y + p.y * up.y; };

@@ -169,6 +169,24 @@ TEST_F(GlRendererTest, SkyRunsFromTheHorizonColourAtEyeLevelToTheTopColour) {
     expect_near(at(*img, 10, kH - 1), kSkyTop, 3);
 }
 
+TEST_F(GlRendererTest, LookingUpTheSkyAloneRepaintsEveryPixelWithoutAColourClear) {
+    camera();
+    Camera::main(w.engine)->transform().set_rotation(Quat::euler(-60, 0, 0));  // well above the horizon
+    GameObject& canvas = test::ui_canvas(w);
+    GameObject& cover = test::ui_image(w, canvas, "Cover", {0, 0}, {1920, 1080}, kPanel).game_object();
+    w.step(2);  // both buffers hold the covered frame
+    cover.set_active(false);
+    w.step(1);
+    Texture img = renderer->capture();
+    ASSERT_TRUE(img.valid());
+    for (int y = 0; y < kH; y += 4)
+        for (int x = 0; x < kW; x += 4) {
+            Rgb p = at(img, x, y);
+            ASSERT_FALSE(p.r > 200 && p.g < 60 && p.b > 200) << "a stale pixel at " << x << ", " << y;
+        }
+    expect_near(at(img, kW / 2, kH - 1), kSkyTop, 12);
+}
+
 TEST_F(GlRendererTest, PanelGroupOpacityBlendsThePanelOverWhatIsBehind) {
     camera();
     GameObject& canvas = test::ui_canvas(w);
