@@ -4,6 +4,9 @@
 
 namespace pc {
 
+// Every level draws the 3D view at the screen's size: on the software rasteriser the game is
+// measured on, stretching a smaller view over the screen costs more than the smaller view
+// saves (BM_RenderCityAtQuality). The dynamic resolution still lowers it where that pays.
 RenderQuality RenderQuality::preset(Level level) {
     switch (level) {
         case Level::Low:
@@ -11,7 +14,7 @@ RenderQuality RenderQuality::preset(Level level) {
                     .draw_distance = 0.5f,
                     .prop_density = 0.4f,
                     .shadows = false,
-                    .resolution_scale = 0.75f};
+                    .resolution_scale = 1};
         case Level::Medium:
             return {.level = level,
                     .draw_distance = 0.75f,

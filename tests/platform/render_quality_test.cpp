@@ -23,12 +23,13 @@ TEST(RenderQuality, EachLevelDrawsNoMoreThanTheOneAbove) {
     EXPECT_LT(medium.prop_density, high.prop_density);
     EXPECT_FALSE(low.shadows);
     EXPECT_TRUE(medium.shadows);
-    EXPECT_LT(low.resolution_scale, medium.resolution_scale);
-    EXPECT_GE(low.resolution_scale, DynamicResolution::kMinScale);
     // High is the game as authored: everything, at full size.
     EXPECT_EQ(high.draw_distance, 1);
     EXPECT_EQ(high.prop_density, 1);
-    EXPECT_EQ(high.resolution_scale, 1);
+    for (const RenderQuality& q : {low, medium, high}) {
+        EXPECT_EQ(q.resolution_scale, 1) << "upscaling does not pay on a software rasteriser";
+        EXPECT_TRUE(q.dynamic_resolution);
+    }
 }
 
 TEST(RenderQuality, NamesAndStoredValuesGiveTheirLevelAndAnythingElseNone) {

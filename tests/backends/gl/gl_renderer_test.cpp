@@ -328,30 +328,34 @@ TEST_F(GlRendererTest, AQualityLevelSetsHowFarWhetherShadowsAndAtWhatSizeTheView
     box({0, 1, 5}, grey, "Near");
     box({0, 1, 130}, grey, "Far");  // beyond half the far clip, inside three quarters of it
     w.spawn("Rider").add_component<BlobShadow>().transform().set_position({0, 0.5f, 3});
+    using Level = RenderQuality::Level;
     struct Case {
-        RenderQuality::Level level;
+        Level level;
+        float resolution_scale;
         int culled;
         int draw_calls;  // the boxes' batch, the sky, the shadows where drawn, the upscaling where scaled
         int scene_width;
     };
-    for (const Case& c :
-         {Case{RenderQuality::Level::High, 0, 3, kW}, Case{RenderQuality::Level::Medium, 0, 3, kW},
-          Case{RenderQuality::Level::Low, 1, 3, 288}}) {
+    for (const Case& c : {Case{Level::High, 1, 0, 3, kW}, Case{Level::Medium, 1, 0, 3, kW},
+                          Case{Level::Low, 1, 1, 2, kW}, Case{Level::Low, 0.75f, 1, 3, 288}}) {
         RenderQuality q = RenderQuality::preset(c.level);
+        q.resolution_scale = c.resolution_scale;
         q.dynamic_resolution = false;
         w.engine.set_service<RenderQuality>(&q);
         w.step(1);
         const RenderStats& s = renderer->stats();
-        EXPECT_EQ(s.objects, 2) << static_cast<int>(c.level);
-        EXPECT_EQ(s.culled, c.culled) << static_cast<int>(c.level);
-        EXPECT_EQ(s.draw_calls, c.draw_calls) << static_cast<int>(c.level);
-        EXPECT_EQ(s.scene_width, c.scene_width) << static_cast<int>(c.level);
-        EXPECT_EQ(s.scene_height, c.scene_width * kH / kW) << static_cast<int>(c.level);
+        std::string what =
+            std::to_string(static_cast<int>(c.level)) + " at " + std::to_string(c.resolution_scale);
+        EXPECT_EQ(s.objects, 2) << what;
+        EXPECT_EQ(s.culled, c.culled) << what;
+        EXPECT_EQ(s.draw_calls, c.draw_calls) << what;
+        EXPECT_EQ(s.scene_width, c.scene_width) << what;
+        EXPECT_EQ(s.scene_height, c.scene_width * kH / kW) << what;
         Texture shot = renderer->capture();
         EXPECT_EQ(shot.width, kW) << "the screen stays at its size";
         // The near box fills the middle of the view at every size.
         Rgb mid = at(shot, kW / 2, kH / 2 - 10);
-        EXPECT_NEAR(mid.r, mid.b, 6) << "grey, not sky";
+        EXPECT_NEAR(mid.r, mid.b, 6) << "grey, not sky; " << what;
         w.engine.set_service<RenderQuality>(nullptr);
     }
 }
