@@ -142,6 +142,12 @@ def main():
             note=f"p50 {frames['p50']:.2f}, {frames['frames']} frames")
         row(f"riding frame max after the first second, {mode}", frames["max"], "ms", 33)
 
+    # Started straight in the gameplay scene there is no loading screen to hide its build
+    # and its first draw behind: the frame a player would feel as a hitch.
+    log, _, _, _ = r.game_run("frames 30\n", ["--scene", "03_GameplayScene"] + NO_ADS)
+    _, _, direct = first_frame(log, "03_GameplayScene")
+    row("gameplay scene started directly: its first frame, windowed", direct, "ms", 33)
+
     quality = ["--quality", "low"] if r.has_quality else []
     log, _, _, _ = r.game_run(RIDE_SCRIPT.format(ride=ride), quality + NO_ADS, cpus=one_core)
     frames = settled(log, "03_GameplayScene")
