@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the project needs, builds it and runs every test: once in a normal build with
 # warnings as errors, once under AddressSanitizer and UndefinedBehaviorSanitizer, once under
-# ThreadSanitizer; then fuzzes
+# ThreadSanitizer; runs a short performance smoke; then fuzzes
 # the slot-list processing for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,6 +25,8 @@ echo "== the shipped content passes its checks =="
 build/pellacourt --check-assets assets
 echo "== the window under a virtual X display: mouse, keys and a gamepad =="
 BUILD_DIR=build scripts/try-under-xvfb.sh
+echo "== performance smoke: fails only where a figure is far past its budget =="
+scripts/perf.sh --smoke
 echo "== build and test under ASan + UBSan =="
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DPELLACOURT_SANITIZE=address,undefined -DPELLACOURT_BENCH=OFF

@@ -3,7 +3,9 @@
 #include "app/data_dir.hpp"
 #include "app/object_listing.hpp"
 #include "app/options.hpp"
+#include "app/quality_setting.hpp"
 #include "app/scenario_runner.hpp"
+#include "app/scene_timings.hpp"
 #include "backends/audio_backend.hpp"
 #include "backends/bullet/bullet_physics.hpp"
 #include "backends/curl/curl_web.hpp"
@@ -17,6 +19,7 @@
 #include "backends/simulated_store/simulated_store.hpp"
 #include "backends/sqlite/sqlite_prefs.hpp"
 #include "content/content_data.hpp"
+#include "content/game_audio.hpp"
 #include "content/scenes.hpp"
 #include "crosspromo/jar_loader.hpp"
 #include "platform/app_events.hpp"
@@ -37,6 +40,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <sstream>
 #include <thread>
 
@@ -91,7 +96,9 @@ public:
           audio_(engine_, opt.headless || opt.offscreen),
           ads_(engine_, SimulatedAdSettings::parse(opt.ads)),
           store_(engine_, SimulatedStoreSettings::parse(opt.store)),
-          headless_screen_{opt.width, opt.height} {
+          headless_screen_{opt.width, opt.height},
+          // A script's frames are a fixed step: its pictures stay the same from run to run.
+          quality_(engine_, RenderQuality::parse(opt.quality), opt.script.empty()) {
         engine_.set_prefs(*prefs_);
         engine_.set_service<Screen>(&headless_screen_);
         engine_.set_service<UiEventSystem>(&ui_);
@@ -181,6 +188,7 @@ private:
     Screen headless_screen_;
     ControlBindings controls_;
     UiEventSystem ui_;
+    QualitySetting quality_;
     std::unique_ptr<Display> display_;
     bool audio_was_paused_ = false;
 };
@@ -212,7 +220,7 @@ int check_assets(const std::string& folder) {
 
 // Runs frames as the clock goes until a quit is asked for: paced by vsync in a window, by
 // sleeping to the frame rate otherwise.
-void run_live(Game& game, int fps, bool paced_by_display, FrameStats& stats) {
+void run_live(Game& game, int fps, bool paced_by_display, const std::function<void(double)>& measured) {
     const auto step =
         std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(1.0 / fps));
     auto last = SteadyClock::now();
@@ -222,7 +230,7 @@ void run_live(Game& game, int fps, bool paced_by_display, FrameStats& stats) {
         double dt = std::chrono::duration<double>(now - last).count();
         last = now;
         game.engine().frame(dt);
-        stats.add(seconds_since(now));
+        measured(seconds_since(now));
         if (paced_by_display) continue;
         next += step;
         if (next < now) next = now;
@@ -251,6 +259,7 @@ void add_shot_command(ScenarioRunner& runner, GlRenderer* renderer) {
 }  // namespace
 
 int run_application(int argc, char** argv) {
+    const auto started = SteadyClock::now();
     ParsedOptions parsed = parse_options(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.error.empty()) {
         fmt::print(stderr, "pellacourt: {}\n\n{}", parsed.error, usage_text());
@@ -296,6 +305,9 @@ int run_application(int argc, char** argv) {
         opt.headless = true;
     }
     const std::string unsaved = prefs->unsaved_reason();
+    // The game's sounds are synthesised on a worker while the window and its context open;
+    // the sound manager, created after them, waits for them only if they are not done yet.
+    auto sounds = std::async(std::launch::async, [] { (void)game_audio(); });
     Game game(opt, std::move(prefs), data_dir);
     Engine& engine = game.engine();
     if (!opt.headless) {
@@ -322,6 +334,15 @@ int run_application(int argc, char** argv) {
     engine.scenes().load(first);
 
     FrameStats stats;
+    SceneTimings timings(started);
+    auto measured = [&](double seconds) {
+        stats.add(seconds);
+        if (!opt.scene_timings) return;
+        if (std::string line =
+                timings.frame(engine.active_scene().name(), seconds, engine.scenes().loading());
+            !line.empty())
+            log_info("{}", line);
+    };
     int code = 0;
     if (script) {
         const double dt = 1.0 / opt.fps;
@@ -330,20 +351,22 @@ int run_application(int argc, char** argv) {
             [&] {
                 auto start = SteadyClock::now();
                 engine.frame(dt);
-                stats.add(seconds_since(start));
+                measured(seconds_since(start));
             },
             &*log);
         add_shot_command(runner, game.renderer());
         runner.stop_when([] { return g_signal != 0; });
         code = runner.run(*script);
     } else {
-        run_live(game, opt.fps, game.renderer() && !opt.offscreen, stats);
+        run_live(game, opt.fps, game.renderer() && !opt.offscreen, measured);
     }
     if (!opt.screenshot.empty() && !game.renderer()->write_png(opt.screenshot)) {
         fmt::print(stderr, "pellacourt: could not write {}\n", opt.screenshot);
         code = code ? code : 1;
     }
     if (opt.frame_stats) fmt::print("{}\n", stats.summary());
+    if (opt.scene_timings)
+        for (const std::string& line : timings.summary()) log_info("{}", line);
     if (const int signal = g_signal) {
         log_info("stopping on signal {}; the profile is closed on the way out", signal);
         code = 128 + signal;

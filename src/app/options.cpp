@@ -1,5 +1,7 @@
 #include "app/options.hpp"
 
+#include "platform/render_quality.hpp"
+
 #include <charconv>
 
 namespace pc {
@@ -45,6 +47,8 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
             o.trace = true;
         else if (a == "--frame-stats")
             o.frame_stats = true;
+        else if (a == "--scene-timings")
+            o.scene_timings = true;
         else if (a == "--help" || a == "-h")
             o.help = true;
         else if (a == "--data-dir") {
@@ -67,6 +71,12 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
             o.check_assets = true;
             // The folder is optional: the next word is it unless it is another option.
             if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.assets = args[++i];
+        } else if (a == "--quality") {
+            if (!value(o.quality)) return r;
+            if (!RenderQuality::parse(o.quality)) {
+                r.error = "--quality takes low, medium or high";
+                return r;
+            }
         } else if (a == "--fps") {
             if (!value(v)) return r;
             if (!parse_int(v, o.fps, 1, 1000)) {
@@ -107,8 +117,11 @@ const char* usage_text() {
   --script FILE         run a scenario script, then exit
   --screenshot FILE     write a PNG of the last frame at exit
   --frame-stats         print frame-time percentiles at exit
+  --scene-timings       log when each scene first shows and what the switch cost
   --trace               write the managers' diagnostic trace to the log
   --list-objects SCENE  print every named object of SCENE and exit
+  --quality LEVEL       low, medium or high: draw distance, props, shadows, resolution
+                        (default: the stored setting, else high)
   --ads SETTINGS        simulated ad networks, e.g. latency=1,fill=0.5,offline=1,enabled=0
   --store SETTINGS      simulated in-app store, e.g. latency=1,fail=1,enabled=0
   --assets DIR          read the game's content (bikes, missions, city...) from DIR

@@ -13,6 +13,7 @@ struct Options {
     bool trace = false;
     bool help = false;
     bool frame_stats = false;
+    bool scene_timings = false;
     int width = 1280;
     int height = 720;
     int fps = 60;
@@ -22,6 +23,7 @@ struct Options {
     std::string script;
     std::string screenshot;
     std::string list_objects;
+    std::string quality;        // empty: the stored preference; else low, medium or high
     std::string ads;            // settings of the simulated ad networks, e.g. "latency=0.5,fill=0.8"
     std::string store;          // settings of the simulated store, e.g. "fail=1" or "enabled=0"
     std::string assets;         // the content folder; empty: the one shipped with the game

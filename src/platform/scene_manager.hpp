@@ -46,6 +46,12 @@ public:
     // Runs every slice of a registered scene into `into` (which is not made live).
     void build(int index, Scene& into) const;
 
+    // A load has been asked for and has not switched yet.
+    [[nodiscard]] bool loading() const { return direct_ || async_; }
+    // The scene an asynchronous load has wholly built and will switch to, not live yet: what
+    // it needs can be made ready while the loading screen still shows. Null otherwise.
+    [[nodiscard]] const Scene* built_scene() const;
+
 private:
     friend class Engine;
 

@@ -74,7 +74,8 @@ std::unique_ptr<FontAtlas> FontAtlas::load(const std::string& path) {
     d.descent = static_cast<float>(descent) * scale;
     d.line_gap = static_cast<float>(gap) * scale;
 
-    std::vector<unsigned char> alpha(static_cast<std::size_t>(kAtlasSize) * kAtlasSize);
+    std::vector<unsigned char>& alpha = f->coverage_;
+    alpha.resize(static_cast<std::size_t>(kAtlasSize) * kAtlasSize);
     stbtt_pack_context pack;
     if (!stbtt_PackBegin(&pack, alpha.data(), kAtlasSize, kAtlasSize, 0, 1, nullptr)) {
         log_error("renderer: cannot pack the font {}", path);
@@ -89,18 +90,12 @@ std::unique_ptr<FontAtlas> FontAtlas::load(const std::string& path) {
     int packed = stbtt_PackFontRanges(&pack, d.file.data(), 0, ranges, 4);
     stbtt_PackEnd(&pack);
     if (!packed) log_warning("renderer: some glyphs of {} did not fit the atlas", path);
-
-    auto tex = std::make_shared<Texture>();
-    tex->width = tex->height = kAtlasSize;
-    tex->rgba.resize(alpha.size() * 4);
-    for (std::size_t i = 0; i < alpha.size(); ++i) {
-        tex->rgba[i * 4 + 0] = tex->rgba[i * 4 + 1] = tex->rgba[i * 4 + 2] = 255;
-        tex->rgba[i * 4 + 3] = alpha[i];
-    }
-    tex->version = 1;
-    f->atlas_ = std::move(tex);
+    // Laying out needs only the packed glyphs' metrics, not the font file.
+    d.file = {};
     return f;
 }
+
+int FontAtlas::atlas_size() { return kAtlasSize; }
 
 int FontAtlas::glyph(char32_t c) const {
     if (c >= kAsciiFirst && c < kAsciiFirst + kAsciiCount) return static_cast<int>(c) - kAsciiFirst;

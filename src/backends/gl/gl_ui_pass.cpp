@@ -49,13 +49,15 @@ Color faded(Color c, float alpha) { return {c.r, c.g, c.b, c.a * alpha}; }
 
 }  // namespace
 
-GlUiPass::GlUiPass(GlResources& resources, std::unique_ptr<FontAtlas> font)
-    : resources_(resources), font_(std::move(font)) {}
+GlUiPass::GlUiPass(GlResources& resources, const std::string& font_path)
+    : resources_(resources),
+      baking_(std::async(std::launch::async, [font_path] { return FontAtlas::load(font_path); })) {}
 
 GlUiPass::~GlUiPass() {
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
     if (white_) glDeleteTextures(1, &white_);
+    if (font_texture_) glDeleteTextures(1, &font_texture_);
     if (sampler_) glDeleteSamplers(1, &sampler_);
 }
 
@@ -89,6 +91,25 @@ bool GlUiPass::init(std::string& error) {
     glSamplerParameteri(sampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glSamplerParameteri(sampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     return true;
+}
+
+// The atlas goes up as one coverage byte a pixel, read as white with that alpha, and without
+// mipmaps, which the UI's sampler never reads; the baked bytes are freed once uploaded.
+const FontAtlas* GlUiPass::font() {
+    if (!baking_.valid()) return font_.get();
+    font_ = baking_.get();
+    if (!font_) return nullptr;
+    std::vector<unsigned char> coverage = font_->take_coverage();
+    const int size = FontAtlas::atlas_size();
+    glGenTextures(1, &font_texture_);
+    glBindTexture(GL_TEXTURE_2D, font_texture_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, size, size, 0, GL_RED, GL_UNSIGNED_BYTE, coverage.data());
+    const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    return font_.get();
 }
 
 void GlUiPass::set_texture(GLuint texture) {
@@ -211,14 +232,14 @@ int GlUiPass::draw(const Engine& engine, int width, int height, const UiEventSys
             quad(n.rect, 0, 1, 1, 0, faded(mul(raw->color, tint), n.alpha));
         }
         if (auto* s = o.get_component<Slider>(); s && s->is_active_and_enabled()) slider(n, tint);
-        if (auto* txt = o.get_component<Text>();
-            txt && txt->is_active_and_enabled() && font_ && !txt->text.empty()) {
+        if (auto* txt = o.get_component<Text>(); txt && txt->is_active_and_enabled() && !txt->text.empty()) {
+            const FontAtlas* f = font();
+            if (!f) continue;
             glyphs_.clear();
             float size = txt->font_size * n.scale;
-            if (txt->best_fit)
-                size = font_->fitting_size(txt->text, n.rect, size, txt->min_font_size * n.scale);
-            font_->layout(txt->text, n.rect, size, txt->alignment, glyphs_);
-            set_texture(resources_.texture(font_->texture()));
+            if (txt->best_fit) size = f->fitting_size(txt->text, n.rect, size, txt->min_font_size * n.scale);
+            f->layout(txt->text, n.rect, size, txt->alignment, glyphs_);
+            set_texture(font_texture_);
             Color c = faded(txt->color, n.alpha);
             for (const auto& q : glyphs_)
                 quad({q.x0, q.y0, q.x1 - q.x0, q.y1 - q.y0}, q.u0, q.v0, q.u1, q.v1, c);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backends/mix/audio_pacer.hpp"
 #include "backends/mix/software_mixer.hpp"
 #include "platform/audio/audio.hpp"
 
@@ -35,6 +36,7 @@ private:
     static void callback(void* self, std::uint8_t* stream, int length);
 
     std::unique_ptr<SoftwareMixer> mixer_;
+    std::unique_ptr<AudioPacer> pacer_;
     std::uint32_t device_ = 0;
     std::string driver_;
 };
