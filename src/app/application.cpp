@@ -227,6 +227,10 @@ int run_application(int argc, char** argv) {
         fmt::print("{}", usage_text());
         return 0;
     }
+    if (opt.version) {
+        fmt::print("pellacourt {}\n", PELLACOURT_VERSION);
+        return 0;
+    }
     set_trace_enabled(opt.trace);
     if (!opt.list_objects.empty()) return list_scene_objects(opt.list_objects);
 

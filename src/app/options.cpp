@@ -41,6 +41,7 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
         else if (a == "--trace") o.trace = true;
         else if (a == "--frame-stats") o.frame_stats = true;
         else if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--version") o.version = true;
         else if (a == "--data-dir") { if (!value(o.data_dir)) return r; }
         else if (a == "--scene") { if (!value(o.scene)) return r; }
         else if (a == "--script") { if (!value(o.script)) return r; }
@@ -90,6 +91,7 @@ const char* usage_text() {
   --trace               write the managers' diagnostic trace to the log
   --list-objects SCENE  print every named object of SCENE and exit
   --ads SETTINGS        simulated ad networks, e.g. latency=1,fill=0.5,offline=1,enabled=0
+  --version             print the version and exit
   --help                this text
 )";
 }

@@ -12,6 +12,7 @@ struct Options {
     bool fullscreen = false;
     bool trace = false;
     bool help = false;
+    bool version = false;
     bool frame_stats = false;
     int width = 1280;
     int height = 720;

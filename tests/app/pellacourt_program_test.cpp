@@ -158,10 +158,13 @@ TEST_F(ProgramTest, ListsTheNamedObjectsOfAScene) {
     EXPECT_EQ(bad.exit_code, 2);
 }
 
-TEST_F(ProgramTest, HelpAndBadOptions) {
+TEST_F(ProgramTest, HelpVersionAndBadOptions) {
     auto help = test::run_program({PELLACOURT_BINARY, "--help"});
     EXPECT_EQ(help.exit_code, 0);
     EXPECT_NE(help.out.find("--script FILE"), std::string::npos);
+    auto version = test::run_program({PELLACOURT_BINARY, "--version"});
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_EQ(version.out, std::string("pellacourt ") + PELLACOURT_VERSION + "\n");
     auto bad = test::run_program({PELLACOURT_BINARY, "--frobnicate"});
     EXPECT_EQ(bad.exit_code, 2);
     EXPECT_NE(bad.err.find("unknown option --frobnicate"), std::string::npos);

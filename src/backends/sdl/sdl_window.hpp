@@ -13,7 +13,7 @@ union SDL_Event;
 namespace pc {
 
 struct WindowOptions {
-    std::string title = "Pellacourt";
+    std::string title = "Pellacourt " PELLACOURT_VERSION;
     int width = 1280;
     int height = 720;
     bool fullscreen = false;
