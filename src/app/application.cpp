@@ -116,6 +116,9 @@ public:
         engine_.set_service<AppEvents>(&d->window->events());
         engine_.set_service<Screenshot>(d->renderer.get());
         engine_.add_system(*d->input);
+        // The player's remapped controls, reachable by the settings that change them.
+        d->controls.load(*prefs_);
+        engine_.set_service<ControlBindings>(&d->controls);
         engine_.add_system(d->controls);
         engine_.add_system(d->ui);
         engine_.add_system(*d->renderer);
