@@ -286,6 +286,11 @@ void read_missions(const json& doc, FileReader& r, GameContent& c) {
                 MissionObject obj;
                 obj.name = r.text(o, op, "name");
                 r.unique(object_names, obj.name, op + ".name");
+                // Scripts and tests find a mission's objects by its number in the name.
+                if (const std::string prefix = fmt::format("Mission{}", i);
+                    !obj.name.empty() && obj.name.rfind(prefix, 0) != 0)
+                    r.fail(op + ".name", fmt::format("expected a name starting \"{}\", found \"{}\"", prefix,
+                                                     obj.name));
                 obj.role = r.text(o, op, "role");
                 if (!obj.role.empty() &&
                     std::none_of(rules.begin(), rules.end(),
