@@ -289,8 +289,8 @@ void read_missions(const json& doc, FileReader& r, GameContent& c) {
                 // Scripts and tests find a mission's objects by its number in the name.
                 if (const std::string prefix = fmt::format("Mission{}", i);
                     !obj.name.empty() && obj.name.rfind(prefix, 0) != 0)
-                    r.fail(op + ".name", fmt::format("expected a name starting \"{}\", found \"{}\"", prefix,
-                                                     obj.name));
+                    r.fail(op + ".name",
+                           fmt::format("expected a name starting \"{}\", found \"{}\"", prefix, obj.name));
                 obj.role = r.text(o, op, "role");
                 if (!obj.role.empty() &&
                     std::none_of(rules.begin(), rules.end(),
