@@ -3,6 +3,7 @@
 #include "backends/sqlite/sqlite_prefs.hpp"
 #include "content/game_audio.hpp"
 #include "content/scenes.hpp"
+#include "core/scene_names.hpp"
 #include "core/user_profile_manager.hpp"
 #include "gameplay/gameplay_manager.hpp"
 #include "gameplay/vehicle_gameplay_handler.hpp"
@@ -38,7 +39,7 @@ void BM_GameplayFrame(benchmark::State& state) {
         engine.create("UserProfileManager").add_component<UserProfileManager>();
         create_sound_manager(engine);
         register_scenes(engine.scenes());
-        engine.scenes().load(kGameplayScene);
+        engine.scenes().load(scene_names::kGameplay);
         engine.frame(1.0 / 60);
 
         MissionManager& mm = *MissionManager::Instance;

@@ -21,6 +21,8 @@ run_suite() {
 
 echo "== build and test =="
 run_suite build -DCMAKE_BUILD_TYPE=Debug
+echo "== the shipped content passes its checks =="
+build/pellacourt --check-assets assets
 echo "== the window under a virtual X display: mouse, keys and a gamepad =="
 BUILD_DIR=build scripts/try-under-xvfb.sh
 echo "== build and test under ASan + UBSan =="

@@ -15,6 +15,7 @@
 #include "backends/sdl/sdl_window.hpp"
 #include "backends/simulated_ads/simulated_ads.hpp"
 #include "backends/sqlite/sqlite_prefs.hpp"
+#include "content/content_data.hpp"
 #include "content/scenes.hpp"
 #include "platform/app_events.hpp"
 #include "platform/audio_pause.hpp"
@@ -180,6 +181,16 @@ int list_scene_objects(const std::string& name) {
     return 0;
 }
 
+int check_assets(const std::string& folder) {
+    const GameContent c =
+        load_content(folder.empty() ? default_content_folder() : std::filesystem::path(folder));
+    for (const std::string& e : c.errors) fmt::print(stderr, "{}\n", e);
+    fmt::print("{}: {} bikes, {} missions, {} reward days, {} shop items, {} buildings; {} faults\n",
+               c.folder.string(), c.bikes.size(), c.missions.size(), c.reward_days.size(), c.shop.size(),
+               c.city.buildings.size(), c.errors.size());
+    return c.complete() ? 0 : 1;
+}
+
 // Runs frames as the clock goes until a quit is asked for: paced by vsync in a window, by
 // sleeping to the frame rate otherwise.
 void run_live(Game& game, int fps, bool paced_by_display, FrameStats& stats) {
@@ -235,6 +246,8 @@ int run_application(int argc, char** argv) {
         return 0;
     }
     set_trace_enabled(opt.trace);
+    if (opt.check_assets) return check_assets(opt.assets);
+    if (!opt.assets.empty()) set_game_content(load_content(opt.assets));
     if (!opt.list_objects.empty()) return list_scene_objects(opt.list_objects);
 
     std::optional<ParsedScript> script;

@@ -48,6 +48,12 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
         else if (a == "--screenshot") { if (!value(o.screenshot)) return r; }
         else if (a == "--list-objects") { if (!value(o.list_objects)) return r; }
         else if (a == "--ads") { if (!value(o.ads)) return r; }
+        else if (a == "--assets") { if (!value(o.assets)) return r; }
+        else if (a == "--check-assets") {
+            o.check_assets = true;
+            // The folder is optional: the next word is it unless it is another option.
+            if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.assets = args[++i];
+        }
         else if (a == "--fps") {
             if (!value(v)) return r;
             if (!parse_int(v, o.fps, 1, 1000)) {
@@ -91,6 +97,8 @@ const char* usage_text() {
   --trace               write the managers' diagnostic trace to the log
   --list-objects SCENE  print every named object of SCENE and exit
   --ads SETTINGS        simulated ad networks, e.g. latency=1,fill=0.5,offline=1,enabled=0
+  --assets DIR          read the game's content (bikes, missions, city...) from DIR
+  --check-assets [DIR]  check the content folder (default: the shipped one), report, exit 0 or 1
   --version             print the version and exit
   --help                this text
 )";

@@ -17,13 +17,15 @@ struct Options {
     int width = 1280;
     int height = 720;
     int fps = 60;
-    int max_fps = 0;  // windowed frame cap beyond vsync; 0: none
+    int max_fps = 0;       // windowed frame cap beyond vsync; 0: none
     std::string data_dir;  // empty: the platform's default
     std::string scene;     // empty: start at the consent scene
     std::string script;
     std::string screenshot;
     std::string list_objects;
-    std::string ads;  // settings of the simulated ad networks, e.g. "latency=0.5,fill=0.8"
+    std::string ads;            // settings of the simulated ad networks, e.g. "latency=0.5,fill=0.8"
+    std::string assets;         // the content folder; empty: the one shipped with the game
+    bool check_assets = false;  // check the content folder, report and exit
 };
 
 struct ParsedOptions {

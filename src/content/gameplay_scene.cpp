@@ -1,5 +1,6 @@
 #include "content/scenes.hpp"
 
+#include "content/content_data.hpp"
 #include "content/models.hpp"
 #include "content/ui_builder.hpp"
 
@@ -19,9 +20,9 @@
 #include "missions/speed_trap_handler.hpp"
 #include "missions/target_distance_handler.hpp"
 #include "platform/camera.hpp"
-#include "platform/material.hpp"
 #include "platform/collider.hpp"
 #include "platform/game_object.hpp"
+#include "platform/material.hpp"
 #include "platform/navigation/navigation_overlay.hpp"
 #include "platform/rigidbody.hpp"
 #include "platform/scene.hpp"
@@ -35,9 +36,13 @@
 #include "platform/vehicles/car_controller.hpp"
 #include "platform/vehicles/follow_camera.hpp"
 #include "platform/vehicles/motorbike_controller.hpp"
+#include "world/disable_after.hpp"
+#include "world/disable_if_far_away.hpp"
+#include "world/item_activator.hpp"
+#include "world/look_at_target.hpp"
+#include "world/rotate_heli_wings.hpp"
 
-#include <array>
-#include <functional>
+#include <cmath>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -45,29 +50,19 @@
 namespace pc {
 namespace {
 
-// The garage's bikes, in garage order: how each rides.
-struct BikeData {
-    const char* name;
-    float mass, acceleration, top_speed, handling;
-};
-constexpr std::array<BikeData, 5> kBikes{{{"Scooter", 180, 6, 30, 1.1f},
-                                          {"Street", 200, 7, 35, 1.0f},
-                                          {"Roadster", 215, 8, 38, 1.0f},
-                                          {"Sport", 205, 9, 42, 0.95f},
-                                          {"Superbike", 200, 10, 45, 0.9f}}};
-
 // How long a popup or the fade stays up before the scene hides it again. A mission's popup
 // outlasts the 2 s until its result panel, so fuel never burns in between.
-constexpr double kPopupTime = 2.2;
-constexpr double kFadeTime = 1.0;
-constexpr double kNoticeTime = 1.5;
+constexpr float kPopupTime = 2.2f;
+constexpr float kFadeTime = 1.0f;
+constexpr float kNoticeTime = 1.5f;
 // The offer panel comes up once the mission's camera sequence has settled.
 constexpr double kOfferPanelAt = 0.6;
+// Street props farther than this from the player are switched off.
+constexpr int kPropDistance = 120;
+// A checkpoint's gate is tall enough to be seen over traffic from 150 m.
+constexpr float kGateHeight = 14;
 
-// City blocks between the roads on x, z = 0 and ±100.
-constexpr std::array<float, 4> kBlockCentres{-140, -60, 60, 140};
-
-using ui::button;
+using ui::control;
 using ui::element;
 using ui::image;
 using ui::label;
@@ -80,13 +75,9 @@ GameObject& panel(Scene& s, GameObject& parent, std::string name, Color color, b
     return g;
 }
 
-// Shown by the game, hidden again by its own short sequence.
-void hide_after(GameObject& g, double seconds) {
-    auto& t = g.add_component<TimelinePlayer>();
-    Ref<GameObject> self = g;
-    t.add_cue(seconds, "hide", [self] {
-        if (self) self->set_active(false);
-    });
+// Shown by the game, hidden again after `seconds` of game time.
+void hide_after(GameObject& g, float seconds) {
+    g.add_component<DisableAfter>().DisableAfterSeconds = seconds;
 }
 
 GameObject& solid(Scene& s, GameObject& parent, std::string name, Vec3 centre, Vec3 size,
@@ -100,9 +91,10 @@ GameObject& solid(Scene& s, GameObject& parent, std::string name, Vec3 centre, V
 
 // A trigger volume; a glowing pad on the ground shows where it is, unless it is hidden.
 GameObject& trigger(Scene& s, GameObject& parent, std::string name, Vec3 centre, Vec3 size, bool on = true,
-                    bool shown = true) {
+                    bool shown = true, float yaw = 0) {
     GameObject& g = s.create(std::move(name), &parent);
     g.transform().set_position(centre);
+    g.transform().set_rotation(Quat::euler(0, yaw, 0));
     auto& box = g.add_component<BoxCollider>();
     box.size = size;
     box.set_trigger(true);
@@ -111,50 +103,74 @@ GameObject& trigger(Scene& s, GameObject& parent, std::string name, Vec3 centre,
     return g;
 }
 
+// A gate over a trigger: two glowing posts and a bar, across the way it is ridden through.
+void add_gate(Scene& s, GameObject& g, Vec3 size, float ground_y) {
+    const float mid = kGateHeight / 2 - ground_y;
+    for (float side : {-1.0f, 1.0f})
+        add_visual(s, g, {side * size.x / 2, mid, 0}, {1.5f, kGateHeight, 1.5f}, palette().marker, true);
+    add_visual(s, g, {0, kGateHeight - ground_y, 0}, {size.x, 1.2f, 1.2f}, palette().marker);
+}
+
 GameObject& marker(Scene& s, GameObject& parent, std::string name, Vec3 at) {
     GameObject& g = s.create(std::move(name), &parent);
     g.transform().set_position(at);
     return g;
 }
 
-void build_city(Scene& s, GameObject& env) {
+// Returns the activator of the street props, which needs the camera made later.
+ItemActivator& build_city(Scene& s, GameObject& env, const CityContent& city) {
     const Palette& look = palette();
-    solid(s, env, "Ground", {0, -0.5f, 0}, {640, 1, 640}, look.ground);
-    int n = 0;
-    for (float x : kBlockCentres)
-        for (float z : kBlockCentres) {
-            const float height = 12.0f + static_cast<float>((n * 7) % 5) * 9.0f;
-            solid(s, env, "Building" + std::to_string(n), {x, height / 2, z}, {40, height, 40},
-                  look.buildings[static_cast<std::size_t>(n) % look.buildings.size()]);
-            ++n;
-        }
-    for (auto [name, centre, size] : {std::tuple{"WallNorth", Vec3{0, 5, 320}, Vec3{640, 10, 1}},
-                                      std::tuple{"WallSouth", Vec3{0, 5, -320}, Vec3{640, 10, 1}},
-                                      std::tuple{"WallEast", Vec3{320, 5, 0}, Vec3{1, 10, 640}},
-                                      std::tuple{"WallWest", Vec3{-320, 5, 0}, Vec3{1, 10, 640}}})
+    const float w = city.half_extent.x * 2;
+    const float half = city.half_extent.x;
+    solid(s, env, "Ground", {0, -0.5f, 0}, {w, 1, w}, look.ground);
+    for (std::size_t n = 0; n < city.buildings.size(); ++n)
+        solid(s, env, "Building" + std::to_string(n), city.buildings[n].centre, city.buildings[n].size,
+              look.buildings[n % look.buildings.size()]);
+    for (auto [name, centre, size] : {std::tuple{"WallNorth", Vec3{0, 5, half}, Vec3{w, 10, 1}},
+                                      std::tuple{"WallSouth", Vec3{0, 5, -half}, Vec3{w, 10, 1}},
+                                      std::tuple{"WallEast", Vec3{half, 5, 0}, Vec3{1, 10, w}},
+                                      std::tuple{"WallWest", Vec3{-half, 5, 0}, Vec3{1, 10, w}}})
         solid(s, env, name, centre, size, look.wall);
     GameObject& reset = trigger(s, env, "ResetBikeOnFalling", {0, -40, 0}, {2000, 4, 2000}, true, false);
     reset.add_component<ResetBikeOnFalling>();
+
+    // Street props are only worth drawing near the player: the activator switches them by
+    // distance, one per step.
+    GameObject& activator_obj = s.create("ItemActivator", &env);
+    auto& activator = activator_obj.add_component<ItemActivator>();
+    activator.distanceFromPlayer = kPropDistance;
+    for (const auto& prop : city.props) {
+        GameObject& g = s.create(prop.name, &env);
+        g.transform().set_position(prop.position + Vec3{0, 0.5f, 0});
+        add_visual(s, g, {}, {0.6f, 1, 0.6f}, look.marker, true);
+        auto& far = g.add_component<DisableIfFarAway>();
+        far.itemActivatorObject = activator_obj;
+        far.activationScript = activator;
+    }
+
+    GameObject& heli = s.create("Helicopter", &env);
+    heli.transform().set_position(city.helicopter);
+    add_visual(s, heli, {}, {2.4f, 2.2f, 6}, look.car);
+    GameObject& rotor = s.create("HeliWings", &heli);
+    rotor.transform().set_local_position({0, 1.4f, 0});
+    add_visual(s, rotor, {}, {11, 0.15f, 0.5f}, look.wheel);
+    rotor.add_component<RotateHeliWings>().Speed = 720;
+    return activator;
 }
 
-void build_bikes(Scene& s, VehicleGameplayHandler& vehicles) {
-    for (std::size_t i = 0; i < kBikes.size(); ++i) {
-        const BikeData& data = kBikes[i];
+void build_bikes(Scene& s, VehicleGameplayHandler& vehicles, const std::vector<BikeContent>& bikes) {
+    for (std::size_t i = 0; i < bikes.size(); ++i) {
+        const BikeContent& data = bikes[i];
         GameObject& bike = s.create("Vehicle" + std::to_string(i));
         bike.set_tag("Player");
         bike.transform().set_position({0, 0.8f, -30});
         auto& rb = bike.add_component<Rigidbody>();
         rb.collision_detection = CollisionDetection::Continuous;
         bike.add_component<BoxCollider>().size = {0.6f, 1.0f, 2.0f};
-        auto& controller = bike.add_component<MotorbikeController>();
-        controller.tuning.name = data.name;
-        controller.tuning.mass = data.mass;
-        controller.tuning.acceleration = data.acceleration;
-        controller.tuning.top_speed = data.top_speed;
-        controller.tuning.handling = data.handling;
+        bike.add_component<MotorbikeController>().tuning = data.tuning;
         GameObject& rider = s.create("Rider" + std::to_string(i), &bike);
         rider.transform().set_local_position({0, 1.1f, -0.2f});
-        add_bike_model(s, bike, &rider, i);
+        add_bike_model(s, bike, &rider, data.colour);
         bike.set_active(false);
         vehicles.Vehicles.push_back({bike, rider});
     }
@@ -162,7 +178,7 @@ void build_bikes(Scene& s, VehicleGameplayHandler& vehicles) {
 
 // An AI car waiting at its start marker; the mission switches it on.
 GameObject& ai_car(Scene& s, GameObject& parent, std::string name, const std::vector<Ref<GameObject>>& path,
-                   int first_waypoint) {
+                   int first_waypoint, bool loop) {
     GameObject& car = s.create(std::move(name), &parent);
     car.add_component<Rigidbody>().collision_detection = CollisionDetection::Continuous;
     car.add_component<BoxCollider>().size = {1.8f, 1.4f, 4.2f};
@@ -170,7 +186,7 @@ GameObject& ai_car(Scene& s, GameObject& parent, std::string name, const std::ve
     auto& controller = car.add_component<CarController>();
     auto& driver = car.add_component<AiDriver>();
     driver.waypoints = path;
-    driver.loop = false;
+    driver.loop = loop;
     auto& handler = car.add_component<AIVehicleCarHandler>();
     handler.StartWayPoint = first_waypoint;
     handler.carController = controller;
@@ -179,9 +195,10 @@ GameObject& ai_car(Scene& s, GameObject& parent, std::string name, const std::ve
 
 struct Hud {
     Ref<Text> short_description, timer, cash_won;
-    Ref<GameObject> info_panel, too_slow;
+    Ref<GameObject> info_panel, too_slow, camera;
 };
 
+// Builds each mission of the content, by its kind, under one parent for all missions' objects.
 struct MissionBuilder {
     Scene& s;
     GameObject& objects;  // parent of every mission's objects
@@ -190,8 +207,7 @@ struct MissionBuilder {
     const Hud& hud;
 
     // The common part: the objective root, the preview marker and the offer sequence.
-    MissionManager::MissionInfo& add(std::string title, std::string short_text, std::string description,
-                                     int win, float seconds, GameObject*& root) {
+    MissionManager::MissionInfo& add(const MissionContent& data, GameObject*& root) {
         const int index = static_cast<int>(manager.Missions.size());
         const std::string tag = "Mission" + std::to_string(index);
         root = &s.create(tag + "Objects", &objects);
@@ -207,12 +223,12 @@ struct MissionBuilder {
         });
         MissionManager::MissionInfo m;
         m.MissionNumber = index + 1;
-        m.MissionTitle = std::move(title);
-        m.MissionShortDiscription = std::move(short_text);
-        m.MissionDescription = std::move(description);
-        m.WinAmount = win;
-        m.IsTimeLimited = seconds > 0;
-        m.MissionTime = seconds;
+        m.MissionTitle = data.title;
+        m.MissionShortDiscription = data.short_description;
+        m.MissionDescription = data.description;
+        m.WinAmount = data.win;
+        m.IsTimeLimited = data.time_limit > 0;
+        m.MissionTime = data.time_limit;
         m.EnableObjectsOnMissionStart = {*root};
         m.EnableMissionObjectsBeforeMissionStart = {preview};
         m.MissionTimeline = timeline;
@@ -220,115 +236,146 @@ struct MissionBuilder {
         return manager.Missions.back();
     }
 
-    void checkpoints() {
-        GameObject* root = nullptr;
-        auto& m = add("City Loop", "Ride through every checkpoint",
-                      "Follow the checkpoints round the block before the clock runs out.", 500, 90, root);
-        const std::array<Vec3, 4> at{{{0, 2, 100}, {100, 2, 100}, {100, 2, 0}, {100, 2, -100}}};
+    GameObject& place(GameObject& parent, const MissionObject& o, bool on = true) {
+        return trigger(s, parent, o.name, o.position, o.size, on, true, o.yaw);
+    }
+
+    std::vector<Ref<GameObject>> route(const MissionContent& data, int index) {
+        std::vector<Ref<GameObject>> path;
+        for (std::size_t i = 0; i < data.route.size(); ++i)
+            path.push_back(marker(s, objects,
+                                  "Mission" + std::to_string(index) + "Waypoint" + std::to_string(i),
+                                  data.route[i]));
+        return path;
+    }
+
+    // The chain is replayable: its first checkpoint comes on when the mission starts and the
+    // rest go off when it is offered, whatever a win or a time-out left switched on.
+    void checkpoints(const MissionContent& data, MissionManager::MissionInfo& m, GameObject& root) {
         std::vector<GameObject*> chain;
-        for (std::size_t i = 0; i < at.size(); ++i)
-            chain.push_back(
-                &trigger(s, *root, "Mission0Checkpoint" + std::to_string(i), at[i], {12, 6, 2}, i == 0));
+        for (const MissionObject* o : data.with_role("checkpoint")) {
+            GameObject& g = place(root, *o, chain.empty());
+            add_gate(s, g, o->size, o->position.y);
+            chain.push_back(&g);
+        }
         for (std::size_t i = 0; i < chain.size(); ++i) {
             auto& cp = chain[i]->add_component<CheckpointHandler>();
             if (i + 1 < chain.size())
                 cp.NextCheckpoint = *chain[i + 1];
             else
                 cp.IsLastCheckpoint = true;
+            (i == 0 ? m.EnableObjectsOnMissionStart : m.DisableObjectsInMissions).push_back(*chain[i]);
         }
-        m.FollowTarget = *chain.front();
     }
 
-    void collectables() {
-        GameObject* root = nullptr;
-        auto& m = add("Lost Parcels", "Collect every parcel",
-                      "Parcels fell off a truck along the south road. Pick them all up.", 750, 120, root);
-        auto& group = root->add_component<CollectableHandler>();
-        for (int i = 0; i < 5; ++i) {
-            GameObject& item = trigger(s, *root, "Mission1Parcel" + std::to_string(i),
-                                       {-100.0f + 50.0f * static_cast<float>(i), 1.5f, -100}, {4, 3, 4});
+    void collectables(const MissionContent& data, GameObject& root) {
+        auto& group = root.add_component<CollectableHandler>();
+        for (const MissionObject* o : data.with_role("parcel")) {
+            GameObject& item = place(root, *o);
             item.add_component<CollectableItem>().collectableHandler = group;
             group.Checkpoints.push_back(item);
         }
-        m.FollowTarget = *group.Checkpoints.front();
     }
 
-    void speed_gate() {
-        GameObject* root = nullptr;
-        auto& m = add("Speed Camera", "Pass the gate faster than 80",
-                      "Hit the east road's speed camera above 80.", 400, 60, root);
-        GameObject& gate = trigger(s, *root, "Mission2SpeedGate", {100, 3, -60}, {12, 6, 2});
+    void speed_gate(const MissionContent& data, GameObject& root) {
+        const MissionObject& o = *data.with_role("gate").front();
+        GameObject& gate = place(root, o);
+        add_gate(s, gate, o.size, o.position.y);
         auto& trap = gate.add_component<SpeedTrapHandler>();
-        trap.RequiredSpeed = 80;
+        // The bike reads its speed in its own units: body m/s times the controller's factor.
+        trap.RequiredSpeed =
+            static_cast<int>(std::lround(data.required_speed_kmh / 3.6f * MotorbikeController::kSpeedFactor));
         trap.TooSlowPopup = hud.too_slow;
-        m.FollowTarget = gate;
     }
 
-    void follow_car() {
-        GameObject* root = nullptr;
-        auto& m = add("Tail the Courier", "Stay close to the courier",
-                      "Follow the courier's car to its drop without losing it.", 1000, 0, root);
-        std::vector<Ref<GameObject>> path;
-        const std::array<Vec3, 4> at{{{-100, 0, 0}, {-100, 0, 100}, {0, 0, 100}, {0, 0, 200}}};
-        for (std::size_t i = 0; i < at.size(); ++i)
-            path.push_back(marker(s, objects, "Mission3Waypoint" + std::to_string(i), at[i]));
-        GameObject& car = ai_car(s, *root, "Mission3Courier", path, 0);
-        car.add_component<AIReachCheckpoint>();
-        GameObject& start = marker(s, objects, "Mission3CourierStart", {-100, 1, -60});
-        m.ObjectsToReset = {{car, start}};
-        GameObject& finish = trigger(s, *root, "Mission3FinishLine", {0, 2, 210}, {14, 6, 2});
+    GameObject& car(const MissionContent& data, MissionManager::MissionInfo& m, GameObject& root, int index) {
+        const MissionObject& o = *data.with_role("car").front();
+        const MissionObject& start = *data.with_role("car_start").front();
+        GameObject& c = ai_car(s, root, o.name, route(data, index), data.route_start, data.route_loops);
+        c.transform().set_position(o.position);
+        m.ObjectsToReset = {{c, marker(s, objects, start.name, start.position)}};
+        return c;
+    }
+
+    // A read-out of the mission on the HUD, shown only while it runs.
+    GameObject& readout(MissionManager::MissionInfo& m, std::string name, Vec2 at) {
+        GameObject& g = element(s, canvas, std::move(name), at, {300, 100});
+        g.set_active(false);
+        m.EnableObjectsOnMissionStart.push_back(g);
+        return g;
+    }
+
+    void follow_car(const MissionContent& data, MissionManager::MissionInfo& m, GameObject& root, int index) {
+        GameObject& c = car(data, m, root, index);
+        c.add_component<AIReachCheckpoint>();
+        const MissionObject& line = *data.with_role("finish_line").front();
+        GameObject& finish = place(root, line);
+        add_gate(s, finish, line.size, line.position.y);
         finish.set_tag("FinishLine");
-        GameObject& keep = s.create("Mission3Distance", root);
-        auto& distance = keep.add_component<TargetDistanceHandler>();
-        distance.SafeDistance = 100;
-        distance.Target = car;
-        // The read-out belongs to the mission and shows only while it runs.
-        GameObject& readout = element(s, canvas, "Mission3DistanceHud", {0, 180}, {300, 100});
-        readout.set_active(false);
-        distance.DistanceText = label(s, readout, "DistanceText", "", {0, 20}, {300, 60}, 36);
-        distance.DistaceImage = image(s, readout, "DistaceImage", {0.2f, 0.9f, 0.3f, 1}, {0, -20}, {300, 20});
+        const std::string tag = "Mission" + std::to_string(index);
+        auto& distance = s.create(tag + "Distance", &root).add_component<TargetDistanceHandler>();
+        distance.SafeDistance = data.safe_distance;
+        distance.Target = c;
+        GameObject& hud_obj = readout(m, tag + "DistanceHud", {0, 180});
+        distance.DistanceText = label(s, hud_obj, "DistanceText", "", {0, 20}, {300, 60}, 36);
+        distance.DistaceImage = image(s, hud_obj, "DistaceImage", {0.2f, 0.9f, 0.3f, 1}, {0, -20}, {300, 20});
         distance.DistaceImage->fill_method = FillMethod::Horizontal;
-        m.EnableObjectsOnMissionStart.push_back(readout);
-        m.FollowTarget = car;
     }
 
-    void wreck_van() {
-        GameObject* root = nullptr;
-        auto& m = add("Stop the Van", "Ram the van until it stops",
-                      "A stolen van is loose in the north blocks. Wreck it.", 1200, 90, root);
-        std::vector<Ref<GameObject>> path;
-        const std::array<Vec3, 4> at{{{0, 0, 200}, {100, 0, 200}, {100, 0, 100}, {0, 0, 100}}};
-        for (std::size_t i = 0; i < at.size(); ++i)
-            path.push_back(marker(s, objects, "Mission4Waypoint" + std::to_string(i), at[i]));
-        GameObject& van = ai_car(s, *root, "Mission4Van", path, 1);
-        van.get_component<AiDriver>()->loop = true;
+    void wreck_van(const MissionContent& data, MissionManager::MissionInfo& m, GameObject& root, int index) {
+        GameObject& van = car(data, m, root, index);
         auto& health = van.add_component<HealthManager>();
-        auto& finish = root->add_component<FollowMissionHandler>();
+        GameObject& bar = readout(m, "Mission" + std::to_string(index) + "HealthHud", {0, 180});
+        health.HealthBar = image(s, bar, "HealthBar", {0.9f, 0.2f, 0.15f, 1}, {0, -20}, {300, 20});
+        health.HealthBar->fill_method = FillMethod::Horizontal;
+        health.HealthPercentageText = label(s, bar, "HealthPercentageText", "", {0, 20}, {300, 60}, 36);
+        auto& finish = root.add_component<FollowMissionHandler>();
         Ref<FollowMissionHandler> f = finish;
         health.OnDeath.add("FollowMissionHandler.MissionComplete", [f] {
             if (f) f->MissionComplete();
         });
-        GameObject& start = marker(s, objects, "Mission4VanStart", {0, 1, 190});
-        m.ObjectsToReset = {{van, start}};
-        m.FollowTarget = van;
+    }
+
+    void build(const MissionContent& data) {
+        const int index = static_cast<int>(manager.Missions.size());
+        GameObject* root = nullptr;
+        auto& m = add(data, root);
+        if (data.kind == "checkpoints")
+            checkpoints(data, m, *root);
+        else if (data.kind == "collect")
+            collectables(data, *root);
+        else if (data.kind == "speed_gate")
+            speed_gate(data, *root);
+        else if (data.kind == "follow")
+            follow_car(data, m, *root, index);
+        else if (data.kind == "ram")
+            wreck_van(data, m, *root, index);
+        m.FollowTarget = s.find(data.follow);
     }
 };
 
-void build_zones(Scene& s, GameObject& container) {
-    const std::array<Vec3, 5> at{{{0, 1, 30}, {-100, 1, -40}, {100, 1, 30}, {-100, 1, -140}, {-30, 1, 100}}};
-    for (std::size_t i = 0; i < at.size(); ++i) {
-        GameObject& zone = trigger(s, container, "MissionZone" + std::to_string(i), at[i], {8, 4, 8});
+// Where each mission is offered: a pad with a sign that turns to face the player's camera.
+void build_zones(Scene& s, GameObject& container, const std::vector<MissionContent>& missions,
+                 const Ref<GameObject>& camera) {
+    for (std::size_t i = 0; i < missions.size(); ++i) {
+        GameObject& zone = trigger(s, container, "MissionZone" + std::to_string(i), missions[i].zone_position,
+                                   missions[i].zone_size);
         zone.add_component<MissionSelectionHandler>().LevelNumber = static_cast<int>(i);
         zone.add_component<NavigationMarker>().kind = NavigationMarker::Kind::Zone;
+        GameObject& sign = s.create("ZoneSign", &zone);
+        sign.transform().set_local_position({0, 4, 0});
+        add_visual(s, sign, {}, {3, 1.6f, 0.2f}, palette().marker);
+        sign.add_component<LookAtTarget>().target = camera;
     }
 }
 
 }  // namespace
 
 void build_gameplay_scene(Scene& s) {
+    const GameContent& content = game_content();
     GameObject& env = s.create("Envirnment");
     env.set_active(false);
-    build_city(s, env);
+    ItemActivator& props = build_city(s, env, content.city);
 
     add_sun_and_sky(s);
 
@@ -337,10 +384,12 @@ void build_gameplay_scene(Scene& s) {
     cam.add_component<Camera>();
     auto& follow = cam.add_component<FollowCamera>();
     GameObject& pointer = s.create("CameraPosition", &cam);
+    // The camera rides with whichever bike is chosen, so props are switched by its distance.
+    props.player = cam;
 
     auto& vehicles = s.create("VehicleGameplayHandler").add_component<VehicleGameplayHandler>();
     vehicles.bikeCamera = follow;
-    build_bikes(s, vehicles);
+    build_bikes(s, vehicles, content.bikes);
 
     GameObject& canvas = s.create("Canvas");
     canvas.add_component<Canvas>();
@@ -352,17 +401,13 @@ void build_gameplay_scene(Scene& s) {
     nav.canvas = nav_canvas;
 
     auto& gm = s.create("GameplayManager").add_component<GameplayManager>();
-    Ref<GameplayManager> g = gm;
     gm.Envirnment = env;
     gm.bikeCamera = follow;
 
     GameObject& controls = element(s, canvas, "GameControls", {}, {1920, 1080});
     gm.GameControls = controls;
-    button(s, controls, "PauseResumeGame_Pause", "II", {860, 440}, "GameplayManager.PauseResumeGame",
-           [g] {
-               if (g) g->PauseResumeGame(true);
-           },
-           {120, 120});
+    control(s, controls, "PauseResumeGame_Pause", ui_text("pause"), {860, 440},
+            "GameplayManager.PauseResumeGame", {120, 120}, 1);
     gm.FuelImageFillBar =
         image(s, controls, "FuelImageFillBar", {0.95f, 0.75f, 0.1f, 1}, {-700, 440}, {400, 40});
     gm.FuelImageFillBar->fill_method = FillMethod::Horizontal;
@@ -379,12 +424,8 @@ void build_gameplay_scene(Scene& s) {
     gm.PercentageGroup = percentage;
     gm.DoubleFuelRemainingTextPercentage =
         label(s, percentage, "DoubleFuelRemainingTextPercentage", "", {}, {140, 60}, 32);
-    Button& double_fuel =
-        button(s, controls, "DoubleRewardButton", "2X FUEL", {-700, 300}, "GameplayManager.WatchDOubleFuelAd",
-               [g] {
-                   if (g) g->WatchDOubleFuelAd();
-               },
-               {260, 90});
+    Button& double_fuel = control(s, controls, "DoubleRewardButton", ui_text("double_fuel"), {-700, 300},
+                                  "GameplayManager.WatchDOubleFuelAd", {260, 90});
     gm.DoubleRewardButton = double_fuel.game_object();
     gm.WatchVideoImage =
         image(s, double_fuel.game_object(), "WatchVideoImage", Color::white(), {100, 0}, {50, 50})
@@ -402,75 +443,55 @@ void build_gameplay_scene(Scene& s) {
     hud.short_description = label(s, canvas, "MissionShortDiscription", "", {0, 250}, {900, 60}, 34);
     hud.timer = label(s, canvas, "TimmerText", "", {0, 300}, {200, 60}, 40);
     GameObject& too_slow =
-        label(s, canvas, "TooSlowPopup", "TOO SLOW!", {0, 120}, {600, 90}, 56).game_object();
+        label(s, canvas, "TooSlowPopup", ui_text("too_slow"), {0, 120}, {600, 90}, 56).game_object();
     too_slow.set_active(false);
     hide_after(too_slow, kNoticeTime);
     hud.too_slow = too_slow;
+    hud.camera = cam;
 
     GameObject& info = panel(s, canvas, "MissionInfoPanel", {0, 0, 0, 0.8f});
     gm.MissionInfoPanel = info;
     hud.info_panel = info;
     auto& mm = s.create("MissionManager").add_component<MissionManager>();
-    Ref<MissionManager> m = mm;
     mm.MissionTitleText = label(s, info, "MissionTitleText", "", {0, 250}, {1000, 90}, 56);
     mm.MissionDescriptionText = label(s, info, "MissionDescriptionText", "", {0, 80}, {1200, 200}, 36);
     mm.WinAmountText = label(s, info, "WinAmountText", "", {0, -80}, {400, 80}, 48);
-    button(s, info, "AcceptMission", "ACCEPT", {-250, -300}, "MissionManager.AcceptMission", [m] {
-        if (m) m->AcceptMission();
-    });
-    button(s, info, "DeclineMission", "DECLINE", {250, -300}, "MissionManager.DeclineMission", [m] {
-        if (m) m->DeclineMission();
-    });
+    control(s, info, "AcceptMission", ui_text("accept"), {-250, -300}, "MissionManager.AcceptMission");
+    control(s, info, "DeclineMission", ui_text("decline"), {250, -300}, "MissionManager.DeclineMission");
     mm.MissionShortDiscription = hud.short_description;
     mm.TimmerText = hud.timer;
     mm.MissionInfoPanel = info;
 
     GameObject& complete = panel(s, canvas, "MissionCompletePanel", {0, 0.2f, 0, 0.85f});
     gm.MissionCompletePanel = complete;
-    label(s, complete, "Title", "MISSION COMPLETE", {0, 250}, {1000, 100}, 64);
+    label(s, complete, "Title", ui_text("mission_complete"), {0, 250}, {1000, 100}, 64);
     mm.CashWonText = label(s, complete, "CashWonText", "", {0, 80}, {400, 80}, 56);
     gm.CashText.push_back(label(s, complete, "CashText1", "0", {0, -20}, {400, 60}));
-    button(s, complete, "Continue", "CONTINUE", {0, -250}, "GameplayManager.Continue", [g] {
-        if (g) g->Continue();
-    });
+    control(s, complete, "Continue", ui_text("continue"), {0, -250}, "GameplayManager.Continue");
     GameObject& failed = panel(s, canvas, "MissionFailedPanel", {0.25f, 0, 0, 0.85f});
     gm.MissionFailedPanel = failed;
-    label(s, failed, "Title", "MISSION FAILED", {0, 250}, {1000, 100}, 64);
-    button(s, failed, "Continue_Failed", "CONTINUE", {0, -100}, "GameplayManager.Continue", [g] {
-        if (g) g->Continue();
-    });
-    button(s, failed, "RestartGame_Failed", "RESTART", {0, -250}, "GameplayManager.RestartGame", [g] {
-        if (g) g->RestartGame();
-    });
+    label(s, failed, "Title", ui_text("mission_failed"), {0, 250}, {1000, 100}, 64);
+    control(s, failed, "Continue_Failed", ui_text("continue"), {0, -100}, "GameplayManager.Continue");
+    control(s, failed, "RestartGame_Failed", ui_text("restart"), {0, -250}, "GameplayManager.RestartGame");
 
     GameObject& paused = panel(s, canvas, "GamePausedPanel", {0, 0, 0, 0.8f});
     gm.GamePausedPanel = paused;
-    label(s, paused, "Title", "PAUSED", {0, 350}, {800, 100}, 64);
-    button(s, paused, "PauseResumeGame_Resume", "RESUME", {0, 150}, "GameplayManager.PauseResumeGame", [g] {
-        if (g) g->PauseResumeGame(false);
-    });
-    button(s, paused, "RestartGame", "RESTART", {0, 20}, "GameplayManager.RestartGame", [g] {
-        if (g) g->RestartGame();
-    });
-    button(s, paused, "GoToMainMenu", "MENU", {0, -110}, "GameplayManager.GoToMainMenu", [g] {
-        if (g) g->GoToMainMenu();
-    });
-    button(s, paused, "GoToGarage", "GARAGE", {0, -240}, "GameplayManager.GoToGarage", [g] {
-        if (g) g->GoToGarage();
-    });
-    button(s, paused, "RateUs", "RATE US", {0, -370}, "GameplayManager.RateUs", [g] {
-        if (g) g->RateUs();
-    });
+    label(s, paused, "Title", ui_text("paused"), {0, 350}, {800, 100}, 64);
+    control(s, paused, "PauseResumeGame_Resume", ui_text("resume"), {0, 150},
+            "GameplayManager.PauseResumeGame", {}, 0);
+    control(s, paused, "RestartGame", ui_text("restart"), {0, 20}, "GameplayManager.RestartGame");
+    control(s, paused, "GoToMainMenu", ui_text("menu"), {0, -110}, "GameplayManager.GoToMainMenu");
+    control(s, paused, "GoToGarage", ui_text("garage"), {0, -240}, "GameplayManager.GoToGarage");
+    control(s, paused, "RateUs", ui_text("rate_us"), {0, -370}, "GameplayManager.RateUs");
 
     GameObject& fuel = panel(s, canvas, "FuelPanel", {0.1f, 0.1f, 0, 0.85f});
     gm.FuelPanel = fuel;
-    label(s, fuel, "Title", "OUT OF FUEL", {0, 200}, {800, 100}, 64);
-    button(s, fuel, "FuelRefilledContinue", "REFILL", {0, -150}, "GameplayManager.FuelRefilledContinue", [g] {
-        if (g) g->FuelRefilledContinue();
-    });
+    label(s, fuel, "Title", ui_text("out_of_fuel"), {0, 200}, {800, 100}, 64);
+    control(s, fuel, "FuelRefilledContinue", ui_text("refill"), {0, -150},
+            "GameplayManager.FuelRefilledContinue");
 
-    for (auto [field, text] : {std::pair{&gm.MissionCompletePopup, "MISSION COMPLETE!"},
-                               std::pair{&gm.MissionFailedPopup, "MISSION FAILED!"}}) {
+    for (auto [field, text] : {std::pair{&gm.MissionCompletePopup, ui_text("mission_complete_popup")},
+                               std::pair{&gm.MissionFailedPopup, ui_text("mission_failed_popup")}}) {
         GameObject& popup =
             label(s, canvas,
                   field == &gm.MissionCompletePopup ? "MissionCompletePopup" : "MissionFailedPopup", text,
@@ -484,20 +505,22 @@ void build_gameplay_scene(Scene& s) {
     hide_after(fade, kFadeTime);
     gm.FadeInScreen = fade;
     GameObject& loading = panel(s, canvas, "LoadingScreen", Color::black());
-    label(s, loading, "Caption", "LOADING...", {}, {600, 100}, 56);
+    label(s, loading, "Caption", ui_text("loading_caption"), {}, {600, 100}, 56);
     gm.LoadingScreen = loading;
 
     GameObject& container = s.create("MissionsContainer");
     container.set_active(false);
     mm.MissionsContainer = container;
-    build_zones(s, container);
+    build_zones(s, container, content.missions, hud.camera);
     GameObject& objects = s.create("MissionObjects");
     MissionBuilder missions{s, objects, canvas, mm, hud};
-    missions.checkpoints();
-    missions.collectables();
-    missions.speed_gate();
-    missions.follow_car();
-    missions.wreck_van();
+    for (const MissionContent& m : content.missions) missions.build(m);
+    if (!content.complete()) {
+        // The game runs on with what was sound, and says so.
+        GameObject& notice =
+            label(s, canvas, "ContentMissingText", "CONTENT MISSING", {0, -470}, {900, 70}, 34).game_object();
+        notice.get_component<Text>()->color = {1, 0.4f, 0.3f, 1};
+    }
 }
 
 }  // namespace pc

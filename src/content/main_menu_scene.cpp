@@ -1,11 +1,14 @@
-#include "content/game_audio.hpp"
 #include "content/scenes.hpp"
 
+#include "content/content_data.hpp"
+#include "content/game_audio.hpp"
 #include "content/models.hpp"
-#include "platform/ui/raw_image.hpp"
+#include "content/ui_builder.hpp"
 #include "crosspromo/qor_handler.hpp"
 #include "crosspromo/qor_manager.hpp"
-#include "content/ui_builder.hpp"
+#include "platform/ui/raw_image.hpp"
+#include "world/camera_rotate.hpp"
+#include "world/rotation_script.hpp"
 
 #include "core/load_scene_handler.hpp"
 #include "menu/daily_reward_manager.hpp"
@@ -31,33 +34,13 @@ namespace pc {
 
 namespace {
 
-// The garage's bikes in garage order: price, owned from the start, videos that unlock it
-// (0: cash only).
-struct BikeEntry {
-    int price;
-    bool owned;
-    int videos;
-};
-constexpr std::array<BikeEntry, 5> kBikes{
-    {{0, true, 0}, {5000, false, 3}, {12000, false, 0}, {25000, false, 5}, {50000, false, 0}}};
-
-struct DayEntry {
-    int amount;
-    Color color;
-};
-constexpr std::array<DayEntry, 7> kDays{{{100, {0.8f, 0.6f, 0.3f, 1}},
-                                        {200, {0.7f, 0.7f, 0.7f, 1}},
-                                        {300, {0.9f, 0.8f, 0.2f, 1}},
-                                        {500, {0.3f, 0.7f, 0.9f, 1}},
-                                        {700, {0.5f, 0.9f, 0.5f, 1}},
-                                        {1000, {0.9f, 0.4f, 0.4f, 1}},
-                                        {2000, {0.7f, 0.4f, 0.9f, 1}}}};
-constexpr float kChestWaitMs = 24.0f * 60 * 60 * 1000;
+// The garage's field of view: a little narrower than the menu's, so the bike fills the view.
+constexpr float kGarageFieldOfView = 50;
 
 // Positions in Panels; the objects are named Panels0 to Panels5 after the field.
 enum PanelIndex { kMain, kGarage, kSettings, kShop, kLoading, kExit, kPanelCount };
 
-using ui::button;
+using ui::control;
 using ui::element;
 using ui::image;
 using ui::label;
@@ -107,8 +90,8 @@ ObjectTemplate day_item_template() {
 void build_cross_promotion(Scene& s, GameObject& main_panel) {
     s.create("QOR_Manager").add_component<QOR_Manager>();
     for (int i = 0; i < 2; ++i) {
-        GameObject& g = element(s, main_panel, "QOR_Handler" + std::to_string(i), {i == 0 ? -700.0f : 700.0f, 40},
-                                {480, 120});
+        GameObject& g = element(s, main_panel, "QOR_Handler" + std::to_string(i),
+                                {i == 0 ? -700.0f : 700.0f, 40}, {480, 120});
         auto& picture = g.add_component<RawImage>();
         auto& view = g.add_component<QOR_Handler>();
         view.bannerID = i + 1;  // banners count from 1
@@ -120,95 +103,89 @@ void build_cross_promotion(Scene& s, GameObject& main_panel) {
     }
 }
 
-void build_garage(Scene& s, GameObject& garage, GameObject& env, MainmenuManager& menu,
-                  VehicleLockHander& lock) {
-    Ref<VehicleLockHander> g = lock;
-    Ref<MainmenuManager> m = menu;
-    for (std::size_t i = 0; i < kBikes.size(); ++i) {
-        GameObject& model = s.create("VehicleObject" + std::to_string(i), &env);
+void build_garage(Scene& s, GameObject& garage, GameObject& env, VehicleLockHander& lock,
+                  const std::vector<BikeContent>& bikes) {
+    // The bikes stand on a turntable that turns slowly while nobody drags it.
+    GameObject& stand = s.create("GarageTurntable", &env);
+    auto& turn = stand.add_component<RotationScript>();
+    turn.vehicleRoot = stand;
+    turn.FieldOfView = kGarageFieldOfView;
+    for (std::size_t i = 0; i < bikes.size(); ++i) {
+        GameObject& model = s.create("VehicleObject" + std::to_string(i), &stand);
         model.transform().set_local_position({0, 0.5f, 0});
         model.transform().set_local_rotation(Quat::euler(0, 60, 0));
-        add_bike_model(s, model, nullptr, i);
+        add_bike_model(s, model, nullptr, bikes[i].colour);
         model.set_active(false);
         lock.AllVehicles.push_back(
-            {model, kBikes[i].price, !kBikes[i].owned, kBikes[i].videos > 0, kBikes[i].videos});
+            {model, bikes[i].price, !bikes[i].owned, bikes[i].unlock_videos > 0, bikes[i].unlock_videos});
     }
     lock.CurrentBikeNumberText = label(s, garage, "CurrentBikeNumberText", "", {0, 440});
-    button(s, garage, "PreviousVehicle", "<", {-800, 0}, "VehicleLockHander.PreviousVehicle",
-           [g] {
-               if (g) g->PreviousVehicle();
-           },
-           {120, 160});
-    button(s, garage, "NextVehicle", ">", {800, 0}, "VehicleLockHander.NextVehicle",
-           [g] {
-               if (g) g->NextVehicle();
-           },
-           {120, 160});
-    lock.PlayButton = button(s, garage, "PlayButton", "PLAY", {0, -330}, "MainmenuManager.PlayGame", [m] {
-                          if (m) m->PlayGame();
-                      }).game_object();
+    control(s, garage, "PreviousVehicle", ui_text("previous"), {-800, 0}, "VehicleLockHander.PreviousVehicle",
+            {120, 160});
+    control(s, garage, "NextVehicle", ui_text("next"), {800, 0}, "VehicleLockHander.NextVehicle", {120, 160});
+    lock.PlayButton = control(s, garage, "PlayButton", ui_text("play"), {0, -330}, "MainmenuManager.PlayGame")
+                          .game_object();
     GameObject& unlock = element(s, garage, "UnlockPanel", {0, -300}, {900, 200});
     lock.UnlockPanel = unlock;
     lock.VehiclePriceText = label(s, unlock, "VehiclePriceText", "", {-200, 0}, {400, 80});
-    button(s, unlock, "BuyVehicle", "BUY", {220, 0}, "VehicleLockHander.BuyVehicle", [g] {
-        if (g) g->BuyVehicle();
-    });
-    lock.WatchAdsToUnlock = button(s, garage, "WatchAdsToUnlock", "WATCH VIDEO", {650, -300},
-                                   "VehicleLockHander.WatchAdToUnlockBike",
-                                   [g] {
-                                       if (g) g->WatchAdToUnlockBike();
-                                   })
+    control(s, unlock, "BuyVehicle", ui_text("buy"), {220, 0}, "VehicleLockHander.BuyVehicle");
+    lock.WatchAdsToUnlock = control(s, garage, "WatchAdsToUnlock", ui_text("watch_video"), {650, -300},
+                                    "VehicleLockHander.WatchAdToUnlockBike")
                                 .game_object();
     GameObject& texts = element(s, garage, "WatchAdsToUnlockTextContainer", {650, -280}, {500, 140});
     lock.WatchAdsToUnlockTextContainer = texts;
     lock.WatchAdsToUnlockText = label(s, texts, "WatchAdsToUnlockText", "", {0, 30}, {500, 60}, 30);
     lock.TotalWatchAds = label(s, texts, "TotalWatchAds", "", {0, -30}, {500, 60}, 30);
-    GameObject& notice = label(s, garage, "NotEnoughCashText", "NOT ENOUGH CASH", {0, 200}).game_object();
+    GameObject& notice =
+        label(s, garage, "NotEnoughCashText", ui_text("not_enough_cash"), {0, 200}).game_object();
     notice.set_active(false);
     lock.NotEnoughCashText = notice;
-    button(s, garage, "BackButtonPress_Garage", "BACK", {-760, 440}, "MainmenuManager.BackButtonPress",
-           [m] {
-               if (m) m->BackButtonPress();
-           },
-           {240, 100});
+    control(s, garage, "BackButtonPress_Garage", ui_text("back"), {-760, 440},
+            "MainmenuManager.BackButtonPress", {240, 100});
 }
 
-void build_daily_reward(Scene& s, GameObject& canvas, GameObject& main_panel, Daily_Reward_Manager& chest) {
-    Ref<Daily_Reward_Manager> d = chest;
+void build_daily_reward(Scene& s, GameObject& canvas, GameObject& main_panel, Daily_Reward_Manager& chest,
+                        const GameContent& content) {
     GameObject& p = panel(s, canvas, "DailyRewardPanel", {0, 0, 0, 0.85f});
     p.set_active(false);
     chest.DailyRewardPanel = p;
     chest.DailyRewardContainer = element(s, p, "DailyRewardContainer", {0, 0}, {1700, 320});
     chest.DailyRewardTemplate = day_item_template();
-    button(s, p, "CloseDailyReward", "CLOSE", {0, -400}, "Daily_Reward_Manager.CloseDailyReward", [d] {
-        if (d) d->CloseDailyReward();
-    });
+    control(s, p, "CloseDailyReward", ui_text("close"), {0, -400}, "Daily_Reward_Manager.CloseDailyReward");
     chest.mainTimer = label(s, main_panel, "mainTimer", "", {700, 170}, {400, 60}, 30);
-    button(s, main_panel, "OpenDailyReward", "DAILY REWARD", {700, 260},
-           "Daily_Reward_Manager.OpenDailyReward", [d] {
-               if (d) d->OpenDailyReward();
-           });
+    control(s, main_panel, "OpenDailyReward", ui_text("daily_reward"), {700, 260},
+            "Daily_Reward_Manager.OpenDailyReward");
     const GameAudio& audio = game_audio();
     chest.buttonClickSound = audio.click;
-    for (std::size_t i = 0; i < kDays.size(); ++i) {
+    for (std::size_t i = 0; i < content.reward_days.size(); ++i) {
         DailyRewardInfo day;
         day.DayInfo = "Day " + std::to_string(i + 1);
-        day.RewardAmount = kDays[i].amount;
-        day.RewardImage = solid_texture(kDays[i].color);
+        day.RewardAmount = content.reward_days[i].amount;
+        day.RewardImage = solid_texture(content.reward_days[i].icon);
         day.RewardCollectAudioClip = audio.chest_collect;
         chest.TotalReward.push_back(std::move(day));
     }
-    chest.msToWait = kChestWaitMs;
+    chest.msToWait = content.reward_wait_hours * 60 * 60 * 1000;
 }
 
 } // namespace
 
 void build_main_menu_scene(Scene& s) {
+    const GameContent& content = game_content();
     GameObject& cam = s.create("Main Camera");
     cam.set_tag("MainCamera");
     cam.add_component<Camera>();
     cam.transform().set_local_position({0, 1.5f, -4.2f});
     cam.transform().look_at({0, 0.4f, 0});
+    // Behind the menu the camera orbits the stand by itself once nobody drags it.
+    GameObject& focus = s.create("CameraTarget");
+    focus.transform().set_position({0, 0.4f, 0});
+    auto& orbit = cam.add_component<CameraRotate>();
+    orbit.targetObject = focus;
+    orbit.averageDistance = 6;
+    orbit.minDistance = 2.5f;
+    orbit.maxDistance = 8;
+    orbit.yDeg = 22;
 
     GameObject& env = s.create("Envirnment");
     env.set_active(false);
@@ -217,7 +194,6 @@ void build_main_menu_scene(Scene& s) {
 
     GameObject& menu_obj = s.create("MainmenuManager");
     auto& menu = menu_obj.add_component<MainmenuManager>();
-    Ref<MainmenuManager> m = menu;
     auto& lock = s.create("VehicleLockHander").add_component<VehicleLockHander>();
     GameObject& chest_obj = s.create("Daily_Reward_Manager");
     chest_obj.add_component<AudioSource>().output = game_audio().sfx_mixer;
@@ -248,66 +224,57 @@ void build_main_menu_scene(Scene& s) {
     menu.LoadingScreenIndex = kLoading;
 
     auto open = [&](GameObject& parent, std::string name, std::string caption, Vec2 pos, int index) {
-        button(s, parent, std::move(name), std::move(caption), pos, "MainmenuManager.EnablePanel",
-               [m, index] {
-                   if (m) m->EnablePanel(index);
-               });
+        control(s, parent, std::move(name), std::move(caption), pos, "MainmenuManager.EnablePanel",
+                {360, 110}, index);
     };
-    auto action = [&](GameObject& parent, std::string name, std::string caption, Vec2 pos,
-                      void (MainmenuManager::*op)()) {
-        return &button(s, parent, name, std::move(caption), pos, "MainmenuManager." + name, [m, op] {
-            if (m) (m.get()->*op)();
-        });
+    // A button named after the manager's operation it calls (or `name` when given).
+    auto action = [&](GameObject& parent, const std::string& op, std::string caption, Vec2 pos,
+                      std::string name = {}) {
+        control(s, parent, name.empty() ? op : std::move(name), std::move(caption), pos,
+                "MainmenuManager." + op);
     };
 
     GameObject& main = *p[kMain];
-    label(s, main, "Title", "PELLACOURT", {0, 400}, {1000, 140}, 96);
-    open(main, "EnablePanel_Garage", "PLAY", {0, 120}, kGarage);
-    open(main, "EnablePanel_Settings", "SETTINGS", {0, -20}, kSettings);
-    open(main, "EnablePanel_Shop", "SHOP", {0, -160}, kShop);
-    open(main, "EnablePanel_Exit", "EXIT", {0, -300}, kExit);
-    action(main, "WatchAd", "FREE CASH", {-700, 260}, &MainmenuManager::WatchAd);
-    action(main, "Rateus", "RATE US", {-700, -300}, &MainmenuManager::Rateus);
-    action(main, "MoreGames", "MORE GAMES", {700, -300}, &MainmenuManager::MoreGames);
+    label(s, main, "Title", ui_text("pellacourt"), {0, 400}, {1000, 140}, 96);
+    open(main, "EnablePanel_Garage", ui_text("play"), {0, 120}, kGarage);
+    open(main, "EnablePanel_Settings", ui_text("settings"), {0, -20}, kSettings);
+    open(main, "EnablePanel_Shop", ui_text("shop"), {0, -160}, kShop);
+    open(main, "EnablePanel_Exit", ui_text("exit"), {0, -300}, kExit);
+    action(main, "WatchAd", ui_text("free_cash"), {-700, 260});
+    action(main, "Rateus", ui_text("rate_us"), {-700, -300});
+    action(main, "MoreGames", ui_text("more_games"), {700, -300});
     build_cross_promotion(s, main);
 
     menu.CashText.push_back(label(s, main, "CashText0", "", {700, 440}, {400, 70}));
     menu.CashText.push_back(label(s, *p[kGarage], "CashText1", "", {700, 440}, {400, 70}));
     menu.CashText.push_back(label(s, *p[kShop], "CashText2", "", {700, 440}, {400, 70}));
 
-    build_garage(s, *p[kGarage], env, menu, lock);
+    build_garage(s, *p[kGarage], env, lock, content.bikes);
 
     GameObject& settings = *p[kSettings];
-    label(s, settings, "MusicLabel", "MUSIC", {-500, 100});
+    Ref<MainmenuManager> m = menu;  // the sliders pass their value on
+    label(s, settings, "MusicLabel", ui_text("music"), {-500, 100});
     menu.MusicSlider = slider(s, settings, "MusicSlider", {200, 100});
     menu.MusicSlider->on_value_changed.add("MainmenuManager.UpdateMusicVolume", [m](float v) {
         if (m) m->UpdateMusicVolume(v);
     });
-    label(s, settings, "SFXLabel", "EFFECTS", {-500, -50});
+    label(s, settings, "SFXLabel", ui_text("effects"), {-500, -50});
     menu.SFXSlider = slider(s, settings, "SFXSlider", {200, -50});
     menu.SFXSlider->on_value_changed.add("MainmenuManager.UpdateSFXVolume", [m](float v) {
         if (m) m->UpdateSFXVolume(v);
     });
-    action(settings, "BackButtonPress", "BACK", {0, -350}, &MainmenuManager::BackButtonPress)
-        ->game_object()
-        .set_name("BackButtonPress_Settings");
+    action(settings, "BackButtonPress", ui_text("back"), {0, -350}, "BackButtonPress_Settings");
 
     GameObject& shop = *p[kShop];
-    action(shop, "SilverPack", "2000 CASH", {-600, 150}, &MainmenuManager::SilverPack);
-    action(shop, "BronzePack", "5000 CASH", {-200, 150}, &MainmenuManager::BronzePack);
-    action(shop, "GoldPack", "10000 CASH", {200, 150}, &MainmenuManager::GoldPack);
-    action(shop, "SpecialOffer", "SPECIAL OFFER", {600, 150}, &MainmenuManager::SpecialOffer);
-    GameObject& remove_ads =
-        action(shop, "RemoveAds", "REMOVE ADS", {-200, -50}, &MainmenuManager::RemoveAds)->game_object();
-    remove_ads.set_name("RemoveAdsButtons0");
-    menu.RemoveAdsButtons.push_back(remove_ads);
-    action(shop, "UnlockAllBikes", "UNLOCK ALL BIKES", {200, -50}, &MainmenuManager::UnlockAllBikes);
-    action(shop, "BackButtonPress", "BACK", {0, -350}, &MainmenuManager::BackButtonPress)
-        ->game_object()
-        .set_name("BackButtonPress_Shop");
+    for (const ShopItem& item : content.shop) {
+        Button& b = control(s, shop, item.name, item.label, item.position, item.operation);
+        // Bought once, "remove ads" hides its buttons.
+        if (item.operation == "MainmenuManager.RemoveAds") menu.RemoveAdsButtons.push_back(b.game_object());
+    }
+    action(shop, "BackButtonPress", ui_text("back"), {0, -350}, "BackButtonPress_Shop");
 
     GameObject& loading = *p[kLoading];
-    label(s, loading, "LoadingTitle", "LOADING", {0, 100}, {800, 120}, 72);
+    label(s, loading, "LoadingTitle", ui_text("loading"), {0, 100}, {800, 120}, 72);
     loader.LoadingText = label(s, loading, "LoadingText", "0%", {0, -150});
     Image& fill = image(s, loading, "LoadingFillAmount", {0.2f, 0.8f, 0.3f, 1}, {0, -60}, {1200, 40});
     fill.fill_method = FillMethod::Horizontal;
@@ -315,13 +282,16 @@ void build_main_menu_scene(Scene& s) {
     loader.LoadingFillAmount = fill;
 
     GameObject& exit = *p[kExit];
-    label(s, exit, "ExitQuestion", "QUIT THE GAME?", {0, 150}, {1000, 120}, 64);
-    action(exit, "ExitGame", "YES", {-250, -50}, &MainmenuManager::ExitGame);
-    action(exit, "BackButtonPress", "NO", {250, -50}, &MainmenuManager::BackButtonPress)
-        ->game_object()
-        .set_name("BackButtonPress_Exit");
+    label(s, exit, "ExitQuestion", ui_text("quit_question"), {0, 150}, {1000, 120}, 64);
+    action(exit, "ExitGame", ui_text("yes"), {-250, -50});
+    action(exit, "BackButtonPress", ui_text("no"), {250, -50}, "BackButtonPress_Exit");
 
-    build_daily_reward(s, canvas, main, chest);
+    build_daily_reward(s, canvas, main, chest, content);
+    if (!content.complete()) {
+        // The game runs on with what was sound, and says so.
+        label(s, canvas, "ContentMissingText", "CONTENT MISSING", {0, -470}, {900, 70}, 34).color = {1, 0.4f,
+                                                                                                     0.3f, 1};
+    }
 }
 
 } // namespace pc

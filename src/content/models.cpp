@@ -8,6 +8,10 @@
 #include "platform/render_settings.hpp"
 #include "platform/scene.hpp"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace pc {
 
 Palette::Palette()
@@ -22,10 +26,7 @@ Palette::Palette()
                 make_material("building1", {0.55f, 0.6f, 0.68f, 1}),
                 make_material("building2", {0.7f, 0.52f, 0.45f, 1}),
                 make_material("building3", {0.62f, 0.64f, 0.6f, 1}),
-                make_material("building4", {0.8f, 0.76f, 0.7f, 1})},
-      bikes{make_material("bike0", {0.85f, 0.12f, 0.1f, 1}), make_material("bike1", {0.1f, 0.5f, 0.85f, 1}),
-            make_material("bike2", {0.95f, 0.65f, 0.1f, 1}), make_material("bike3", {0.15f, 0.7f, 0.3f, 1}),
-            make_material("bike4", {0.6f, 0.2f, 0.7f, 1})} {
+                make_material("building4", {0.8f, 0.76f, 0.7f, 1})} {
     marker->unlit = true;
 }
 
@@ -44,9 +45,21 @@ void add_visual(Scene& s, GameObject& parent, Vec3 local_position, Vec3 size, co
     r.material = material;
 }
 
-void add_bike_model(Scene& s, GameObject& bike, GameObject* rider, std::size_t colour) {
+namespace {
+
+MaterialPtr bike_material(Color colour) {
+    static std::vector<std::pair<Color, MaterialPtr>> made;
+    for (const auto& [c, m] : made)
+        if (c == colour) return m;
+    made.emplace_back(colour, make_material("bike" + std::to_string(made.size()), colour));
+    return made.back().second;
+}
+
+} // namespace
+
+void add_bike_model(Scene& s, GameObject& bike, GameObject* rider, Color colour) {
     const Palette& look = palette();
-    add_visual(s, bike, {0, 0.1f, 0}, {0.35f, 0.45f, 1.5f}, look.bikes[colour % look.bikes.size()]);
+    add_visual(s, bike, {0, 0.1f, 0}, {0.35f, 0.45f, 1.5f}, bike_material(colour));
     for (float z : {0.7f, -0.7f}) {
         GameObject& wheel = s.create("Wheel", &bike);
         wheel.transform().set_local_position({0, -0.2f, z});

@@ -1,14 +1,19 @@
 #include "content/scenes.hpp"
 
+#include "core/scene_names.hpp"
 #include "platform/scene_manager.hpp"
+
+#include <string>
 
 namespace pc {
 
 void register_scenes(SceneManager& scenes) {
-    scenes.add(kConsentScene, build_consent_scene);
-    scenes.add(kStartScene, build_start_scene);
-    scenes.add(kMainMenuScene, build_main_menu_scene);
-    scenes.add(kGameplayScene, build_gameplay_scene);
+    using namespace scene_names;
+    const SceneSlice builders[] = {build_consent_scene, build_start_scene, build_main_menu_scene,
+                                   build_gameplay_scene};
+    static_assert(std::size(builders) == std::size(kInBuildOrder));
+    for (std::size_t i = 0; i < std::size(builders); ++i)
+        scenes.add(std::string(kInBuildOrder[i]), builders[i]);
 }
 
 } // namespace pc

@@ -5,12 +5,7 @@ namespace pc {
 class Scene;
 class SceneManager;
 
-inline constexpr const char* kConsentScene = "00_Consent";
-inline constexpr const char* kStartScene = "01_Start";
-inline constexpr const char* kMainMenuScene = "02_MainMenu";
-inline constexpr const char* kGameplayScene = "03_GameplayScene";
-
-// Registers the four scenes in their build order.
+// Registers the four scenes in their build order (core/scene_names.hpp).
 void register_scenes(SceneManager& scenes);
 
 // Each scene's builder lives in a file of its own.

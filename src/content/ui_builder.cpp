@@ -1,5 +1,7 @@
 #include "content/ui_builder.hpp"
 
+#include "content/operations.hpp"
+
 #include "platform/ui/button.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/image.hpp"
@@ -52,6 +54,13 @@ Button& button(Scene& scene, GameObject& parent, std::string name, std::string c
     b.on_click.add(std::move(binding), std::move(fn));
     label(scene, g, "Caption", std::move(caption), {}, size, 36);
     return b;
+}
+
+Button& control(Scene& scene, GameObject& parent, std::string name, std::string caption, Vec2 pos,
+                const std::string& operation, Vec2 size, std::optional<int> argument) {
+    std::function<void()> call = bind_operation(scene, operation, argument);
+    if (!call) call = [] {};  // the fault was logged when binding; the button stays inert
+    return button(scene, parent, std::move(name), std::move(caption), pos, operation, std::move(call), size);
 }
 
 } // namespace pc::ui

@@ -6,6 +6,7 @@
 #include "platform/ui/rect_transform.hpp"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace pc {
@@ -30,6 +31,11 @@ GameObject& panel(Scene& scene, GameObject& parent, std::string name, Color colo
 // A button bound to `binding` (the operation it calls), with its caption in a child "Caption".
 Button& button(Scene& scene, GameObject& parent, std::string name, std::string caption, Vec2 pos,
                std::string binding, std::function<void()> fn, Vec2 size = {360, 110});
+// A button calling the registered operation `operation` ("Component.Operation", see
+// content/operations.hpp) with `argument` for the operations that take one.
+Button& control(Scene& scene, GameObject& parent, std::string name, std::string caption, Vec2 pos,
+                const std::string& operation, Vec2 size = {360, 110},
+                std::optional<int> argument = std::nullopt);
 
 } // namespace ui
 } // namespace pc

@@ -1,6 +1,7 @@
 #include "core/load_scene.hpp"
 
 #include "core/load_scene_handler.hpp"
+#include "core/scene_names.hpp"
 #include "platform/log.hpp"
 
 namespace pc {
@@ -10,7 +11,7 @@ void LoadScene::start() {
         log_error("LoadScene: no LoadSceneHandler in the scene to load the main menu with");
         return;
     }
-    LoadSceneHandler::Instance->LoadSceneName("02_MainMenu");
+    LoadSceneHandler::Instance->LoadSceneName(scene_names::kMainMenu);
 }
 
 } // namespace pc

@@ -1,5 +1,7 @@
 #include "gameplay/gameplay_manager.hpp"
 
+#include "core/scene_names.hpp"
+
 #include "ads/google_admob_manager_script.hpp"
 #include "ads/plexa_ads_manager.hpp"
 #include "ads/reward_dispatch.hpp"
@@ -235,16 +237,16 @@ void GameplayManager::ResetMissionValues() {
     ads([](GoogleAdmobManagerScript& a) { a.ShowInterstitialAd(); });
 }
 
-void GameplayManager::RestartGame() { leave_scene(kGameplayScene); }
+void GameplayManager::RestartGame() { leave_scene(scene_names::kGameplay); }
 
 void GameplayManager::GoToMainMenu() {
     engine().prefs().set_int("OpenGarage", 0);
-    leave_scene(kMainMenuScene);
+    leave_scene(scene_names::kMainMenu);
 }
 
 void GameplayManager::GoToGarage() {
     engine().prefs().set_int("OpenGarage", 1);
-    leave_scene(kMainMenuScene);
+    leave_scene(scene_names::kMainMenu);
 }
 
 void GameplayManager::leave_scene(std::string_view scene) {

@@ -20,8 +20,6 @@ public:
     static constexpr float kFuelCapacity = 120.0f;
     static constexpr float kStopTimeDelay = 1.0f;
     static constexpr float kResetMissionDelay = 0.5f;
-    static constexpr std::string_view kGameplayScene = "03_GameplayScene";
-    static constexpr std::string_view kMainMenuScene = "02_MainMenu";
     static constexpr std::string_view kStoreDetailsPath = "/store/apps/details";
     static constexpr std::string_view kApplicationId = "com.Tolvane.Pellacourt";
     static constexpr std::string_view kDefaultStoreAddress = "https://play.google.com";

@@ -3,11 +3,11 @@
 #include "ads/google_admob_manager_script.hpp"
 #include "ads/plexa_ads_manager.hpp"
 #include "ads/reward_dispatch.hpp"
-#include "content/scenes.hpp"
 #include "core/load_scene_handler.hpp"
+#include "core/saturating_add.hpp"
+#include "core/scene_names.hpp"
 #include "core/sound_manager.hpp"
 #include "core/user_profile_manager.hpp"
-#include "core/saturating_add.hpp"
 #include "menu/vehicle_lock_hander.hpp"
 #include "platform/app_services.hpp"
 #include "platform/engine.hpp"
@@ -116,9 +116,10 @@ void MainmenuManager::PlayGame() {
 
 void MainmenuManager::LoadGamePlayScene() {
     if (auto* loader = LoadSceneHandler::Instance.get())
-        loader->LoadSceneName(kGameplayScene);
+        loader->LoadSceneName(scene_names::kGameplay);
     else
-        log_error("MainmenuManager: no scene loader in the menu scene; {} not loaded", kGameplayScene);
+        log_error("MainmenuManager: no scene loader in the menu scene; {} not loaded",
+                  scene_names::kGameplay);
 }
 
 void MainmenuManager::DisplayCash() {

@@ -25,6 +25,38 @@ class System;
 
 // The frame loop and the home of every engine service a component reaches through its
 // object. Game code runs on the thread that calls frame().
+//
+// The frame, in order (the step numbers are what other headers refer to):
+//   1. The clocks advance (see Clocks), input starts its frame and every System's
+//      begin_frame runs (device back-ends feed input here).
+//   2. Work posted from other threads to main_thread() runs.
+//   3. A requested scene load is applied: a direct load builds and switches at once; an
+//      asynchronous one builds one slice per frame and switches on a later frame once allowed.
+//   4. Fixed steps: as many 0.02 s steps as the scaled time owes, each running every
+//      fixed_update and then every System's fixed_step (physics, trigger reports).
+//   5. start() of components that became live since the last frame, then every update().
+//   6. Delayed invokes that are due fire, then routines waiting on a frame or on seconds resume.
+//   7. Every late_update() (cameras follow what update moved).
+//   8. Every System's render (the renderer draws, audio mixes).
+//   9. Routines waiting for the end of the frame resume.
+//  10. Objects and components destroyed during the frame go.
+// While the application is suspended a frame only advances real time and runs the Systems'
+// begin_frame and render and step 10: scaled time, physics and game code stand still.
+//
+// Lifecycle of a component: awake() once, the first time its object is active in the
+// hierarchy; on_enable()/on_disable() on each change of that (deactivation also stops the
+// component's routines); start() once, in step 5 of the first frame it is live, before its
+// first update(); on_destroy() when destroyed in step 10 or with its scene. A pass skips a
+// component that is not live, and update passes skip one that has not started.
+//
+// Clocks: time()/delta_time() are scaled by time_scale (0 pauses them) and capped at 1/3 s a
+// frame; inside a fixed step delta_time() is the fixed delta. unscaled_* values ignore the
+// scale; real_time() never stops, even while suspended.
+//
+// Routines run on the main thread only. start() runs one at once up to its first wait; it
+// then resumes in step 6 (next frame, scaled or real seconds, a condition) or step 9 (end of
+// frame), and ends with its owner's deactivation or destruction. Invokes are on the scaled
+// clock and fire in step 6.
 class Engine {
 public:
     Engine();
@@ -32,7 +64,7 @@ public:
     Engine& operator=(const Engine&) = delete;
     ~Engine();
 
-    // One frame of `real_dt` seconds, in the fixed order of the engine's contract.
+    // One frame of `real_dt` seconds, in the order above.
     void frame(double real_dt);
     // Destroys every scene, kept objects included, while the services the components use still
     // exist. No frame may run after it. The destructor calls it too.

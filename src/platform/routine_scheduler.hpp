@@ -27,9 +27,9 @@ public:
     void stop_owned_by(const GameObject& object);
     void stop_all();
 
-    // Step 6 of the frame: everything but end-of-frame waits.
+    // Step 6 of the frame (engine.hpp): everything but end-of-frame waits.
     void resume_frame_waits();
-    // Step 9 of the frame.
+    // Step 9 of the frame (engine.hpp).
     void resume_end_of_frame();
     // Drops finished entries; call only when no routine is running.
     void compact();

@@ -8,11 +8,11 @@ class Engine;
 class System {
 public:
     virtual ~System() = default;
-    // Step 1, before the main-thread queue drains.
+    // Step 1 of the frame (engine.hpp), before the main-thread queue drains.
     virtual void begin_frame(Engine&) {}
     // Each fixed step, after the components' fixed_update.
     virtual void fixed_step(Engine&, float /*dt*/) {}
-    // Step 8.
+    // Step 8 of the frame (engine.hpp).
     virtual void render(Engine&) {}
 };
 

@@ -22,8 +22,8 @@ struct ProgramTest : ::testing::Test {
     test::RunResult run_script(const std::string& script, std::vector<std::string> extra = {}) {
         fs::path file = dir.path / "script.txt";
         test::write_file(file, script);
-        std::vector<std::string> args{PELLACOURT_BINARY, "--headless", "--data-dir", data.string(), "--script",
-                                      file.string()};
+        std::vector<std::string> args{PELLACOURT_BINARY, "--headless", "--data-dir",
+                                      data.string(),     "--script",   file.string()};
         args.insert(args.end(), extra.begin(), extra.end());
         return test::run_program(args);
     }
@@ -53,23 +53,25 @@ TEST_F(ProgramTest, FailedExpectationExitsOneWithLineWantedAndFound) {
 }
 
 TEST_F(ProgramTest, ScriptErrorsExitTwo) {
-    for (const char* script : {"jump 3\n", "frames 1\npress NoSuchButton\n", "frames x\n", "print text\n",
-                               "expect text \"open\n", "pref-set Cash money 3\n", "pref-set Cash int 1.5\n"}) {
+    for (const char* script :
+         {"jump 3\n", "frames 1\npress NoSuchButton\n", "frames x\n", "print text\n", "expect text \"open\n",
+          "pref-set Cash money 3\n", "pref-set Cash int 1.5\n"}) {
         auto r = run_script(script);
         EXPECT_EQ(r.exit_code, 2) << script << r.err;
     }
 }
 
 TEST_F(ProgramTest, PreferencesSetBeforeTheFirstFrameAreReadByStartUp) {
-    auto r = run_script("pref-set Cash int 250\nframes 1\nexpect pref Cash 250\npref-del Cash\nexpect pref Cash (absent)\n");
+    auto r = run_script(
+        "pref-set Cash int 250\nframes 1\nexpect pref Cash 250\npref-del Cash\nexpect pref Cash (absent)\n");
     EXPECT_EQ(r.exit_code, 0) << r.err;
 }
 
 TEST_F(ProgramTest, AWrittenPreferenceSurvivesSigkill) {
     fs::path file = dir.path / "script.txt";
     test::write_file(file, "pref-set Cash int 777\nframes 1\nwait 100000\n");
-    int pid = test::start_program({PELLACOURT_BINARY, "--headless", "--data-dir", data.string(), "--script",
-                                   file.string()});
+    int pid = test::start_program(
+        {PELLACOURT_BINARY, "--headless", "--data-dir", data.string(), "--script", file.string()});
     bool seen = false;
     for (int i = 0; i < 200 && !seen; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -150,11 +152,14 @@ TEST_F(ProgramTest, ACheckpointMissionRiddenThroughItsTriggersPaysItsWin) {
 }
 
 TEST_F(ProgramTest, ListsTheNamedObjectsOfAScene) {
-    auto r = test::run_program({PELLACOURT_BINARY, "--data-dir", data.string(), "--list-objects", "01_Start"});
+    auto r =
+        test::run_program({PELLACOURT_BINARY, "--data-dir", data.string(), "--list-objects", "01_Start"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_NE(r.out.find("Canvas/LoadingScreen/LoadingText [RectTransform, Text]"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Canvas/LoadingScreen/LoadingText [RectTransform, Text]"), std::string::npos)
+        << r.out;
     EXPECT_NE(r.out.find("LoadSceneHandler [LoadSceneHandler]"), std::string::npos) << r.out;
-    auto bad = test::run_program({PELLACOURT_BINARY, "--data-dir", data.string(), "--list-objects", "Nowhere"});
+    auto bad =
+        test::run_program({PELLACOURT_BINARY, "--data-dir", data.string(), "--list-objects", "Nowhere"});
     EXPECT_EQ(bad.exit_code, 2);
 }
 
@@ -168,6 +173,49 @@ TEST_F(ProgramTest, HelpVersionAndBadOptions) {
     auto bad = test::run_program({PELLACOURT_BINARY, "--frobnicate"});
     EXPECT_EQ(bad.exit_code, 2);
     EXPECT_NE(bad.err.find("unknown option --frobnicate"), std::string::npos);
+}
+
+TEST_F(ProgramTest, ChecksAContentFolderAndExitsOneOnAFault) {
+    auto good = test::run_program({PELLACOURT_BINARY, "--check-assets"});
+    EXPECT_EQ(good.exit_code, 0) << good.err;
+    EXPECT_NE(good.out.find("0 faults"), std::string::npos) << good.out;
+    auto fixture = test::run_program(
+        {PELLACOURT_BINARY, "--check-assets", PELLACOURT_SOURCE_DIR "/tests/fixtures/content-small"});
+    EXPECT_EQ(fixture.exit_code, 0) << fixture.err;
+    EXPECT_NE(fixture.out.find("2 bikes, 1 missions"), std::string::npos) << fixture.out;
+
+    fs::path broken = dir.path / "broken";
+    fs::copy(PELLACOURT_SOURCE_DIR "/tests/fixtures/content-small", broken);
+    test::write_file(broken / "missions.json", "{\"missions\": [{\"kind\": 3}]}");
+    auto bad = test::run_program({PELLACOURT_BINARY, "--check-assets", broken.string()});
+    EXPECT_EQ(bad.exit_code, 1);
+    EXPECT_NE(bad.err.find("missions.json: $.missions[0].kind: expected a non-empty string"),
+              std::string::npos)
+        << bad.err;
+}
+
+// A broken content folder costs what is broken, not the game: it starts, plays what was sound
+// and says on screen that content is missing.
+TEST_F(ProgramTest, ARunningGameSaysContentIsMissing) {
+    fs::path broken = dir.path / "broken";
+    fs::copy(PELLACOURT_SOURCE_DIR "/tests/fixtures/content-small", broken);
+    fs::remove(broken / "missions.json");
+    auto r = run_script(
+        "frames 2\n"
+        "expect active ContentMissingText true\n"
+        "expect text ContentMissingText \"CONTENT MISSING\"\n"
+        "press EnablePanel_Garage\n"
+        "wait 1.5\n"
+        "expect text CurrentBikeNumberText 1/2\n"
+        "press PlayButton\n"
+        "wait 4\n"
+        "expect scene 03_GameplayScene\n"
+        "expect active ContentMissingText true\n"
+        "expect active Vehicle0 true\n",
+        {"--assets", broken.string(), "--scene", "02_MainMenu", "--ads", "enabled=0"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.err.find("content: missions.json: the file is missing or cannot be read"), std::string::npos)
+        << r.err;
 }
 
 } // namespace

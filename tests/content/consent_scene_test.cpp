@@ -3,6 +3,7 @@
 #include "ads/policy_gdrp.hpp"
 #include "content/ad_managers.hpp"
 #include "content/scenes.hpp"
+#include "core/scene_names.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/text.hpp"
 #include "support/scripted_ads.hpp"
@@ -22,7 +23,7 @@ protected:
         w.engine.set_service<VideoAdsSdk>(&video);
         register_scenes(w.engine.scenes());
         create_ad_managers(w.engine);  // as start-up does, before the first scene
-        w.engine.scenes().load(kConsentScene);
+        w.engine.scenes().load(scene_names::kConsent);
         w.step();
     }
     test::TestWorld w;
@@ -46,7 +47,7 @@ TEST_F(ConsentScene, AsksOnFirstRunWithTheControlsBoundToTheConsentComponent) {
 TEST_F(ConsentScene, AcceptMovesOnToTheStartSceneWithTheStartUpAdManagersKeptAlive) {
     ASSERT_TRUE(w.press("OnUserClickAccept"));
     w.step();
-    EXPECT_EQ(w.engine.active_scene().name(), kStartScene);
+    EXPECT_EQ(w.engine.active_scene().name(), scene_names::kStart);
     EXPECT_EQ(w.engine.time().time_scale(), 1.0f);
     ASSERT_TRUE(GoogleAdmobManagerScript::Instance);
     ASSERT_TRUE(PlexaAdsManager::Instance);

@@ -1,7 +1,9 @@
 #include "backends/bullet/bullet_physics.hpp"
 #include "backends/headless/null_audio.hpp"
+#include "content/content_data.hpp"
 #include "content/game_audio.hpp"
 #include "content/scenes.hpp"
+#include "core/scene_names.hpp"
 #include "core/user_profile_manager.hpp"
 #include "gameplay/gameplay_manager.hpp"
 #include "gameplay/vehicle_gameplay_handler.hpp"
@@ -35,7 +37,7 @@ struct GameplayScene : ::testing::Test {
         w.spawn("UserProfileManager").add_component<UserProfileManager>();
         create_sound_manager(w.engine);
         register_scenes(w.engine.scenes());
-        w.engine.scenes().load(kGameplayScene);
+        w.engine.scenes().load(scene_names::kGameplay);
         w.run_for(1.0, 0.02);  // settled, zones armed
     }
     void TearDown() override {
@@ -164,6 +166,42 @@ TEST_F(GameplayScene, DecliningAnOfferRidesOnAndReArmsTheZones) {
     w.run_for(2.0, 0.05);
     EXPECT_TRUE(active("MissionsContainer"));
     EXPECT_FALSE(active("MissionInfoPanel"));
+}
+
+// The ride's bikes are the content's list, in its order; the garage reads the same list, so a
+// bike index names the same bike in both scenes.
+TEST_F(GameplayScene, RidesTheContentsBikesInItsOrder) {
+    const auto& bikes = game_content().bikes;
+    ASSERT_FALSE(bikes.empty());
+    for (std::size_t i = 0; i < bikes.size(); ++i) {
+        GameObject* g = w.find("Vehicle" + std::to_string(i));
+        ASSERT_TRUE(g) << i;
+        const auto& t = g->get_component<MotorbikeController>()->tuning;
+        EXPECT_EQ(t.name, bikes[i].name);
+        EXPECT_FLOAT_EQ(t.top_speed, bikes[i].tuning.top_speed);
+        EXPECT_FLOAT_EQ(t.mass, bikes[i].tuning.mass);
+    }
+    EXPECT_FALSE(w.find("Vehicle" + std::to_string(bikes.size())));
+}
+
+// The city's helpers run: the helicopter's rotor turns, and each zone's sign turns to the camera.
+TEST_F(GameplayScene, TheRotorTurnsAndZoneSignsFaceTheCamera) {
+    GameObject* rotor = w.find("HeliWings");
+    ASSERT_TRUE(rotor);
+    const Vec3 before = rotor->transform().right();
+    w.run_for(0.1, 0.02);
+    EXPECT_LT(dot(before, rotor->transform().right()), 0.9f);  // 72 degrees in 0.1 s
+
+    GameObject* zone = w.find("MissionZone0");
+    GameObject* cam = w.find("Main Camera");
+    ASSERT_TRUE(zone && cam);
+    GameObject* sign = zone->find_child("ZoneSign");
+    ASSERT_TRUE(sign);
+    Vec3 to_camera = cam->transform().position() - sign->transform().position();
+    to_camera.y = 0;
+    Vec3 facing = sign->transform().forward();
+    facing.y = 0;
+    EXPECT_GT(dot(to_camera.normalized(), facing.normalized()), 0.99f);
 }
 
 }  // namespace

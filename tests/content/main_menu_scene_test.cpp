@@ -1,6 +1,10 @@
 #include "content/scenes.hpp"
+#include "core/scene_names.hpp"
 
+#include "content/content_data.hpp"
 #include "content/game_audio.hpp"
+#include "menu/vehicle_lock_hander.hpp"
+#include "platform/camera.hpp"
 #include "platform/prefs.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/canvas_group.hpp"
@@ -23,7 +27,7 @@ struct MainMenuSceneTest : ::testing::Test {
     void load() {
         w.engine.set_service<WallClock>(&clock);
         register_scenes(w.engine.scenes());
-        w.engine.scenes().load(kMainMenuScene);
+        w.engine.scenes().load(scene_names::kMainMenu);
         w.step(2);
     }
     std::string text(std::string_view name) {
@@ -82,7 +86,7 @@ TEST_F(MainMenuSceneTest, TheGarageBrowsesTheBikesAndPlayLoadsTheGameplayScene) 
     w.run_for(1.05);
     EXPECT_EQ(mw.sounds("Start"), 1);
     w.run_for(1.0);
-    EXPECT_EQ(w.engine.active_scene().name(), kGameplayScene);
+    EXPECT_EQ(w.engine.active_scene().name(), scene_names::kGameplay);
 }
 
 TEST_F(MainMenuSceneTest, EscapeOpensTheExitPanelWhoseYesQuits) {
@@ -128,6 +132,37 @@ TEST_F(MainMenuSceneTest, TheDailyChestOpensAndPaysTheFirstDayWhenDue) {
     EXPECT_EQ(mw.cash(), 100);
     EXPECT_EQ(text("CashText0"), "100");
     EXPECT_EQ(mw.sounds("ChestCollect"), 1);
+}
+
+// The garage shows the content's bikes in its order, the first one owned from the start.
+TEST_F(MainMenuSceneTest, TheGarageListsTheContentsBikesInItsOrder) {
+    load();
+    const auto& bikes = game_content().bikes;
+    auto* lock = w.find("VehicleLockHander")->get_component<VehicleLockHander>();
+    ASSERT_EQ(lock->AllVehicles.size(), bikes.size());
+    for (std::size_t i = 0; i < bikes.size(); ++i) {
+        EXPECT_EQ(lock->AllVehicles[i].VehiclePrice, bikes[i].price) << i;
+        EXPECT_TRUE(w.find("VehicleObject" + std::to_string(i))) << i;
+    }
+    EXPECT_FALSE(lock->AllVehicles[0].LockStatus);
+}
+
+// Behind the menu the camera orbits by itself; in the garage the bike's stand turns and the
+// view narrows to the garage's field of view.
+TEST_F(MainMenuSceneTest, TheCameraOrbitsAndTheGarageStandTurns) {
+    load();
+    GameObject* cam = w.find("Main Camera");
+    const Vec3 start = cam->transform().position();
+    w.run_for(10);  // the idle turn eases in
+    EXPECT_GT(distance(cam->transform().position(), start), 0.5f);
+
+    GameObject* stand = w.find("GarageTurntable");
+    ASSERT_TRUE(stand);
+    press_and_settle("EnablePanel_Garage");
+    const Vec3 facing = stand->transform().forward();
+    w.run_for(2);
+    EXPECT_LT(dot(facing, stand->transform().forward()), 0.9999f);
+    EXPECT_NEAR(cam->get_component<Camera>()->field_of_view, 50, 8);
 }
 
 } // namespace

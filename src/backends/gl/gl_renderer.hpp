@@ -27,7 +27,7 @@ struct RenderStats {
     int ui_quads = 0;
 };
 
-// Draws the scene at step 8 of the frame: a sky, the mesh renderers lit by the first
+// Draws the scene at step 8 of the frame (engine.hpp): a sky, the mesh renderers lit by the first
 // directional light and the ambient, with fog towards the far plane, blob shadows, then every
 // canvas on top. Objects outside the view, or hidden behind nearer ones, are left out before
 // anything is drawn. It draws into the window's back buffer and calls `present`; a screenshot

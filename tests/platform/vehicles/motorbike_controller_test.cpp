@@ -252,19 +252,5 @@ TEST(MotorbikeTuning, MissingFieldsKeepTheirDefaults) {
     EXPECT_FLOAT_EQ(list[0].mass, MotorbikeTuning{}.mass);
 }
 
-TEST(MotorbikeTuning, TheShippedBikesAllReadAndTheFastestTopsOutAt45) {
-    test::TestWorld w;
-    std::ifstream in(PELLACOURT_SOURCE_DIR "/assets/vehicles/motorbikes.json");
-    ASSERT_TRUE(in);
-    std::stringstream text;
-    text << in.rdbuf();
-    auto list = parse_motorbike_tunings(text.str());
-    EXPECT_GE(list.size(), 2u);
-    EXPECT_TRUE(w.log.lines().empty());
-    auto fastest = std::max_element(list.begin(), list.end(),
-                                    [](const auto& a, const auto& b) { return a.top_speed < b.top_speed; });
-    EXPECT_FLOAT_EQ(fastest->top_speed, 45);
-}
-
 } // namespace
 } // namespace pc

@@ -1,0 +1,574 @@
+#include "content/content_data.hpp"
+
+#include "platform/log.hpp"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <initializer_list>
+#include <optional>
+#include <set>
+#include <sstream>
+
+namespace pc {
+namespace {
+
+using json = nlohmann::json;
+
+// Reads one file, remembering where in it each value is, so that every fault names the file,
+// the JSON path and what was expected there.
+class FileReader {
+public:
+    FileReader(std::string file, std::vector<std::string>& errors)
+        : file_(std::move(file)), errors_(errors) {}
+
+    void fail(const std::string& path, const std::string& expected) {
+        errors_.push_back(fmt::format("{}: {}: {}", file_, path, expected));
+    }
+
+    // An object whose keys are all in `allowed`; unknown keys are faults (a misspelt key
+    // would otherwise be silently ignored).
+    bool object(const json& j, const std::string& path, std::initializer_list<const char*> allowed) {
+        if (!j.is_object()) {
+            fail(path, "expected an object");
+            return false;
+        }
+        for (const auto& [key, value] : j.items()) {
+            if (std::none_of(allowed.begin(), allowed.end(), [&](const char* a) { return key == a; }))
+                fail(path + "." + key, "unknown key");
+        }
+        return true;
+    }
+
+    const json* field(const json& j, const std::string& path, const char* key, bool required) {
+        auto it = j.find(key);
+        if (it == j.end()) {
+            if (required) fail(path + "." + key, "missing");
+            return nullptr;
+        }
+        return &*it;
+    }
+
+    std::string text(const json& j, const std::string& path, const char* key, bool required = true) {
+        const json* v = field(j, path, key, required);
+        if (!v) return {};
+        if (!v->is_string() || v->get_ref<const std::string&>().empty()) {
+            fail(path + "." + key, "expected a non-empty string");
+            return {};
+        }
+        return v->get<std::string>();
+    }
+
+    double number(const json& j, const std::string& path, const char* key, double lo, double hi,
+                  double fallback, bool required = true) {
+        const json* v = field(j, path, key, required);
+        if (!v) return fallback;
+        if (!v->is_number()) {
+            fail(path + "." + key, fmt::format("expected a number from {} to {}", lo, hi));
+            return fallback;
+        }
+        const double d = v->get<double>();
+        if (!(d >= lo && d <= hi)) {
+            fail(path + "." + key, fmt::format("expected a number from {} to {}, found {}", lo, hi, d));
+            return fallback;
+        }
+        return d;
+    }
+
+    int whole(const json& j, const std::string& path, const char* key, int lo, int hi, int fallback,
+              bool required = true) {
+        const json* v = field(j, path, key, required);
+        if (!v) return fallback;
+        if (!v->is_number_integer()) {
+            fail(path + "." + key, fmt::format("expected a whole number from {} to {}", lo, hi));
+            return fallback;
+        }
+        const auto d = v->get<long long>();
+        if (d < lo || d > hi) {
+            fail(path + "." + key, fmt::format("expected a whole number from {} to {}, found {}", lo, hi, d));
+            return fallback;
+        }
+        return static_cast<int>(d);
+    }
+
+    bool flag(const json& j, const std::string& path, const char* key, bool fallback) {
+        const json* v = field(j, path, key, false);
+        if (!v) return fallback;
+        if (!v->is_boolean()) {
+            fail(path + "." + key, "expected true or false");
+            return fallback;
+        }
+        return v->get<bool>();
+    }
+
+    // [x, y, z] (or [x, y] for a Vec2, or [r, g, b] for a colour), each within ±limit.
+    std::optional<std::vector<float>> numbers(const json& v, const std::string& path, std::size_t n,
+                                              double lo, double hi) {
+        bool ok = v.is_array() && v.size() == n;
+        std::vector<float> out;
+        for (std::size_t i = 0; ok && i < n; ++i) {
+            ok = v[i].is_number() && v[i].get<double>() >= lo && v[i].get<double>() <= hi;
+            if (ok) out.push_back(v[i].get<float>());
+        }
+        if (!ok) {
+            fail(path, fmt::format("expected an array of {} numbers from {} to {}", n, lo, hi));
+            return std::nullopt;
+        }
+        return out;
+    }
+
+    Vec3 vec3(const json& j, const std::string& path, const char* key, double lo, double hi, Vec3 fallback,
+              bool required = true) {
+        const json* v = field(j, path, key, required);
+        if (!v) return fallback;
+        auto n = numbers(*v, path + "." + key, 3, lo, hi);
+        return n ? Vec3{(*n)[0], (*n)[1], (*n)[2]} : fallback;
+    }
+
+    Vec2 vec2(const json& j, const std::string& path, const char* key, double lo, double hi) {
+        const json* v = field(j, path, key, true);
+        if (!v) return {};
+        auto n = numbers(*v, path + "." + key, 2, lo, hi);
+        return n ? Vec2{(*n)[0], (*n)[1]} : Vec2{};
+    }
+
+    Color colour(const json& j, const std::string& path, const char* key) {
+        const json* v = field(j, path, key, true);
+        if (!v) return Color::white();
+        auto n = numbers(*v, path + "." + key, 3, 0, 1);
+        return n ? Color{(*n)[0], (*n)[1], (*n)[2], 1} : Color::white();
+    }
+
+    // The array under `key` of the document's top-level object.
+    const json* list(const json& doc, const char* key) {
+        const json* v = field(doc, "$", key, true);
+        if (v && !v->is_array()) {
+            fail(std::string("$.") + key, "expected an array");
+            return nullptr;
+        }
+        return v;
+    }
+
+    // Names must be unique within a list: scripts and tests find objects by name.
+    void unique(std::set<std::string>& names, const std::string& name, const std::string& path) {
+        if (!name.empty() && !names.insert(name).second)
+            fail(path, fmt::format("duplicate name \"{}\"", name));
+    }
+
+private:
+    std::string file_;
+    std::vector<std::string>& errors_;
+};
+
+constexpr double kFar = 10000;  // metres: no position of the game lies farther out
+
+std::optional<json> read_json(const std::filesystem::path& file, std::vector<std::string>& errors) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        errors.push_back(fmt::format("{}: the file is missing or cannot be read", file.filename().string()));
+        return std::nullopt;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    json doc = json::parse(text.str(), nullptr, false);
+    if (doc.is_discarded()) {
+        errors.push_back(fmt::format("{}: not valid JSON", file.filename().string()));
+        return std::nullopt;
+    }
+    return doc;
+}
+
+void read_bikes(const json& doc, FileReader& r, GameContent& c) {
+    if (!r.object(doc, "$", {"bikes"})) return;
+    const json* list = r.list(doc, "bikes");
+    if (!list) return;
+    std::set<std::string> names;
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        const json& b = (*list)[i];
+        const std::string p = fmt::format("$.bikes[{}]", i);
+        if (!r.object(b, p,
+                      {"name", "class", "price", "owned", "unlock_videos", "model", "colour", "tuning"}))
+            continue;
+        BikeContent bike;
+        bike.name = r.text(b, p, "name");
+        bike.tuning.name = bike.name;
+        r.unique(names, bike.name, p + ".name");
+        bike.bike_class = r.text(b, p, "class");
+        bike.price = r.whole(b, p, "price", 0, 10'000'000, 0);
+        bike.owned = r.flag(b, p, "owned", false);
+        bike.unlock_videos = r.whole(b, p, "unlock_videos", 0, 50, 0, false);
+        bike.model = r.text(b, p, "model");
+        if (!bike.model.empty() && bike.model != "motorbike")
+            r.fail(p + ".model", fmt::format("expected a known model (motorbike), found \"{}\"", bike.model));
+        bike.colour = r.colour(b, p, "colour");
+        const json* t = r.field(b, p, "tuning", true);
+        const std::string tp = p + ".tuning";
+        if (t && r.object(*t, tp,
+                          {"mass", "acceleration", "top_speed", "brake", "handling", "grip", "max_lean"})) {
+            bike.tuning.mass = static_cast<float>(r.number(*t, tp, "mass", 50, 1000, 200));
+            bike.tuning.acceleration = static_cast<float>(r.number(*t, tp, "acceleration", 0.5, 30, 7));
+            bike.tuning.top_speed = static_cast<float>(r.number(*t, tp, "top_speed", 5, 120, 38));
+            bike.tuning.brake = static_cast<float>(r.number(*t, tp, "brake", 1, 50, 14));
+            bike.tuning.handling = static_cast<float>(r.number(*t, tp, "handling", 0.1, 5, 1));
+            bike.tuning.grip = static_cast<float>(r.number(*t, tp, "grip", 0.1, 5, 1.1));
+            bike.tuning.max_lean = static_cast<float>(r.number(*t, tp, "max_lean", 0, 80, 45));
+        }
+        if (i == 0 && !bike.owned)
+            r.fail(p + ".owned", "expected true: the first bike is owned from the start");
+        if (!bike.owned && bike.price == 0 && bike.unlock_videos == 0)
+            r.fail(p + ".price", "expected a price or unlock_videos for a bike not owned from the start");
+        if (!bike.name.empty()) c.bikes.push_back(std::move(bike));
+    }
+    if (c.bikes.empty()) r.fail("$.bikes", "expected at least one bike");
+}
+
+// The roles each kind of mission needs, with how many of each (0: any number but at least one).
+struct RoleRule {
+    const char* role;
+    int count;
+};
+
+std::vector<RoleRule> roles_of(const std::string& kind) {
+    if (kind == "checkpoints") return {{"checkpoint", 0}};
+    if (kind == "collect") return {{"parcel", 0}};
+    if (kind == "speed_gate") return {{"gate", 1}};
+    if (kind == "follow") return {{"car", 1}, {"car_start", 1}, {"finish_line", 1}};
+    if (kind == "ram") return {{"car", 1}, {"car_start", 1}};
+    return {};
+}
+
+bool inside(Vec3 p, const MissionObject& box) {
+    // The route's points are on the ground; the box's height does not matter.
+    return std::abs(p.x - box.position.x) <= box.size.x / 2 + 0.5f &&
+           std::abs(p.z - box.position.z) <= std::max(box.size.z, box.size.x) / 2 + 0.5f;
+}
+
+void read_missions(const json& doc, FileReader& r, GameContent& c) {
+    if (!r.object(doc, "$", {"missions"})) return;
+    const json* list = r.list(doc, "missions");
+    if (!list) return;
+    std::set<std::string> object_names;
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        const json& m = (*list)[i];
+        const std::string p = fmt::format("$.missions[{}]", i);
+        if (!r.object(
+                m, p,
+                {"kind", "title", "short_description", "description", "win", "time_limit", "zone", "objects",
+                 "route", "route_start", "route_loops", "follow", "required_speed_kmh", "safe_distance"}))
+            continue;
+        MissionContent mission;
+        const std::size_t errors_before = c.errors.size();
+        mission.kind = r.text(m, p, "kind");
+        const auto rules = roles_of(mission.kind);
+        if (!mission.kind.empty() && rules.empty())
+            r.fail(p + ".kind",
+                   fmt::format("expected checkpoints, collect, speed_gate, follow or ram, found \"{}\"",
+                               mission.kind));
+        mission.title = r.text(m, p, "title");
+        mission.short_description = r.text(m, p, "short_description");
+        mission.description = r.text(m, p, "description");
+        mission.win = r.whole(m, p, "win", 1, 1'000'000, 0);
+        mission.time_limit = static_cast<float>(r.number(m, p, "time_limit", 0, 3600, 0, false));
+        if (const json* z = r.field(m, p, "zone", true);
+            z && r.object(*z, p + ".zone", {"position", "size"})) {
+            mission.zone_position = r.vec3(*z, p + ".zone", "position", -kFar, kFar, {});
+            mission.zone_size = r.vec3(*z, p + ".zone", "size", 0.5, 100, {8, 4, 8});
+        }
+        if (const json* objs = r.field(m, p, "objects", true)) {
+            if (!objs->is_array()) r.fail(p + ".objects", "expected an array");
+            for (std::size_t k = 0; objs->is_array() && k < objs->size(); ++k) {
+                const json& o = (*objs)[k];
+                const std::string op = fmt::format("{}.objects[{}]", p, k);
+                if (!r.object(o, op, {"name", "role", "position", "yaw", "size"})) continue;
+                MissionObject obj;
+                obj.name = r.text(o, op, "name");
+                r.unique(object_names, obj.name, op + ".name");
+                // Scripts and tests find a mission's objects by its number in the name.
+                if (const std::string prefix = fmt::format("Mission{}", i);
+                    !obj.name.empty() && obj.name.rfind(prefix, 0) != 0)
+                    r.fail(op + ".name",
+                           fmt::format("expected a name starting \"{}\", found \"{}\"", prefix, obj.name));
+                obj.role = r.text(o, op, "role");
+                if (!obj.role.empty() &&
+                    std::none_of(rules.begin(), rules.end(),
+                                 [&](const RoleRule& rule) { return obj.role == rule.role; }) &&
+                    !rules.empty())
+                    r.fail(op + ".role", fmt::format("expected a role of a {} mission, found \"{}\"",
+                                                     mission.kind, obj.role));
+                obj.position = r.vec3(o, op, "position", -kFar, kFar, {});
+                obj.yaw = static_cast<float>(r.number(o, op, "yaw", -360, 360, 0, false));
+                obj.size = r.vec3(o, op, "size", 0.1, 100, {1, 1, 1}, false);
+                mission.objects.push_back(std::move(obj));
+            }
+        }
+        for (const RoleRule& rule : rules) {
+            const auto n = static_cast<int>(mission.with_role(rule.role).size());
+            if (n == 0 || (rule.count > 0 && n != rule.count))
+                r.fail(p + ".objects", rule.count > 0
+                                           ? fmt::format("expected {} object with role \"{}\", found {}",
+                                                         rule.count, rule.role, n)
+                                           : fmt::format("expected objects with role \"{}\"", rule.role));
+        }
+        if (const json* route = r.field(m, p, "route", mission.kind == "follow" || mission.kind == "ram")) {
+            if (!route->is_array() || route->size() < 2)
+                r.fail(p + ".route", "expected an array of at least 2 points");
+            for (std::size_t k = 0; route->is_array() && k < route->size(); ++k)
+                if (auto n = r.numbers((*route)[k], fmt::format("{}.route[{}]", p, k), 3, -kFar, kFar))
+                    mission.route.push_back({(*n)[0], (*n)[1], (*n)[2]});
+        }
+        mission.route_start = r.whole(m, p, "route_start", 0,
+                                      std::max(0, static_cast<int>(mission.route.size()) - 1), 0, false);
+        mission.route_loops = r.flag(m, p, "route_loops", false);
+        mission.follow = r.text(m, p, "follow");
+        if (!mission.follow.empty() && !mission.object(mission.follow))
+            r.fail(p + ".follow",
+                   fmt::format("expected the name of one of this mission's objects, found \"{}\"",
+                               mission.follow));
+        if (mission.kind == "speed_gate") {
+            mission.required_speed_kmh = static_cast<float>(r.number(m, p, "required_speed_kmh", 10, 400, 0));
+            // The offer must state the speed as the player reads it.
+            const std::string wanted = fmt::format("{} km/h", std::lround(mission.required_speed_kmh));
+            if (mission.required_speed_kmh > 0 && mission.description.find(wanted) == std::string::npos)
+                r.fail(p + ".description", fmt::format("expected the speed to reach, \"{}\"", wanted));
+        }
+        if (mission.kind == "follow") {
+            mission.safe_distance = static_cast<float>(r.number(m, p, "safe_distance", 5, 1000, 100));
+            // The courier must end its drive on the finish line, or the mission can never be won.
+            const auto finish = mission.with_role("finish_line");
+            if (!mission.route.empty() && finish.size() == 1 && !inside(mission.route.back(), *finish[0]))
+                r.fail(p + ".route", "expected the last point to lie on the finish_line object");
+        }
+        if (c.errors.size() == errors_before) c.missions.push_back(std::move(mission));
+    }
+}
+
+void read_rewards(const json& doc, FileReader& r, GameContent& c) {
+    if (!r.object(doc, "$", {"wait_hours", "days"})) return;
+    c.reward_wait_hours = static_cast<float>(r.number(doc, "$", "wait_hours", 0.01, 24 * 30, 24));
+    const json* list = r.list(doc, "days");
+    if (!list) return;
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        const json& d = (*list)[i];
+        const std::string p = fmt::format("$.days[{}]", i);
+        if (!r.object(d, p, {"amount", "icon"})) continue;
+        RewardDay day;
+        day.amount = r.whole(d, p, "amount", 1, 1'000'000, 0);
+        day.icon = r.colour(d, p, "icon");
+        c.reward_days.push_back(day);
+    }
+    if (c.reward_days.empty()) r.fail("$.days", "expected at least one day");
+}
+
+void read_shop(const json& doc, FileReader& r, GameContent& c) {
+    if (!r.object(doc, "$", {"items"})) return;
+    const json* list = r.list(doc, "items");
+    if (!list) return;
+    static constexpr const char* kGrants[] = {"SilverPack", "BronzePack",     "GoldPack",
+                                              "RemoveAds",  "UnlockAllBikes", "SpecialOffer"};
+    std::set<std::string> names;
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        const json& d = (*list)[i];
+        const std::string p = fmt::format("$.items[{}]", i);
+        if (!r.object(d, p, {"name", "grant", "label", "position"})) continue;
+        ShopItem item;
+        item.name = r.text(d, p, "name");
+        r.unique(names, item.name, p + ".name");
+        const std::string grant = r.text(d, p, "grant");
+        if (!grant.empty() && std::find(std::begin(kGrants), std::end(kGrants), grant) == std::end(kGrants))
+            r.fail(p + ".grant", fmt::format("expected one of SilverPack, BronzePack, GoldPack, RemoveAds, "
+                                             "UnlockAllBikes, SpecialOffer; found \"{}\"",
+                                             grant));
+        item.operation = "MainmenuManager." + grant;
+        item.label = r.text(d, p, "label");
+        item.position = r.vec2(d, p, "position", -960, 960);
+        c.shop.push_back(std::move(item));
+    }
+}
+
+void read_city(const json& doc, FileReader& r, GameContent& c) {
+    if (!r.object(doc, "$", {"half_extent", "buildings", "props", "helicopter"})) return;
+    const double half = r.number(doc, "$", "half_extent", 50, 5000, 320);
+    c.city.half_extent = {static_cast<float>(half), static_cast<float>(half)};
+    c.city.helicopter = r.vec3(doc, "$", "helicopter", -kFar, kFar, {0, 60, 0}, false);
+    if (const json* list = r.list(doc, "buildings")) {
+        for (std::size_t i = 0; i < list->size(); ++i) {
+            const json& b = (*list)[i];
+            const std::string p = fmt::format("$.buildings[{}]", i);
+            if (!r.object(b, p, {"centre", "size"})) continue;
+            const Vec3 size = r.vec3(b, p, "size", 1, 500, {});
+            const Vec2 centre = r.vec2(b, p, "centre", -half, half);
+            c.city.buildings.push_back({{centre.x, size.y / 2, centre.y}, size});
+        }
+    }
+    if (const json* props = r.field(doc, "$", "props", false)) {
+        std::set<std::string> names;
+        for (std::size_t i = 0; props->is_array() && i < props->size(); ++i) {
+            const json& b = (*props)[i];
+            const std::string p = fmt::format("$.props[{}]", i);
+            if (!r.object(b, p, {"name", "position"})) continue;
+            CityContent::Prop prop;
+            prop.name = r.text(b, p, "name");
+            r.unique(names, prop.name, p + ".name");
+            prop.position = r.vec3(b, p, "position", -half, half, {});
+            c.city.props.push_back(std::move(prop));
+        }
+        if (!props->is_array()) r.fail("$.props", "expected an array");
+    }
+}
+
+// Every caption the scenes show that is the game's own; texts.json must give each, and no other.
+constexpr const char* kTextKeys[] = {
+    "previous",
+    "next",
+    "play",
+    "buy",
+    "watch_video",
+    "not_enough_cash",
+    "back",
+    "close",
+    "daily_reward",
+    "pellacourt",
+    "settings",
+    "shop",
+    "exit",
+    "free_cash",
+    "rate_us",
+    "more_games",
+    "music",
+    "effects",
+    "loading",
+    "quit_question",
+    "yes",
+    "no",
+    "pause",
+    "double_fuel",
+    "too_slow",
+    "accept",
+    "decline",
+    "mission_complete",
+    "continue",
+    "mission_failed",
+    "restart",
+    "paused",
+    "resume",
+    "menu",
+    "garage",
+    "out_of_fuel",
+    "refill",
+    "mission_complete_popup",
+    "mission_failed_popup",
+    "loading_caption",
+};
+
+void read_texts(const json& doc, FileReader& r, GameContent& c) {
+    if (!r.object(doc, "$", {"texts"})) return;
+    const json* t = r.field(doc, "$", "texts", true);
+    if (!t) return;
+    if (!t->is_object()) {
+        r.fail("$.texts", "expected an object of captions");
+        return;
+    }
+    for (const auto& [key, value] : t->items()) {
+        if (std::none_of(std::begin(kTextKeys), std::end(kTextKeys), [&](const char* k) { return key == k; }))
+            r.fail("$.texts." + key, "unknown key");
+        else if (!value.is_string() || value.get_ref<const std::string&>().empty())
+            r.fail("$.texts." + key, "expected a non-empty string");
+        else
+            c.texts.emplace(key, value.get<std::string>());
+    }
+    for (const char* k : kTextKeys)
+        if (!t->contains(k)) r.fail(std::string("$.texts.") + k, "missing");
+}
+
+// Rules between files: what one file says must fit what another holds.
+void check_across(GameContent& c) {
+    const Vec2 half = c.city.half_extent;
+    for (std::size_t i = 0; i < c.missions.size(); ++i) {
+        const Vec3 z = c.missions[i].zone_position;
+        if (half.x > 0 && (std::abs(z.x) > half.x || std::abs(z.z) > half.y))
+            c.errors.push_back(
+                fmt::format("missions.json: $.missions[{}].zone.position: expected a point inside "
+                            "the city (±{} m), found ({}, {})",
+                            i, half.x, z.x, z.z));
+    }
+    // A mission must pay something a player notices against the cheapest bike for sale, and
+    // no bike may cost more than a long evening of missions.
+    int best_win = 0;
+    for (const auto& m : c.missions) best_win = std::max(best_win, m.win);
+    for (std::size_t i = 0; i < c.bikes.size() && best_win > 0; ++i)
+        if (c.bikes[i].price > best_win * 100)
+            c.errors.push_back(
+                fmt::format("bikes.json: $.bikes[{}].price: expected at most 100 wins of the best "
+                            "mission ({}), found {}",
+                            i, best_win * 100, c.bikes[i].price));
+}
+
+std::optional<GameContent>& current() {
+    static std::optional<GameContent> content;
+    return content;
+}
+
+}  // namespace
+
+const MissionObject* MissionContent::object(const std::string& name) const {
+    auto it =
+        std::find_if(objects.begin(), objects.end(), [&](const MissionObject& o) { return o.name == name; });
+    return it == objects.end() ? nullptr : &*it;
+}
+
+std::vector<const MissionObject*> MissionContent::with_role(const std::string& role) const {
+    std::vector<const MissionObject*> out;
+    for (const auto& o : objects)
+        if (o.role == role) out.push_back(&o);
+    return out;
+}
+
+GameContent load_content(const std::filesystem::path& given) {
+    // The assets folder itself names its content sub-folder.
+    std::error_code ec;
+    const bool root = !std::filesystem::exists(given / "bikes.json", ec) &&
+                      std::filesystem::exists(given / "content" / "bikes.json", ec);
+    const std::filesystem::path folder = root ? given / "content" : given;
+    GameContent c;
+    c.folder = folder;
+    struct File {
+        const char* name;
+        void (*read)(const json&, FileReader&, GameContent&);
+    };
+    // The city comes first: the missions' zones are checked against it.
+    for (File f : {File{"city.json", read_city}, File{"bikes.json", read_bikes},
+                   File{"missions.json", read_missions}, File{"daily_rewards.json", read_rewards},
+                   File{"shop.json", read_shop}, File{"texts.json", read_texts}}) {
+        auto doc = read_json(folder / f.name, c.errors);
+        if (!doc) continue;
+        FileReader reader(f.name, c.errors);
+        f.read(*doc, reader, c);
+    }
+    check_across(c);
+    return c;
+}
+
+std::filesystem::path default_content_folder() {
+    return std::filesystem::path(PELLACOURT_ASSET_DIR) / "content";
+}
+
+const GameContent& game_content() {
+    if (!current()) set_game_content(load_content(default_content_folder()));
+    return *current();
+}
+
+std::string ui_text(std::string_view key) {
+    const auto& texts = game_content().texts;
+    auto it = texts.find(key);
+    return it != texts.end() ? it->second : "[" + std::string(key) + "]";
+}
+
+void set_game_content(GameContent content) {
+    for (const std::string& e : content.errors) log_error("content: {}", e);
+    current() = std::move(content);
+}
+
+}  // namespace pc

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "platform/math.hpp"
+#include "platform/vehicles/motorbike_tuning.hpp"
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pc {
+
+// The game's authored content, read from a content folder (assets/content/ by default). Each
+// file has one schema, described in assets/README.md; the loader checks every file and the
+// rules between them, and keeps what is sound when a file is not.
+
+struct BikeContent {
+    std::string name;
+    std::string bike_class;
+    MotorbikeTuning tuning;  // how it rides; its name is the bike's
+    int price = 0;
+    bool owned = false;     // owned from the start (the first bike must be)
+    int unlock_videos = 0;  // 0: bought with cash only
+    std::string model;      // the model kind drawn for it
+    Color colour;
+};
+
+// A named object a mission places in the city.
+struct MissionObject {
+    std::string name;
+    std::string role;  // what the mission's kind does with it
+    Vec3 position;
+    float yaw = 0;  // degrees about the up axis; 0 faces +z
+    Vec3 size{1, 1, 1};
+};
+
+struct MissionContent {
+    std::string kind;  // checkpoints, collect, speed_gate, follow, ram
+    std::string title, short_description, description;
+    int win = 0;
+    float time_limit = 0;  // seconds; 0: no limit
+    Vec3 zone_position, zone_size;
+    std::vector<MissionObject> objects;
+    std::vector<Vec3> route;  // the AI car's waypoints
+    int route_start = 0;      // the waypoint the car heads for first
+    bool route_loops = false;
+    std::string follow;            // the object the arrow points at first
+    float required_speed_kmh = 0;  // speed_gate
+    float safe_distance = 0;       // follow
+
+    [[nodiscard]] const MissionObject* object(const std::string& name) const;
+    [[nodiscard]] std::vector<const MissionObject*> with_role(const std::string& role) const;
+};
+
+struct RewardDay {
+    int amount = 0;
+    Color icon;
+};
+
+struct ShopItem {
+    std::string name;       // the button's object name
+    std::string operation;  // the registered "Component.Operation" the button calls
+    std::string label;      // price label shown on the button
+    Vec2 position;
+};
+
+struct CityBlock {
+    Vec3 centre, size;
+};
+
+struct CityContent {
+    Vec2 half_extent;  // the city spans ±half_extent on x and z
+    std::vector<CityBlock> buildings;
+    struct Prop {
+        std::string name;
+        Vec3 position;
+    };
+    std::vector<Prop> props;  // street props, switched on near the player
+    Vec3 helicopter{0, 60, 0};
+};
+
+struct GameContent {
+    std::filesystem::path folder;
+    std::vector<BikeContent> bikes;
+    std::vector<MissionContent> missions;
+    std::vector<RewardDay> reward_days;
+    float reward_wait_hours = 24;
+    std::vector<ShopItem> shop;
+    CityContent city;
+    std::map<std::string, std::string, std::less<>> texts;  // the UI's own captions by key
+    // One line per fault found: "file: JSON path: what was expected".
+    std::vector<std::string> errors;
+
+    [[nodiscard]] bool complete() const { return errors.empty(); }
+};
+
+// Reads and checks every file of `folder`. Never throws: faults go to `errors`, and the parts
+// that were sound are kept.
+[[nodiscard]] GameContent load_content(const std::filesystem::path& folder);
+
+// The folder shipped with the game.
+[[nodiscard]] std::filesystem::path default_content_folder();
+
+// The content the scenes are built from: loaded from the default folder on first use unless
+// one was set.
+[[nodiscard]] const GameContent& game_content();
+void set_game_content(GameContent content);
+
+// The caption `key` of the current content's texts.json; "[key]" when it is missing, so a gap
+// shows on screen instead of a blank control.
+[[nodiscard]] std::string ui_text(std::string_view key);
+
+}  // namespace pc

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pc {
+
+class Scene;
+
+// The operations a control can call, by their "Component.Operation" names (what
+// --list-objects prints as a control's binding). A binding finds its component on the
+// scene's object of the same name when it is made, and reads null once that is gone.
+struct OperationArgument {
+    int value = 0;
+};
+
+// The call `name` makes in `scene`, with `argument` for the operations that take one
+// (EnablePanel's panel, PauseResumeGame's pause flag); empty when the name is not registered
+// or its component is not in the scene.
+[[nodiscard]] std::function<void()> bind_operation(Scene& scene, std::string_view name,
+                                                   std::optional<int> argument = std::nullopt);
+
+// Every registered name, for content checks.
+[[nodiscard]] std::vector<std::string> operation_names();
+
+}  // namespace pc

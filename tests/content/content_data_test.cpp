@@ -1,0 +1,135 @@
+#include "content/content_data.hpp"
+
+#include "support/process.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+namespace pc {
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+const fs::path kShipped = fs::path(PELLACOURT_SOURCE_DIR) / "assets" / "content";
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const auto& l : lines) out += l + "\n";
+    return out;
+}
+
+TEST(ShippedContent, LoadsWithoutAFault) {
+    const GameContent c = load_content(kShipped);
+    EXPECT_TRUE(c.complete()) << joined(c.errors);
+    ASSERT_GE(c.bikes.size(), 2u);
+    EXPECT_TRUE(c.bikes[0].owned);
+    EXPECT_EQ(c.bikes[0].price, 0);
+    EXPECT_FALSE(c.missions.empty());
+    EXPECT_EQ(c.reward_days.size(), 7u);
+    const auto fastest = std::max_element(c.bikes.begin(), c.bikes.end(), [](const auto& a, const auto& b) {
+        return a.tuning.top_speed < b.tuning.top_speed;
+    });
+    EXPECT_FLOAT_EQ(fastest->tuning.top_speed, 45);
+}
+
+// The speed gate's mission is only fair if the bike a new player owns can pass it.
+TEST(ShippedContent, TheStartingBikeCanReachTheSpeedGatesSpeed) {
+    const GameContent c = load_content(kShipped);
+    ASSERT_FALSE(c.bikes.empty());
+    for (const auto& m : c.missions) {
+        if (m.kind == "speed_gate") {
+            EXPECT_LT(m.required_speed_kmh / 3.6f, c.bikes[0].tuning.top_speed * 0.8f) << m.title;
+        }
+    }
+}
+
+// One broken thing per case: the file it is in, the change, and what the report must say.
+struct BrokenCase {
+    const char* what;
+    const char* file;
+    std::function<void(json&)> change;  // null: the file is deleted
+    const char* message;
+};
+
+class BrokenContent : public ::testing::TestWithParam<BrokenCase> {};
+
+TEST_P(BrokenContent, IsReportedWithFilePathAndWhatWasExpected) {
+    const BrokenCase& k = GetParam();
+    test::TempDir dir;
+    fs::copy(kShipped, dir.path, fs::copy_options::recursive);
+    const fs::path file = dir.path / k.file;
+    if (k.change) {
+        std::ifstream in(file);
+        json doc = json::parse(in);
+        in.close();
+        k.change(doc);
+        std::ofstream(file) << doc.dump(2);
+    } else {
+        fs::remove(file);
+    }
+    const GameContent c = load_content(dir.path);
+    EXPECT_FALSE(c.complete());
+    EXPECT_NE(joined(c.errors).find(k.message), std::string::npos) << "wanted: " << k.message << "\nfound:\n"
+                                                                   << joined(c.errors);
+    // What was sound is kept.
+    if (std::string(k.file) != "bikes.json") {
+        EXPECT_FALSE(c.bikes.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrokenContent,
+    ::testing::Values(
+        BrokenCase{"missing_file", "missions.json", nullptr,
+                   "missions.json: the file is missing or cannot be read"},
+        BrokenCase{"wrong_type", "bikes.json", [](json& d) { d["bikes"][1]["price"] = "cheap"; },
+                   "bikes.json: $.bikes[1].price: expected a whole number from 0 to 10000000"},
+        BrokenCase{"unknown_key", "bikes.json", [](json& d) { d["bikes"][2]["prize"] = 5; },
+                   "bikes.json: $.bikes[2].prize: unknown key"},
+        BrokenCase{"out_of_range", "missions.json", [](json& d) { d["missions"][0]["win"] = -5; },
+                   "missions.json: $.missions[0].win: expected a whole number from 1 to 1000000, found -5"},
+        BrokenCase{"duplicate_name", "bikes.json",
+                   [](json& d) { d["bikes"][1]["name"] = d["bikes"][0]["name"]; },
+                   "bikes.json: $.bikes[1].name: duplicate name \"Scooter\""},
+        BrokenCase{"broken_reference", "missions.json",
+                   [](json& d) { d["missions"][0]["follow"] = "Mission1Parcel0"; },
+                   "missions.json: $.missions[0].follow: expected the name of one of this mission's objects"},
+        BrokenCase{"bike_without_model", "bikes.json", [](json& d) { d["bikes"][3].erase("model"); },
+                   "bikes.json: $.bikes[3].model: missing"},
+        BrokenCase{"first_bike_not_owned", "bikes.json", [](json& d) { d["bikes"][0]["owned"] = false; },
+                   "bikes.json: $.bikes[0].owned: expected true"},
+        BrokenCase{
+            "route_misses_finish", "missions.json",
+            [](json& d) { d["missions"][3]["route"].erase(d["missions"][3]["route"].size() - 1); },
+            "missions.json: $.missions[3].route: expected the last point to lie on the finish_line object"},
+        BrokenCase{"zone_outside_city", "missions.json",
+                   [](json& d) {
+                       d["missions"][1]["zone"]["position"] = {900, 1, 0};
+                   },
+                   "missions.json: $.missions[1].zone.position: expected a point inside the city"},
+        BrokenCase{
+            "unknown_kind", "missions.json", [](json& d) { d["missions"][2]["kind"] = "race"; },
+            "missions.json: $.missions[2].kind: expected checkpoints, collect, speed_gate, follow or ram"},
+        BrokenCase{"unknown_grant", "shop.json", [](json& d) { d["items"][0]["grant"] = "FreeMoney"; },
+                   "shop.json: $.items[0].grant: expected one of"},
+        BrokenCase{"not_json", "city.json", [](json& d) { d = "x"; }, "city.json: $: expected an object"},
+        BrokenCase{"no_days", "daily_rewards.json", [](json& d) { d["days"] = json::array(); },
+                   "daily_rewards.json: $.days: expected at least one day"},
+        BrokenCase{"object_of_another_mission", "missions.json",
+                   [](json& d) { d["missions"][1]["objects"][0]["name"] = "Mission0Parcel0"; },
+                   "missions.json: $.missions[1].objects[0].name: expected a name starting \"Mission1\""},
+        BrokenCase{"caption_missing", "texts.json", [](json& d) { d["texts"].erase("accept"); },
+                   "texts.json: $.texts.accept: missing"},
+        BrokenCase{"bike_beyond_economy", "bikes.json", [](json& d) { d["bikes"][4]["price"] = 9000000; },
+                   "bikes.json: $.bikes[4].price: expected at most 100 wins of the best mission"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+}  // namespace
+}  // namespace pc
