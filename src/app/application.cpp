@@ -16,6 +16,7 @@
 #include "backends/simulated_ads/simulated_ads.hpp"
 #include "backends/sqlite/sqlite_prefs.hpp"
 #include "content/content_data.hpp"
+#include "core/asset_folder.hpp"
 #include "content/scenes.hpp"
 #include "platform/app_events.hpp"
 #include "platform/audio_pause.hpp"
@@ -107,7 +108,11 @@ public:
                                      .offscreen = opt.offscreen, .vsync = true, .max_fps = opt.max_fps},
                                     error);
         if (!d->window) return false;
-        d->renderer = GlRenderer::create({}, error);
+        RendererOptions renderer_options;
+        std::error_code ec;
+        if (auto font = asset_folder() / "fonts" / "DejaVuSans.ttf"; std::filesystem::exists(font, ec))
+            renderer_options.font_path = font.string();
+        d->renderer = GlRenderer::create(renderer_options, error);
         if (!d->renderer) return false;
         SdlWindow* window = d->window.get();
         d->renderer->present = [window] { window->swap(); };
@@ -181,6 +186,16 @@ int list_scene_objects(const std::string& name) {
     return 0;
 }
 
+// An --assets folder with a content/ sub-folder stands in for every shipped file; one that
+// holds the content files alone replaces only the content.
+void use_asset_folder(const std::string& given) {
+    std::error_code ec;
+    if (!given.empty() && std::filesystem::is_directory(std::filesystem::path(given) / "content", ec))
+        set_asset_folder(std::filesystem::absolute(given, ec));
+    else
+        set_asset_folder(find_asset_folder(std::filesystem::read_symlink("/proc/self/exe", ec)));
+}
+
 int check_assets(const std::string& folder) {
     const GameContent c =
         load_content(folder.empty() ? default_content_folder() : std::filesystem::path(folder));
@@ -246,8 +261,8 @@ int run_application(int argc, char** argv) {
         return 0;
     }
     set_trace_enabled(opt.trace);
+    use_asset_folder(opt.assets);
     if (opt.check_assets) return check_assets(opt.assets);
-    if (!opt.assets.empty()) set_game_content(load_content(opt.assets));
     if (!opt.list_objects.empty()) return list_scene_objects(opt.list_objects);
 
     std::optional<ParsedScript> script;
@@ -262,6 +277,7 @@ int run_application(int argc, char** argv) {
     // Scripts count log lines; the capture passes every line on to stderr as well.
     std::optional<LogCapture> log;
     if (script) log.emplace().set_echo(true);
+    if (!opt.assets.empty()) set_game_content(load_content(opt.assets));
 
     auto data_dir = resolve_data_dir(opt.data_dir);
     std::error_code ec;

@@ -1,5 +1,6 @@
 #include "content/content_data.hpp"
 
+#include "core/asset_folder.hpp"
 #include "platform/log.hpp"
 
 #include <fmt/format.h>
@@ -552,7 +553,7 @@ GameContent load_content(const std::filesystem::path& given) {
 }
 
 std::filesystem::path default_content_folder() {
-    return std::filesystem::path(PELLACOURT_ASSET_DIR) / "content";
+    return asset_folder() / "content";
 }
 
 const GameContent& game_content() {
@@ -567,6 +568,8 @@ std::string ui_text(std::string_view key) {
 }
 
 void set_game_content(GameContent content) {
+    log_info("content from {}: {} bikes, {} missions", content.folder.string(), content.bikes.size(),
+             content.missions.size());
     for (const std::string& e : content.errors) log_error("content: {}", e);
     current() = std::move(content);
 }
