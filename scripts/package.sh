@@ -19,7 +19,7 @@ echo "built $(basename "$deb"): $(dpkg-deb -f "$deb" Depends)"
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 dpkg-deb -x "$deb" "$stage/root"
-desktop-file-validate "$stage"/root/usr/share/applications/*.desktop
+desktop-file-validate "$stage"/root/usr/share/applications/*.desktop && echo "desktop-file-validate: the desktop entry is valid"
 appstreamcli validate --no-net "$stage"/root/usr/share/metainfo/*.metainfo.xml
 grep -q "release version=\"$version\"" "$stage"/root/usr/share/metainfo/*.metainfo.xml ||
   { echo "package.sh: the AppStream release differs from --version" >&2; exit 1; }
@@ -38,11 +38,11 @@ apt-get install -y -qq "./$deb" >/dev/null
 echo "installed: $(dpkg-query -W -f='${Package} ${Version}' pellacourt)"
 # From a fresh profile through the consent to the menu, then a ride in the city: a minute in all.
 cat >"$stage/menu.txt" <<'SCRIPT'
-expect log-count "content from /usr/share/pellacourt" 1
 frames 1
 press OnUserClickAccept
 frames 8
 expect scene 02_MainMenu
+expect log-count "content from /usr/share/pellacourt/content" 1
 wait 10
 SCRIPT
 cat >"$stage/ride.txt" <<'SCRIPT'

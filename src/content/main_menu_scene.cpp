@@ -236,6 +236,7 @@ void build_main_menu_scene(Scene& s) {
 
     GameObject& main = *p[kMain];
     label(s, main, "Title", ui_text("pellacourt"), {0, 400}, {1000, 140}, 96);
+    label(s, main, "VersionText", "v" PELLACOURT_VERSION, {-860, 500}, {180, 50}, 26);
     open(main, "EnablePanel_Garage", ui_text("play"), {0, 120}, kGarage);
     open(main, "EnablePanel_Settings", ui_text("settings"), {0, -20}, kSettings);
     open(main, "EnablePanel_Shop", ui_text("shop"), {0, -160}, kShop);

@@ -104,7 +104,10 @@ void ControlBindings::load(Prefs& prefs) {
 void ControlBindings::save(Prefs& prefs) const {
     for (const auto& [action, list] : sources_) {
         std::string text;
-        for (const InputSource& s : list) text += (text.empty() ? "" : "|") + s.text();
+        for (const InputSource& s : list) {
+            if (!text.empty()) text += '|';
+            text += s.text();
+        }
         prefs.set_string(pref_key(action), text);
     }
 }
