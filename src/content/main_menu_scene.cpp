@@ -236,7 +236,12 @@ void build_main_menu_scene(Scene& s) {
 
     GameObject& main = *p[kMain];
     label(s, main, "Title", ui_text("pellacourt"), {0, 400}, {1000, 140}, 96);
-    label(s, main, "VersionText", "v" PELLACOURT_VERSION, {-860, 500}, {180, 50}, 26);
+    // Kept in the top left corner whatever the screen's shape.
+    auto& version = label(s, main, "VersionText", "v" PELLACOURT_VERSION, {24, -12}, {180, 50}, 26);
+    if (auto* rect = version.get_component<RectTransform>()) {
+        rect->anchor_min = rect->anchor_max = rect->pivot = {0, 1};
+        version.alignment = TextAlign::Left;
+    }
     open(main, "EnablePanel_Garage", ui_text("play"), {0, 120}, kGarage);
     open(main, "EnablePanel_Settings", ui_text("settings"), {0, -20}, kSettings);
     open(main, "EnablePanel_Shop", ui_text("shop"), {0, -160}, kShop);
