@@ -27,6 +27,7 @@
 #include "platform/log.hpp"
 #include "platform/screen.hpp"
 #include "platform/ui/ui_event_system.hpp"
+#include "platform/window_settings.hpp"
 #include "platform/wall_clock.hpp"
 
 #include <fmt/format.h>
@@ -104,10 +105,18 @@ public:
     // there is no display to draw on.
     bool open_display(const Options& opt, std::string& error) {
         auto d = std::make_unique<Display>();
-        d->window = SdlWindow::open({.width = opt.width, .height = opt.height, .fullscreen = opt.fullscreen,
-                                     .offscreen = opt.offscreen, .vsync = true, .max_fps = opt.max_fps},
+        const WindowSettings stored = WindowSettings::load(*prefs_);
+        const bool fullscreen = opt.fullscreen || (!opt.size_given && stored.mode != WindowMode::Windowed);
+        d->window = SdlWindow::open({.width = opt.size_given ? opt.width : stored.size.width,
+                                     .height = opt.size_given ? opt.height : stored.size.height,
+                                     .fullscreen = fullscreen,
+                                     .offscreen = opt.offscreen,
+                                     .vsync = stored.vsync,
+                                     .max_fps = opt.max_fps_given ? opt.max_fps : stored.max_fps},
                                     error);
         if (!d->window) return false;
+        // Opening takes a borderless full screen; the exclusive mode needs its display mode set.
+        if (!opt.size_given && !opt.fullscreen && stored.mode == WindowMode::Fullscreen) d->window->apply(stored);
         RendererOptions renderer_options;
         std::error_code ec;
         if (auto font = asset_folder() / "fonts" / "DejaVuSans.ttf"; std::filesystem::exists(font, ec))
@@ -119,6 +128,7 @@ public:
         d->renderer->set_ui_events(&d->ui);
         d->input = std::make_unique<SdlInput>(*d->window);
         engine_.set_service<Screen>(&d->window->screen());
+        engine_.set_service<WindowControl>(d->window.get());
         engine_.set_service<AppEvents>(&d->window->events());
         engine_.set_service<Screenshot>(d->renderer.get());
         engine_.add_system(*d->input);

@@ -62,6 +62,7 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
             }
         } else if (a == "--max-fps") {
             if (!value(v)) return r;
+            o.max_fps_given = true;
             if (!parse_int(v, o.max_fps, 0, 1000)) {
                 r.error = "--max-fps takes a whole number from 0 to 1000";
                 return r;
@@ -72,6 +73,7 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
                 r.error = "--size takes WIDTHxHEIGHT, e.g. 1280x720";
                 return r;
             }
+            o.size_given = true;
         } else {
             r.error = "unknown option " + a;
             return r;
@@ -87,8 +89,8 @@ const char* usage_text() {
   --offscreen           draw with the real renderer off-screen (no display needed)
   --data-dir DIR        where the profile and the banner cache live
   --scene NAME          start in scene NAME (after creating the kept-alive managers)
-  --size WxH            window size (default 1280x720)
-  --fullscreen          fullscreen window
+  --size WxH            window size (default: the stored setting, else 1280x720)
+  --fullscreen          borderless full-screen window (default: the stored setting)
   --fps N               frame rate of headless runs and scripts (default 60)
   --max-fps N           cap the windowed frame rate beyond vsync (default none)
   --script FILE         run a scenario script, then exit

@@ -17,6 +17,9 @@ struct Options {
     int width = 1280;
     int height = 720;
     int fps = 60;
+    // Given on the command line: over the stored window settings for this run.
+    bool size_given = false;
+    bool max_fps_given = false;
     int max_fps = 0;       // windowed frame cap beyond vsync; 0: none
     std::string data_dir;  // empty: the platform's default
     std::string scene;     // empty: start at the consent scene
