@@ -5,6 +5,7 @@
 #include "content/ui_builder.hpp"
 
 #include "gameplay/gameplay_manager.hpp"
+#include "gameplay/ride_camera_settings.hpp"
 #include "gameplay/health_manager.hpp"
 #include "gameplay/reset_bike_on_falling.hpp"
 #include "gameplay/vehicle_gameplay_handler.hpp"
@@ -383,6 +384,7 @@ void build_gameplay_scene(Scene& s) {
     cam.set_tag("MainCamera");
     cam.add_component<Camera>();
     auto& follow = cam.add_component<FollowCamera>();
+    cam.add_component<RideCameraSettings>();
     GameObject& pointer = s.create("CameraPosition", &cam);
     // The camera rides with whichever bike is chosen, so props are switched by its distance.
     props.player = cam;

@@ -120,24 +120,27 @@ float ControlBindings::strength(const Input& in, std::string_view action) const 
     return v;
 }
 
-bool ControlBindings::capture(const Input& in) {
+bool ControlBindings::capture(Input& in) {
     if (listening_.empty()) return false;
     std::optional<InputSource> taken;
+    bool cancelled = false;
     for (const std::string& k : in.keys_down()) {
-        if (k == "escape") {
-            listening_.clear();
-            return true;
-        }
-        if (!taken) taken = key(k);
+        if (k == "escape") cancelled = true;
+        else if (!taken) taken = key(k);
     }
     for (std::string_view a : gamepad::kAxes) {
         float v = in.get_axis(a);
-        if (!taken && std::abs(v) >= kCaptureTravel) taken = axis(a, v > 0 ? 1 : -1);
+        if (!taken && !cancelled && std::abs(v) >= kCaptureTravel) taken = axis(a, v > 0 ? 1 : -1);
     }
-    if (!taken) return false;
-    auto& list = sources_[listening_];
-    std::erase_if(list, [&](const InputSource& s) { return s.on_gamepad() == taken->on_gamepad(); });
-    list.insert(list.begin(), *taken);
+    if (!taken && !cancelled) return false;
+    // The menu behind must not also act on the key that made (or cancelled) the binding.
+    if (cancelled) in.consume_key_down("escape");
+    else if (taken->axis_sign == 0) in.consume_key_down(taken->name);
+    if (!cancelled) {
+        auto& list = sources_[listening_];
+        std::erase_if(list, [&](const InputSource& s) { return s.on_gamepad() == taken->on_gamepad(); });
+        list.insert(list.begin(), *taken);
+    }
     listening_.clear();
     return true;
 }

@@ -71,7 +71,7 @@ private:
     void feed(Input& input, const std::string& control, float value);
     [[nodiscard]] float strength(const Input& input, std::string_view action) const;
     // True when this frame's input was taken as the new binding (or cancelled the capture).
-    bool capture(const Input& input);
+    bool capture(Input& input);
 
     std::map<std::string, std::vector<InputSource>, std::less<>> sources_;
     std::map<std::string, bool> owned_;  // controls this set on the last frame

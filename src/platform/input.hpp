@@ -42,6 +42,10 @@ public:
     [[nodiscard]] bool get_key_up(std::string_view key) const { return up_.count(std::string(key)) > 0; }
     // Every key that went down this frame, for taking a new binding.
     [[nodiscard]] const std::set<std::string, std::less<>>& keys_down() const { return down_; }
+    // Nothing after this sees `key` go down this frame: it was taken as a new binding.
+    void consume_key_down(std::string_view key) {
+        if (auto it = down_.find(key); it != down_.end()) down_.erase(it);
+    }
 
     [[nodiscard]] bool get_mouse_button(int b) const;
     [[nodiscard]] bool get_mouse_button_down(int b) const;

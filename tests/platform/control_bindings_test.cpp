@@ -163,6 +163,19 @@ TEST(ControlBindings, EscapeCancelsListeningAndKeepsTheBinding) {
     EXPECT_EQ(bindings.sources("throttle"), ControlBindings::defaults("throttle"));
 }
 
+TEST(ControlBindings, TheKeyThatMakesABindingDoesNotReachTheMenuBehind) {
+    Input in;
+    ControlBindings bindings;
+    for (const char* k : {"escape", "return"}) {
+        bindings.listen("throttle");
+        in.key_event(k, true);
+        bindings.apply(in);
+        EXPECT_FALSE(in.get_key_down(k)) << k;
+        in.key_event(k, false);
+        in.begin_frame();
+    }
+}
+
 TEST(ControlBindings, RemappingsSurviveReopeningTheProfileAndResetRestoresTheDefaults) {
     auto file = std::filesystem::temp_directory_path() /
                 ("controls-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".sqlite3");
