@@ -10,6 +10,7 @@ packages=(
   nlohmann-json3-dev libstb-dev libfmt-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libxtst6
+  librsvg2-bin help2man desktop-file-utils appstream
 )
 
 missing=()

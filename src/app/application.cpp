@@ -20,6 +20,7 @@
 #include "backends/sqlite/sqlite_prefs.hpp"
 #include "content/content_data.hpp"
 #include "content/game_audio.hpp"
+#include "core/asset_folder.hpp"
 #include "content/scenes.hpp"
 #include "crosspromo/jar_loader.hpp"
 #include "platform/app_events.hpp"
@@ -31,6 +32,7 @@
 #include "platform/log.hpp"
 #include "platform/screen.hpp"
 #include "platform/ui/ui_event_system.hpp"
+#include "platform/window_settings.hpp"
 #include "platform/wall_clock.hpp"
 
 #include <fmt/format.h>
@@ -119,21 +121,30 @@ public:
     // there is no display to draw on.
     bool open_display(const Options& opt, std::string& error) {
         auto d = std::make_unique<Display>();
-        d->window = SdlWindow::open({.width = opt.width,
-                                     .height = opt.height,
-                                     .fullscreen = opt.fullscreen,
+        const WindowSettings stored = WindowSettings::load(*prefs_);
+        const bool fullscreen = opt.fullscreen || (!opt.size_given && stored.mode != WindowMode::Windowed);
+        d->window = SdlWindow::open({.width = opt.size_given ? opt.width : stored.size.width,
+                                     .height = opt.size_given ? opt.height : stored.size.height,
+                                     .fullscreen = fullscreen,
                                      .offscreen = opt.offscreen,
-                                     .vsync = true,
-                                     .max_fps = opt.max_fps},
+                                     .vsync = stored.vsync,
+                                     .max_fps = opt.max_fps_given ? opt.max_fps : stored.max_fps},
                                     error);
         if (!d->window) return false;
-        d->renderer = GlRenderer::create({}, error);
+        // Opening takes a borderless full screen; the exclusive mode needs its display mode set.
+        if (!opt.size_given && !opt.fullscreen && stored.mode == WindowMode::Fullscreen) d->window->apply(stored);
+        RendererOptions renderer_options;
+        std::error_code ec;
+        if (auto font = asset_folder() / "fonts" / "DejaVuSans.ttf"; std::filesystem::exists(font, ec))
+            renderer_options.font_path = font.string();
+        d->renderer = GlRenderer::create(renderer_options, error);
         if (!d->renderer) return false;
         SdlWindow* window = d->window.get();
         d->renderer->present = [window] { window->swap(); };
         d->renderer->set_ui_events(&ui_);
         d->input = std::make_unique<SdlInput>(*d->window);
         engine_.set_service<Screen>(&d->window->screen());
+        engine_.set_service<WindowControl>(d->window.get());
         engine_.set_service<AppEvents>(&d->window->events());
         engine_.set_service<Screenshot>(d->renderer.get());
         engine_.add_system(*d->input);
@@ -151,6 +162,9 @@ public:
 
     // After the devices, before drawing: the keyboard's riding controls and the UI's input.
     void add_input_readers() {
+        // The player's remapped controls, reachable by the settings that change them.
+        controls_.load(*prefs_);
+        engine_.set_service<ControlBindings>(&controls_);
         engine_.add_system(controls_);
         engine_.add_system(ui_);
         if (display_) engine_.add_system(*display_->renderer);
@@ -206,6 +220,16 @@ int list_scene_objects(const std::string& name) {
     engine.scenes().build(index, scene);
     fmt::print("{}", list_objects(scene));
     return 0;
+}
+
+// An --assets folder with a content/ sub-folder stands in for every shipped file; one that
+// holds the content files alone replaces only the content.
+void use_asset_folder(const std::string& given) {
+    std::error_code ec;
+    if (!given.empty() && std::filesystem::is_directory(std::filesystem::path(given) / "content", ec))
+        set_asset_folder(std::filesystem::absolute(given, ec));
+    else
+        set_asset_folder(find_asset_folder(std::filesystem::read_symlink("/proc/self/exe", ec)));
 }
 
 int check_assets(const std::string& folder) {
@@ -270,9 +294,13 @@ int run_application(int argc, char** argv) {
         fmt::print("{}", usage_text());
         return 0;
     }
+    if (opt.version) {
+        fmt::print("pellacourt {}\n", PELLACOURT_VERSION);
+        return 0;
+    }
     set_trace_enabled(opt.trace);
+    use_asset_folder(opt.assets);
     if (opt.check_assets) return check_assets(opt.assets);
-    if (!opt.assets.empty()) set_game_content(load_content(opt.assets));
     std::signal(SIGINT, on_signal);
     std::signal(SIGTERM, on_signal);
     if (!opt.list_objects.empty()) return list_scene_objects(opt.list_objects);
@@ -289,6 +317,7 @@ int run_application(int argc, char** argv) {
     // Scripts count log lines; the counter passes every line on to stderr as well.
     std::optional<LogCounter> log;
     if (script) log.emplace(ScenarioRunner::log_texts(*script)).set_echo(true);
+    if (!opt.assets.empty()) set_game_content(load_content(opt.assets));
 
     auto data_dir = resolve_data_dir(opt.data_dir);
     std::error_code ec;

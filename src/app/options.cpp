@@ -51,6 +51,8 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
             o.scene_timings = true;
         else if (a == "--help" || a == "-h")
             o.help = true;
+        else if (a == "--version")
+            o.version = true;
         else if (a == "--data-dir") {
             if (!value(o.data_dir)) return r;
         } else if (a == "--scene") {
@@ -85,6 +87,7 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
             }
         } else if (a == "--max-fps") {
             if (!value(v)) return r;
+            o.max_fps_given = true;
             if (!parse_int(v, o.max_fps, 0, 1000)) {
                 r.error = "--max-fps takes a whole number from 0 to 1000";
                 return r;
@@ -95,6 +98,7 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
                 r.error = "--size takes WIDTHxHEIGHT, e.g. 1280x720";
                 return r;
             }
+            o.size_given = true;
         } else {
             r.error = "unknown option " + a;
             return r;
@@ -110,8 +114,8 @@ const char* usage_text() {
   --offscreen           draw with the real renderer off-screen (no display needed)
   --data-dir DIR        where the profile and the banner cache live
   --scene NAME          start in scene NAME (after creating the kept-alive managers)
-  --size WxH            window size (default 1280x720)
-  --fullscreen          fullscreen window
+  --size WxH            window size (default: the stored setting, else 1280x720)
+  --fullscreen          borderless full-screen window (default: the stored setting)
   --fps N               frame rate of headless runs and scripts (default 60)
   --max-fps N           cap the windowed frame rate beyond vsync (default none)
   --script FILE         run a scenario script, then exit
@@ -126,6 +130,7 @@ const char* usage_text() {
   --store SETTINGS      simulated in-app store, e.g. latency=1,fail=1,enabled=0
   --assets DIR          read the game's content (bikes, missions, city...) from DIR
   --check-assets [DIR]  check the content folder (default: the shipped one), report, exit 0 or 1
+  --version             print the version and exit
   --help                this text
 )";
 }

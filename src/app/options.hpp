@@ -12,11 +12,15 @@ struct Options {
     bool fullscreen = false;
     bool trace = false;
     bool help = false;
+    bool version = false;
     bool frame_stats = false;
     bool scene_timings = false;
     int width = 1280;
     int height = 720;
     int fps = 60;
+    // Given on the command line: over the stored window settings for this run.
+    bool size_given = false;
+    bool max_fps_given = false;
     int max_fps = 0;       // windowed frame cap beyond vsync; 0: none
     std::string data_dir;  // empty: the platform's default
     std::string scene;     // empty: start at the consent scene

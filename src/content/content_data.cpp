@@ -1,5 +1,6 @@
 #include "content/content_data.hpp"
 
+#include "core/asset_folder.hpp"
 #include "platform/log.hpp"
 
 #include <fmt/format.h>
@@ -286,6 +287,11 @@ void read_missions(const json& doc, FileReader& r, GameContent& c) {
                 MissionObject obj;
                 obj.name = r.text(o, op, "name");
                 r.unique(object_names, obj.name, op + ".name");
+                // Scripts and tests find a mission's objects by its number in the name.
+                if (const std::string prefix = fmt::format("Mission{}", i);
+                    !obj.name.empty() && obj.name.rfind(prefix, 0) != 0)
+                    r.fail(op + ".name",
+                           fmt::format("expected a name starting \"{}\", found \"{}\"", prefix, obj.name));
                 obj.role = r.text(o, op, "role");
                 if (!obj.role.empty() &&
                     std::none_of(rules.begin(), rules.end(),
@@ -456,6 +462,25 @@ constexpr const char* kTextKeys[] = {
     "mission_complete_popup",
     "mission_failed_popup",
     "loading_caption",
+    "settings_display",
+    "settings_riding",
+    "settings_controls",
+    "window_mode",
+    "resolution",
+    "vsync",
+    "frame_cap",
+    "quality",
+    "units",
+    "camera_distance",
+    "field_of_view",
+    "rumble",
+    "throttle",
+    "brake",
+    "steer_left",
+    "steer_right",
+    "shift",
+    "reset_controls",
+    "reset",
 };
 
 void read_texts(const json& doc, FileReader& r, GameContent& c) {
@@ -547,7 +572,7 @@ GameContent load_content(const std::filesystem::path& given) {
 }
 
 std::filesystem::path default_content_folder() {
-    return std::filesystem::path(PELLACOURT_ASSET_DIR) / "content";
+    return asset_folder() / "content";
 }
 
 const GameContent& game_content() {
@@ -562,6 +587,8 @@ std::string ui_text(std::string_view key) {
 }
 
 void set_game_content(GameContent content) {
+    log_info("content from {}: {} bikes, {} missions", content.folder.string(), content.bikes.size(),
+             content.missions.size());
     for (const std::string& e : content.errors) log_error("content: {}", e);
     current() = std::move(content);
 }

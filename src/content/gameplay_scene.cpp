@@ -5,6 +5,7 @@
 #include "content/ui_builder.hpp"
 
 #include "gameplay/gameplay_manager.hpp"
+#include "gameplay/ride_camera_settings.hpp"
 #include "gameplay/health_manager.hpp"
 #include "gameplay/reset_bike_on_falling.hpp"
 #include "gameplay/vehicle_gameplay_handler.hpp"
@@ -120,7 +121,8 @@ GameObject& marker(Scene& s, GameObject& parent, std::string name, Vec3 at) {
     return g;
 }
 
-void build_city(Scene& s, GameObject& env, const CityContent& city) {
+// Returns the activator of the street props, which needs the camera made later.
+ItemActivator& build_city(Scene& s, GameObject& env, const CityContent& city) {
     const Palette& look = palette();
     const float w = city.half_extent.x * 2;
     const float half = city.half_extent.x;
@@ -157,6 +159,7 @@ void build_city(Scene& s, GameObject& env, const CityContent& city) {
     rotor.transform().set_local_position({0, 1.4f, 0});
     add_visual(s, rotor, {}, {11, 0.15f, 0.5f}, look.wheel);
     rotor.add_component<RotateHeliWings>().Speed = 720;
+    return activator;
 }
 
 void build_bikes(Scene& s, VehicleGameplayHandler& vehicles, const std::vector<BikeContent>& bikes) {
@@ -380,7 +383,7 @@ void build_gameplay_scene(Scene& s) {
     const GameContent& content = game_content();
     GameObject& env = s.create("Envirnment");
     env.set_active(false);
-    build_city(s, env, content.city);
+    ItemActivator& props = build_city(s, env, content.city);
 
     add_sun_and_sky(s);
 
@@ -388,10 +391,10 @@ void build_gameplay_scene(Scene& s) {
     cam.set_tag("MainCamera");
     cam.add_component<Camera>();
     auto& follow = cam.add_component<FollowCamera>();
+    cam.add_component<RideCameraSettings>();
     GameObject& pointer = s.create("CameraPosition", &cam);
     // The camera rides with whichever bike is chosen, so props are switched by its distance.
-    if (GameObject* activator = s.find("ItemActivator"))
-        activator->get_component<ItemActivator>()->player = cam;
+    props.player = cam;
 
     auto& vehicles = s.create("VehicleGameplayHandler").add_component<VehicleGameplayHandler>();
     vehicles.bikeCamera = follow;

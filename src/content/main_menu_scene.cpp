@@ -13,6 +13,7 @@
 #include "core/load_scene_handler.hpp"
 #include "menu/daily_reward_manager.hpp"
 #include "menu/mainmenu_manager.hpp"
+#include "menu/settings_menu.hpp"
 #include "menu/vehicle_lock_hander.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/camera.hpp"
@@ -55,11 +56,63 @@ GameObject& panel(Scene& s, GameObject& parent, std::string name, Color color) {
     return g;
 }
 
-Slider& slider(Scene& s, GameObject& parent, std::string name, Vec2 pos) {
-    auto& sl = element(s, parent, std::move(name), pos, {700, 50}).add_component<Slider>();
+Slider& slider(Scene& s, GameObject& parent, std::string name, Vec2 pos, Vec2 size = {700, 50}) {
+    auto& sl = element(s, parent, std::move(name), pos, size).add_component<Slider>();
     sl.min_value = 0;
     sl.max_value = 1;
     return sl;
+}
+
+// Three columns of a caption and a button that steps the setting and shows its value.
+void build_settings(Scene& s, GameObject& settings, MainmenuManager& menu) {
+    GameObject& holder = s.create("SettingsMenu", &settings);
+    auto& sm = holder.add_component<SettingsMenu>();
+    constexpr float kColumn[] = {-620, 0, 620};
+    constexpr float kTop = 330, kRow = 90;
+    auto row_y = [&](int row) { return kTop - kRow * static_cast<float>(row); };
+    for (int c = 0; c < 3; ++c) {
+        static constexpr const char* kHeads[] = {"settings_display", "settings_riding", "settings_controls"};
+        label(s, settings, std::string("SettingsHeading") + std::to_string(c), ui_text(kHeads[c]),
+              {kColumn[c], 430}, {560, 70}, 40);
+    }
+    auto row = [&](int column, int r, const std::string& name, const std::string& caption_key,
+                   const std::string& op, std::optional<int> argument = std::nullopt) {
+        const float x = kColumn[column], y = row_y(r);
+        label(s, settings, name + "Label", ui_text(caption_key), {x - 140, y}, {260, 70}, 28).alignment =
+            TextAlign::Left;
+        Button& b = control(s, settings, name, "", {x + 150, y}, "SettingsMenu." + op, {290, 70}, argument);
+        Text* caption = b.game_object().find_child("Caption")->get_component<Text>();
+        caption->font_size = 28;
+        return Ref<Text>(*caption);
+    };
+    sm.WindowModeText = row(0, 0, "NextWindowMode", "window_mode", "NextWindowMode");
+    sm.ResolutionText = row(0, 1, "NextResolution", "resolution", "NextResolution");
+    sm.VsyncText = row(0, 2, "ToggleVsync", "vsync", "ToggleVsync");
+    sm.FrameCapText = row(0, 3, "NextFrameCap", "frame_cap", "NextFrameCap");
+    sm.QualityText = row(0, 4, "NextQuality", "quality", "NextQuality");
+    sm.UnitsText = row(1, 0, "ToggleUnits", "units", "ToggleUnits");
+    sm.CameraDistanceText = row(1, 1, "NextCameraDistance", "camera_distance", "NextCameraDistance");
+    sm.CameraFovText = row(1, 2, "NextCameraFov", "field_of_view", "NextCameraFov");
+    sm.RumbleText = row(1, 3, "ToggleRumble", "rumble", "ToggleRumble");
+    static constexpr const char* kActionKeys[] = {"throttle", "brake", "steer_left", "steer_right", "shift"};
+    for (int i = 0; i < 5; ++i)
+        sm.BindingText[static_cast<std::size_t>(i)] =
+            row(2, i, "Rebind" + std::to_string(i), kActionKeys[i], "Rebind", i);
+    row(2, 5, "ResetControls", "reset_controls", "ResetControls")->text = ui_text("reset");
+
+    Ref<MainmenuManager> m = menu;  // the sliders pass their value on
+    label(s, settings, "MusicLabel", ui_text("music"), {kColumn[1] - 140, row_y(4)}, {260, 70}, 28).alignment =
+        TextAlign::Left;
+    menu.MusicSlider = slider(s, settings, "MusicSlider", {kColumn[1] + 150, row_y(4)}, {290, 40});
+    menu.MusicSlider->on_value_changed.add("MainmenuManager.UpdateMusicVolume", [m](float v) {
+        if (m) m->UpdateMusicVolume(v);
+    });
+    label(s, settings, "SFXLabel", ui_text("effects"), {kColumn[1] - 140, row_y(5)}, {260, 70}, 28).alignment =
+        TextAlign::Left;
+    menu.SFXSlider = slider(s, settings, "SFXSlider", {kColumn[1] + 150, row_y(5)}, {290, 40});
+    menu.SFXSlider->on_value_changed.add("MainmenuManager.UpdateSFXVolume", [m](float v) {
+        if (m) m->UpdateSFXVolume(v);
+    });
 }
 
 TexturePtr solid_texture(Color c) {
@@ -251,6 +304,12 @@ void build_main_menu_scene(Scene& s) {
 
     GameObject& main = *p[kMain];
     label(s, main, "Title", ui_text("pellacourt"), {0, 400}, {1000, 140}, 96);
+    // Kept in the top left corner whatever the screen's shape.
+    auto& version = label(s, main, "VersionText", "v" PELLACOURT_VERSION, {24, -12}, {180, 50}, 26);
+    if (auto* rect = version.get_component<RectTransform>()) {
+        rect->anchor_min = rect->anchor_max = rect->pivot = {0, 1};
+        version.alignment = TextAlign::Left;
+    }
     open(main, "EnablePanel_Garage", ui_text("play"), {0, 120}, kGarage);
     open(main, "EnablePanel_Settings", ui_text("settings"), {0, -20}, kSettings);
     open(main, "EnablePanel_Shop", ui_text("shop"), {0, -160}, kShop);
@@ -270,17 +329,7 @@ void build_main_menu_scene(Scene& s) {
     build_garage(s, *p[kGarage], env, lock, content.bikes);
 
     GameObject& settings = *p[kSettings];
-    Ref<MainmenuManager> m = menu;  // the sliders pass their value on
-    label(s, settings, "MusicLabel", ui_text("music"), {-500, 100});
-    menu.MusicSlider = slider(s, settings, "MusicSlider", {200, 100});
-    menu.MusicSlider->on_value_changed.add("MainmenuManager.UpdateMusicVolume", [m](float v) {
-        if (m) m->UpdateMusicVolume(v);
-    });
-    label(s, settings, "SFXLabel", ui_text("effects"), {-500, -50});
-    menu.SFXSlider = slider(s, settings, "SFXSlider", {200, -50});
-    menu.SFXSlider->on_value_changed.add("MainmenuManager.UpdateSFXVolume", [m](float v) {
-        if (m) m->UpdateSFXVolume(v);
-    });
+    build_settings(s, settings, menu);
     action(settings, "BackButtonPress", ui_text("back"), {0, -350}, "BackButtonPress_Settings");
 
     GameObject& shop = *p[kShop];

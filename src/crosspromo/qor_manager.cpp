@@ -1,5 +1,6 @@
 #include "crosspromo/qor_manager.hpp"
 
+#include "core/asset_folder.hpp"
 #include "crosspromo/jar_loader.hpp"
 #include "crosspromo/slot_list.hpp"
 #include "platform/engine.hpp"
@@ -32,7 +33,7 @@ std::string DefaultSlotListURL() {
 #ifdef PELLACOURT_QOR_SLOT_LIST_URL
     return PELLACOURT_QOR_SLOT_LIST_URL;
 #else
-    return "file://" PELLACOURT_ASSET_DIR "/crosspromo/ad/1.json";
+    return "file://" + (asset_folder() / "crosspromo" / "ad" / "1.json").string();
 #endif
 }
 

@@ -3,6 +3,8 @@
 #include "platform/engine.hpp"
 #include "platform/gamepad.hpp"
 #include "platform/input.hpp"
+#include "platform/log.hpp"
+#include "platform/prefs.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -10,25 +12,146 @@
 namespace pc {
 namespace {
 
-float key(const Input& in, std::string_view a, std::string_view b = {}) {
-    return in.get_key(a) || (!b.empty() && in.get_key(b)) ? 1.0f : 0.0f;
-}
+constexpr std::string_view kAxisPrefix = "axis:";
+constexpr std::string_view kGamepadPrefix = "gamepad ";
 
-float dead_zone(float v) { return std::abs(v) < ControlBindings::kStickDeadZone ? 0.0f : v; }
+const std::vector<InputSource> kNone;
+
+InputSource key(std::string_view name) { return {std::string(name), 0}; }
+InputSource axis(std::string_view name, int sign) { return {std::string(name), sign}; }
 
 }  // namespace
 
+std::string InputSource::text() const {
+    if (axis_sign == 0) return name;
+    return std::string(kAxisPrefix) + name + (axis_sign > 0 ? "+" : "-");
+}
+
+std::optional<InputSource> InputSource::parse(std::string_view text) {
+    if (text.empty() || text.find('|') != std::string_view::npos) return std::nullopt;
+    if (!text.starts_with(kAxisPrefix)) return key(text);
+    text.remove_prefix(kAxisPrefix.size());
+    if (text.size() < 2 || (text.back() != '+' && text.back() != '-')) return std::nullopt;
+    int sign = text.back() == '+' ? 1 : -1;
+    text.remove_suffix(1);
+    return axis(text, sign);
+}
+
+bool InputSource::on_gamepad() const { return name.starts_with(kGamepadPrefix); }
+
+float InputSource::read(const Input& in) const {
+    if (axis_sign == 0) return in.get_key(name) ? 1.0f : 0.0f;
+    float travel = in.get_axis(name) * static_cast<float>(axis_sign);
+    return travel < ControlBindings::kStickDeadZone ? 0.0f : std::min(travel, 1.0f);
+}
+
+ControlBindings::ControlBindings() { reset_to_defaults(); }
+
+std::vector<InputSource> ControlBindings::defaults(std::string_view action) {
+    if (action == "throttle") return {key("w"), key("up"), axis(gamepad::kRightTrigger, 1)};
+    if (action == "brake") return {key("s"), key("down"), axis(gamepad::kLeftTrigger, 1)};
+    if (action == "steer left") return {key("a"), key("left"), axis(gamepad::kLeftX, -1)};
+    if (action == "steer right") return {key("d"), key("right"), axis(gamepad::kLeftX, 1)};
+    if (action == "shift") return {key("left shift"), key("right shift"), key(gamepad::kRightShoulder)};
+    return {};
+}
+
+const std::vector<InputSource>& ControlBindings::sources(std::string_view action) const {
+    auto it = sources_.find(action);
+    return it == sources_.end() ? kNone : it->second;
+}
+
+bool ControlBindings::bind(std::string_view action, std::vector<InputSource> sources) {
+    auto it = sources_.find(action);
+    if (it == sources_.end()) return false;
+    it->second = std::move(sources);
+    return true;
+}
+
+void ControlBindings::reset_to_defaults() {
+    for (std::string_view action : kActions) sources_[std::string(action)] = defaults(action);
+}
+
+void ControlBindings::listen(std::string_view action) {
+    listening_ = sources_.count(action) ? std::string(action) : std::string();
+}
+
+std::string ControlBindings::pref_key(std::string_view action) { return "Controls." + std::string(action); }
+
+void ControlBindings::load(Prefs& prefs) {
+    for (auto& [action, list] : sources_) {
+        const std::string key = pref_key(action);
+        if (!prefs.has_key(key)) continue;
+        const std::string stored = prefs.get_string(key);
+        std::vector<InputSource> parsed;
+        bool ok = !stored.empty();
+        for (std::size_t start = 0; ok && start <= stored.size();) {
+            std::size_t end = std::min(stored.find('|', start), stored.size());
+            auto source = InputSource::parse(std::string_view(stored).substr(start, end - start));
+            ok = source.has_value();
+            if (ok) parsed.push_back(*source);
+            start = end + 1;
+        }
+        if (!ok) {
+            log_warning("controls: stored binding \"{}\" of {} is not readable; the default is kept", stored,
+                        action);
+            continue;
+        }
+        list = std::move(parsed);
+    }
+}
+
+void ControlBindings::save(Prefs& prefs) const {
+    for (const auto& [action, list] : sources_) {
+        std::string text;
+        for (const InputSource& s : list) {
+            if (!text.empty()) text += '|';
+            text += s.text();
+        }
+        prefs.set_string(pref_key(action), text);
+    }
+}
+
 void ControlBindings::begin_frame(Engine& engine) { apply(engine.input()); }
 
+float ControlBindings::strength(const Input& in, std::string_view action) const {
+    float v = 0;
+    for (const InputSource& s : sources(action)) v = std::max(v, s.read(in));
+    return v;
+}
+
+bool ControlBindings::capture(Input& in) {
+    if (listening_.empty()) return false;
+    std::optional<InputSource> taken;
+    bool cancelled = false;
+    for (const std::string& k : in.keys_down()) {
+        if (k == "escape") cancelled = true;
+        else if (!taken) taken = key(k);
+    }
+    for (std::string_view a : gamepad::kAxes) {
+        float v = in.get_axis(a);
+        if (!taken && !cancelled && std::abs(v) >= kCaptureTravel) taken = axis(a, v > 0 ? 1 : -1);
+    }
+    if (!taken && !cancelled) return false;
+    // The menu behind must not also act on the key that made (or cancelled) the binding.
+    if (cancelled) in.consume_key_down("escape");
+    else if (taken->axis_sign == 0) in.consume_key_down(taken->name);
+    if (!cancelled) {
+        auto& list = sources_[listening_];
+        std::erase_if(list, [&](const InputSource& s) { return s.on_gamepad() == taken->on_gamepad(); });
+        list.insert(list.begin(), *taken);
+    }
+    listening_.clear();
+    return true;
+}
+
 void ControlBindings::apply(Input& in) {
-    float throttle = std::max(key(in, "w", "up"), dead_zone(in.get_axis(gamepad::kRightTrigger)));
-    float brake = std::max(key(in, "s", "down"), dead_zone(in.get_axis(gamepad::kLeftTrigger)));
-    float steer = key(in, "d", "right") - key(in, "a", "left") + dead_zone(in.get_axis(gamepad::kLeftX));
-    float shift = std::max(key(in, "left shift", "right shift"), key(in, gamepad::kRightShoulder));
-    feed(in, "throttle", std::clamp(throttle, 0.0f, 1.0f));
-    feed(in, "brake", std::clamp(brake, 0.0f, 1.0f));
-    feed(in, "steer", std::clamp(steer, -1.0f, 1.0f));
-    feed(in, "shift", shift);
+    // The input that makes a new binding does not also drive the bike on that frame.
+    if (capture(in)) return;
+    feed(in, "throttle", strength(in, "throttle"));
+    feed(in, "brake", strength(in, "brake"));
+    feed(in, "steer", strength(in, "steer right") - strength(in, "steer left"));
+    feed(in, "shift", strength(in, "shift"));
 }
 
 void ControlBindings::feed(Input& in, const std::string& control, float value) {

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <fstream>
 #include <random>
 #include <thread>
 
@@ -215,6 +216,35 @@ TEST_F(ProgramTest, ACheckpointMissionRiddenThroughItsTriggersPaysItsWin) {
     EXPECT_NE(r.err.find("line 21: script error: object not found: NotATrigger"), std::string::npos) << r.err;
 }
 
+// Width and height from a PNG's header.
+std::pair<int, int> png_size(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    unsigned char h[24] = {};
+    in.read(reinterpret_cast<char*>(h), sizeof h);
+    auto be = [&](int at) { return (h[at] << 24) | (h[at + 1] << 16) | (h[at + 2] << 8) | h[at + 3]; };
+    return {be(16), be(20)};
+}
+
+TEST_F(ProgramTest, TheStoredWindowSizeOpensTheNextRunUnlessTheCommandLineSaysOtherwise) {
+    fs::path shot = dir.path / "shot.png";
+    // What the settings store; the next start opens the window from it.
+    test::write_file(dir.path / "store.txt", "pref-set WindowWidth int 800\npref-set WindowHeight int 450\nframes 1\n");
+    test::write_file(dir.path / "shot.txt", "frames 2\nshot " + shot.string() + "\n");
+    auto run = [&](const char* script, std::vector<std::string> extra = {}) {
+        std::vector<std::string> args{PELLACOURT_BINARY, "--offscreen", "--data-dir", data.string(),
+                                      "--script", (dir.path / script).string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return test::run_program(args);
+    };
+    ASSERT_EQ(run("store.txt").exit_code, 0);
+    auto r = run("shot.txt");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(png_size(shot), std::make_pair(800, 450));
+    r = run("shot.txt", {"--size", "640x360"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(png_size(shot), std::make_pair(640, 360));
+}
+
 TEST_F(ProgramTest, ListsTheNamedObjectsOfAScene) {
     auto r =
         test::run_program({PELLACOURT_BINARY, "--data-dir", data.string(), "--list-objects", "01_Start"});
@@ -227,10 +257,13 @@ TEST_F(ProgramTest, ListsTheNamedObjectsOfAScene) {
     EXPECT_EQ(bad.exit_code, 2);
 }
 
-TEST_F(ProgramTest, HelpAndBadOptions) {
+TEST_F(ProgramTest, HelpVersionAndBadOptions) {
     auto help = test::run_program({PELLACOURT_BINARY, "--help"});
     EXPECT_EQ(help.exit_code, 0);
     EXPECT_NE(help.out.find("--script FILE"), std::string::npos);
+    auto version = test::run_program({PELLACOURT_BINARY, "--version"});
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_EQ(version.out, std::string("pellacourt ") + PELLACOURT_VERSION + "\n");
     auto bad = test::run_program({PELLACOURT_BINARY, "--frobnicate"});
     EXPECT_EQ(bad.exit_code, 2);
     EXPECT_NE(bad.err.find("unknown option --frobnicate"), std::string::npos);

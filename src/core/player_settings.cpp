@@ -1,0 +1,30 @@
+#include "core/player_settings.hpp"
+
+#include "platform/prefs.hpp"
+
+namespace pc {
+namespace {
+
+template <std::size_t N>
+float stored_step(Prefs& prefs, std::string_view key, const std::array<float, N>& steps, float fallback) {
+    const float v = prefs.get_float(key, fallback);
+    for (float s : steps)
+        if (s == v) return s;
+    return fallback;
+}
+
+}  // namespace
+
+float PlayerSettings::camera_distance(Prefs& prefs) {
+    return stored_step(prefs, kCameraDistanceKey, kCameraDistances, kCameraDistances[1]);
+}
+
+float PlayerSettings::camera_fov(Prefs& prefs) {
+    return stored_step(prefs, kCameraFovKey, kCameraFovs, kCameraFovs[1]);
+}
+
+bool PlayerSettings::rumble(Prefs& prefs) { return prefs.get_int(kRumbleKey, 1) != 0; }
+
+bool PlayerSettings::miles(Prefs& prefs) { return prefs.get_int(kUnitsKey, 0) == 1; }
+
+}  // namespace pc
