@@ -67,6 +67,7 @@ constexpr int kPropDistance = 120;
 constexpr float kGateHeight = 14;
 
 using ui::control;
+using ui::decoration;
 using ui::element;
 using ui::image;
 using ui::label;
@@ -326,7 +327,8 @@ struct MissionBuilder {
         distance.Target = c;
         GameObject& hud_obj = readout(m, tag + "DistanceHud", {0, 165});
         distance.DistanceText = label(s, hud_obj, "DistanceText", "", {0, 20}, {300, 60}, 36);
-        distance.DistaceImage = image(s, hud_obj, "DistaceImage", {0.2f, 0.9f, 0.3f, 1}, {0, -20}, {300, 20});
+        distance.DistaceImage =
+            decoration(s, hud_obj, "DistaceImage", {0.2f, 0.9f, 0.3f, 1}, {0, -20}, {300, 20});
         distance.DistaceImage->fill_method = FillMethod::Horizontal;
     }
 
@@ -334,7 +336,7 @@ struct MissionBuilder {
         GameObject& van = car(data, m, root, index);
         auto& health = van.add_component<HealthManager>();
         GameObject& bar = readout(m, "Mission" + std::to_string(index) + "HealthHud", {0, 165});
-        health.HealthBar = image(s, bar, "HealthBar", {0.9f, 0.2f, 0.15f, 1}, {0, -20}, {300, 20});
+        health.HealthBar = decoration(s, bar, "HealthBar", {0.9f, 0.2f, 0.15f, 1}, {0, -20}, {300, 20});
         health.HealthBar->fill_method = FillMethod::Horizontal;
         health.HealthPercentageText = label(s, bar, "HealthPercentageText", "", {0, 20}, {300, 60}, 36);
         auto& finish = root.add_component<FollowMissionHandler>();
@@ -418,7 +420,7 @@ void build_gameplay_scene(Scene& s) {
     control(s, controls, "PauseResumeGame_Pause", ui_text("pause"), {860, 440},
             "GameplayManager.PauseResumeGame", {120, 120}, 1);
     gm.FuelImageFillBar =
-        image(s, controls, "FuelImageFillBar", {0.95f, 0.75f, 0.1f, 1}, {-700, 440}, {400, 40});
+        decoration(s, controls, "FuelImageFillBar", {0.95f, 0.75f, 0.1f, 1}, {-700, 440}, {400, 40});
     gm.FuelImageFillBar->fill_method = FillMethod::Horizontal;
     gm.FuelRemainingTextPercentage =
         label(s, controls, "FuelRemainingTextPercentage", "100%", {-430, 440}, {140, 60}, 32);
@@ -426,7 +428,7 @@ void build_gameplay_scene(Scene& s) {
     double_panel.set_active(false);
     gm.doublePanel = double_panel;
     gm.DoubleFuelImageFillBar =
-        image(s, double_panel, "DoubleFuelImageFillBar", {0.3f, 0.8f, 1, 1}, {}, {400, 40});
+        decoration(s, double_panel, "DoubleFuelImageFillBar", {0.3f, 0.8f, 1, 1}, {}, {400, 40});
     gm.DoubleFuelImageFillBar->fill_method = FillMethod::Horizontal;
     GameObject& percentage = element(s, controls, "PercentageGroup", {-430, 380}, {140, 60});
     percentage.set_active(false);
@@ -437,17 +439,19 @@ void build_gameplay_scene(Scene& s) {
                                   "GameplayManager.WatchDOubleFuelAd", {260, 90});
     gm.DoubleRewardButton = double_fuel.game_object();
     gm.WatchVideoImage =
-        image(s, double_fuel.game_object(), "WatchVideoImage", Color::white(), {100, 0}, {50, 50})
+        decoration(s, double_fuel.game_object(), "WatchVideoImage", Color::white(), {100, 0}, {50, 50})
             .game_object();
     gm.CashText.push_back(label(s, controls, "CashText0", "0", {700, 440}, {300, 60}));
 
     // Top centre, none overlapping: the compass box with its distance under it, the countdown to
     // its right, then the short description and a mission's read-out below.
     GameObject& arrow_obj = element(s, canvas, "Mission2DArrowDirection", {0, 410}, {120, 120});
-    arrow_obj.add_component<Image>().color = {0, 0, 0, 0.5f};
+    auto& compass = arrow_obj.add_component<Image>();
+    compass.color = {0, 0, 0, 0.5f};
+    compass.raycast_target = false;
     auto& arrow = arrow_obj.add_component<Mission2DArrowDirection>();
     arrow.CameraPosition = pointer;
-    arrow.Arrow = image(s, arrow_obj, "Arrow", {1, 0.3f, 0.2f, 1}, {}, {60, 90}).game_object();
+    arrow.Arrow = decoration(s, arrow_obj, "Arrow", {1, 0.3f, 0.2f, 1}, {}, {60, 90}).game_object();
     arrow.distance = label(s, arrow_obj, "distance", "", {0, -85}, {200, 50}, 30);
 
     Hud hud;

@@ -44,6 +44,7 @@ constexpr float kGarageFieldOfView = 50;
 enum PanelIndex { kMain, kGarage, kSettings, kShop, kLoading, kExit, kPanelCount };
 
 using ui::control;
+using ui::decoration;
 using ui::element;
 using ui::image;
 using ui::label;
@@ -131,13 +132,13 @@ ObjectTemplate day_item_template() {
         rt.size_delta = {220, 300};
         root.add_component<Image>().color = {0.2f, 0.2f, 0.3f, 1};
         root.add_component<Button>();
-        image(s, root, "Frame", {0.9f, 0.8f, 0.5f, 1}, {}, {220, 300});
-        image(s, root, "Inner", {0.25f, 0.25f, 0.35f, 1}, {}, {200, 280});
-        image(s, root, "Ribbon", {0.6f, 0.2f, 0.2f, 1}, {0, 110}, {200, 50});
+        decoration(s, root, "Frame", {0.9f, 0.8f, 0.5f, 1}, {}, {220, 300});
+        decoration(s, root, "Inner", {0.25f, 0.25f, 0.35f, 1}, {}, {200, 280});
+        decoration(s, root, "Ribbon", {0.6f, 0.2f, 0.2f, 1}, {0, 110}, {200, 50});
         label(s, root, "DayInfo", "", {0, 110}, {200, 50}, 30);
         label(s, root, "RewardAmount", "", {0, -60}, {200, 50}, 34);
         label(s, root, "Status", "", {0, -120}, {200, 40}, 26);
-        image(s, root, "RewardImage", Color::white(), {0, 20}, {120, 120});
+        decoration(s, root, "RewardImage", Color::white(), {0, 20}, {120, 120});
     });
 }
 
@@ -343,7 +344,7 @@ void build_main_menu_scene(Scene& s) {
     GameObject& loading = *p[kLoading];
     label(s, loading, "LoadingTitle", ui_text("loading"), {0, 100}, {800, 120}, 72);
     loader.LoadingText = label(s, loading, "LoadingText", "0%", {0, -150});
-    Image& fill = image(s, loading, "LoadingFillAmount", {0.2f, 0.8f, 0.3f, 1}, {0, -60}, {1200, 40});
+    Image& fill = decoration(s, loading, "LoadingFillAmount", {0.2f, 0.8f, 0.3f, 1}, {0, -60}, {1200, 40});
     fill.fill_method = FillMethod::Horizontal;
     fill.set_fill_amount(0);
     loader.LoadingFillAmount = fill;

@@ -136,8 +136,9 @@ TEST_F(MainMenuSceneTest, TheDailyChestOpensAndPaysTheFirstDayWhenDue) {
     clock.advance_ms(24.0 * 3600 * 1000 + 1000);
     w.step();
     EXPECT_EQ(text("mainTimer"), "CLAIM");
-    GameObject* day1 = w.find("DailyRewardContainer")->child(0);
-    ASSERT_TRUE(day1->get_component<Button>()->click());
+    // The days share their template's name; the first found is day 1, clicked where it is drawn.
+    ASSERT_EQ(w.find("DailyRewardItem(Clone)"), w.find("DailyRewardContainer")->child(0));
+    ASSERT_TRUE(w.press("DailyRewardItem(Clone)"));
     EXPECT_EQ(mw.cash(), 100);
     EXPECT_EQ(text("CashText0"), "100");
     EXPECT_EQ(mw.sounds("ChestCollect"), 1);

@@ -86,7 +86,10 @@ GameObject* UiEventSystem::top_scope() const {
     for (auto it = nodes_.rbegin(); it != nodes_.rend(); ++it) {
         auto* s = it->object->get_component<FocusScope>();
         if (!s || !s->is_active_and_enabled() || it->alpha <= 0) continue;
-        if (!focus_candidates(it->object).empty()) return it->object;
+        const bool has_control = std::any_of(nodes_.begin(), nodes_.end(), [&](const UiNode& n) {
+            return n.blocks_raycasts && accepts(*n.object) && is_within(*n.object, *it->object);
+        });
+        if (has_control) return it->object;
         if (!first) first = it->object;
     }
     return first;
