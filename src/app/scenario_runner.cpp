@@ -242,10 +242,15 @@ ScenarioRunner::Outcome ScenarioRunner::execute(const ScriptLine& line, std::str
         return Outcome::Ok;
     }
     if (cmd == "key") {
-        if (!need(1)) return Outcome::ScriptError;
+        // "key K" taps it; "key K down" holds it until "key K up".
+        const bool tap = w.size() == 2;
+        if (!tap && (w.size() != 3 || (w[2] != "down" && w[2] != "up"))) {
+            error = "key takes a key name, then optionally down or up";
+            return Outcome::ScriptError;
+        }
         std::string k = w[1];
-        feed(0, [k](Input& in) { in.key_event(k, true); });
-        feed(1, [k](Input& in) { in.key_event(k, false); });
+        if (tap || w[2] == "down") feed(0, [k](Input& in) { in.key_event(k, true); });
+        if (tap || w[2] == "up") feed(tap ? 1 : 0, [k](Input& in) { in.key_event(k, false); });
         return Outcome::Ok;
     }
     if (cmd == "hold") {
