@@ -30,6 +30,7 @@
 #include "platform/files.hpp"
 #include "platform/frame_stats.hpp"
 #include "platform/log.hpp"
+#include "platform/rumble.hpp"
 #include "platform/screen.hpp"
 #include "platform/ui/ui_event_system.hpp"
 #include "platform/window_settings.hpp"
@@ -146,6 +147,7 @@ public:
         engine_.set_service<Screen>(&d->window->screen());
         engine_.set_service<WindowControl>(d->window.get());
         engine_.set_service<AppEvents>(&d->window->events());
+        engine_.set_service<Rumble>(d->input.get());
         engine_.set_service<Screenshot>(d->renderer.get());
         engine_.add_system(*d->input);
         // An off-screen context never has focus; only a real window pauses the game.

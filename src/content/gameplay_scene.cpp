@@ -4,6 +4,7 @@
 #include "content/models.hpp"
 #include "content/ui_builder.hpp"
 
+#include "gameplay/crash_rumble.hpp"
 #include "gameplay/gameplay_manager.hpp"
 #include "gameplay/ride_camera_settings.hpp"
 #include "gameplay/health_manager.hpp"
@@ -398,7 +399,9 @@ void build_gameplay_scene(Scene& s) {
     // The camera rides with whichever bike is chosen, so props are switched by its distance.
     props.player = cam;
 
-    auto& vehicles = s.create("VehicleGameplayHandler").add_component<VehicleGameplayHandler>();
+    GameObject& vehicles_obj = s.create("VehicleGameplayHandler");
+    auto& vehicles = vehicles_obj.add_component<VehicleGameplayHandler>();
+    vehicles_obj.add_component<CrashRumble>();
     vehicles.bikeCamera = follow;
     build_bikes(s, vehicles, content.bikes);
 
