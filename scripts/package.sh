@@ -4,10 +4,11 @@
 # Installing needs root; as another user it stops after building and checking the package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build="${BUILD_DIR:-build-package}"
+build="${BUILD_DIR:-build-release}"
 jobs=$(nproc)
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELLACOURT_TESTS=OFF -DPELLACOURT_BENCH=OFF >/dev/null
+# The same configuration as scripts/perf.sh, so the two share one release build.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELLACOURT_TESTS=OFF >/dev/null
 ninja -C "$build" -j "$jobs"
 (cd "$build" && cpack -G DEB >/dev/null)
 version=$("$build/pellacourt" --version | awk '{print $2}')

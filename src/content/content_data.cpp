@@ -583,7 +583,7 @@ const GameContent& game_content() {
 std::string ui_text(std::string_view key) {
     const auto& texts = game_content().texts;
     auto it = texts.find(key);
-    return it != texts.end() ? it->second : "[" + std::string(key) + "]";
+    return it != texts.end() ? it->second : fmt::format("[{}]", key);
 }
 
 void set_game_content(GameContent content) {
