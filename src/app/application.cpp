@@ -75,6 +75,12 @@ std::string env(const char* name) {
     return v ? v : "";
 }
 
+// Where a desktop opens the phone store's own links; a setting like the promotion list's.
+std::string store_web_base() {
+    std::string base = env("PELLACOURT_STORE_URL");
+    return base.empty() ? "https://play.google.com" : base;
+}
+
 double seconds_since(SteadyClock::time_point t) {
     return std::chrono::duration<double>(SteadyClock::now() - t).count();
 }
@@ -190,7 +196,7 @@ private:
 
     std::unique_ptr<SqlitePrefs> prefs_;
     HeadlessAppServices headless_app_;
-    SdlAppServices desktop_app_;
+    SdlAppServices desktop_app_{store_web_base()};
     SystemWallClock wall_clock_;
     LocalFiles files_;
     Engine engine_;

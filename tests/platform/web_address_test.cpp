@@ -44,5 +44,24 @@ TEST(WebAddress, OpenGoesThroughTheApplicationServiceOnlyWhenChecked) {
     EXPECT_TRUE(w.log.contains("Refused to open the address \"file:///data/secret\""));
 }
 
+TEST(WebAddress, APhoneStoreLinkBecomesTheStoresWebPageOnADesktop) {
+    struct Row {
+        const char* link;
+        std::optional<std::string> page;
+    };
+    for (const Row& r : std::initializer_list<Row>{
+             {"market://details?id=com.velmora.racer", "https://s.example/store/apps/details?id=com.velmora.racer"},
+             {"MARKET://details?id=com.velmora.racer&referrer=x",
+              "https://s.example/store/apps/details?id=com.velmora.racer"},
+             {"market://search?q=pub:Tolvane", "https://s.example/store/search?q=pub%3ATolvane"},
+             {"market://details?id=", std::nullopt},
+             {"market://details?id=a\nb", std::nullopt},
+             {"market://launch?id=x", std::nullopt},
+             {"https://s.example/p", std::nullopt},
+             {"intent://details?id=x", std::nullopt}}) {
+        EXPECT_EQ(web_address::store_web_page(r.link, "https://s.example"), r.page) << r.link;
+    }
+}
+
 }  // namespace
 }  // namespace pc::test
