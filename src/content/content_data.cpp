@@ -464,7 +464,6 @@ constexpr const char* kTextKeys[] = {
     "loading_caption",
     "settings_display",
     "settings_riding",
-    "settings_controls",
     "window_mode",
     "resolution",
     "vsync",
@@ -481,6 +480,12 @@ constexpr const char* kTextKeys[] = {
     "shift",
     "reset_controls",
     "reset",
+    "menu_up",
+    "menu_down",
+    "menu_left",
+    "menu_right",
+    "menu_confirm",
+    "menu_back",
 };
 
 void read_texts(const json& doc, FileReader& r, GameContent& c) {

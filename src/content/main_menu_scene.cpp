@@ -14,6 +14,7 @@
 #include "menu/daily_reward_manager.hpp"
 #include "menu/mainmenu_manager.hpp"
 #include "menu/settings_menu.hpp"
+#include "platform/control_bindings.hpp"
 #include "menu/vehicle_lock_hander.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/camera.hpp"
@@ -71,21 +72,26 @@ void build_settings(Scene& s, GameObject& settings, MainmenuManager& menu) {
     constexpr float kColumn[] = {-620, 0, 620};
     constexpr float kTop = 330, kRow = 90;
     auto row_y = [&](int row) { return kTop - kRow * static_cast<float>(row); };
-    for (int c = 0; c < 3; ++c) {
-        static constexpr const char* kHeads[] = {"settings_display", "settings_riding", "settings_controls"};
+    for (int c = 0; c < 2; ++c) {
+        static constexpr const char* kHeads[] = {"settings_display", "settings_riding"};
         label(s, settings, std::string("SettingsHeading") + std::to_string(c), ui_text(kHeads[c]),
               {kColumn[c], 430}, {560, 70}, 40);
     }
+    // The controls column's heading switches it between the riding and the menu actions.
+    GameObject* parent = &settings;
     auto row = [&](int column, int r, const std::string& name, const std::string& caption_key,
                    const std::string& op, std::optional<int> argument = std::nullopt) {
         const float x = kColumn[column], y = row_y(r);
-        label(s, settings, name + "Label", ui_text(caption_key), {x - 140, y}, {260, 70}, 28).alignment =
+        label(s, *parent, name + "Label", ui_text(caption_key), {x - 140, y}, {260, 70}, 28).alignment =
             TextAlign::Left;
-        Button& b = control(s, settings, name, "", {x + 150, y}, "SettingsMenu." + op, {290, 70}, argument);
+        Button& b = control(s, *parent, name, "", {x + 150, y}, "SettingsMenu." + op, {290, 70}, argument);
         Text* caption = b.game_object().find_child("Caption")->get_component<Text>();
         caption->font_size = 28;
         return Ref<Text>(*caption);
     };
+    Button& page = control(s, settings, "NextControlsPage", "", {kColumn[2], 430}, "SettingsMenu.NextControlsPage",
+                           {440, 70});
+    sm.ControlsPageText = *page.game_object().find_child("Caption")->get_component<Text>();
     sm.WindowModeText = row(0, 0, "NextWindowMode", "window_mode", "NextWindowMode");
     sm.ResolutionText = row(0, 1, "NextResolution", "resolution", "NextResolution");
     sm.VsyncText = row(0, 2, "ToggleVsync", "vsync", "ToggleVsync");
@@ -95,11 +101,24 @@ void build_settings(Scene& s, GameObject& settings, MainmenuManager& menu) {
     sm.CameraDistanceText = row(1, 1, "NextCameraDistance", "camera_distance", "NextCameraDistance");
     sm.CameraFovText = row(1, 2, "NextCameraFov", "field_of_view", "NextCameraFov");
     sm.RumbleText = row(1, 3, "ToggleRumble", "rumble", "ToggleRumble");
-    static constexpr const char* kActionKeys[] = {"throttle", "brake", "steer_left", "steer_right", "shift"};
-    for (int i = 0; i < 5; ++i)
-        sm.BindingText[static_cast<std::size_t>(i)] =
-            row(2, i, "Rebind" + std::to_string(i), kActionKeys[i], "Rebind", i);
-    row(2, 5, "ResetControls", "reset_controls", "ResetControls")->text = ui_text("reset");
+    static constexpr const char* kActionKeys[] = {"throttle",  "brake",      "steer_left",   "steer_right",
+                                                  "shift",     "menu_up",    "menu_down",    "menu_left",
+                                                  "menu_right", "menu_confirm", "menu_back"};
+    GameObject& riding = s.create("RidingControls", &settings);
+    riding.add_component<RectTransform>().stretch();
+    GameObject& menus = s.create("MenuControls", &settings);
+    menus.add_component<RectTransform>().stretch();
+    menus.set_active(false);
+    sm.RidingControls = riding;
+    sm.MenuControls = menus;
+    for (int i = 0; i < 11; ++i) {
+        const bool menu_action = i >= static_cast<int>(ControlBindings::kFirstMenuAction);
+        parent = menu_action ? &menus : &riding;
+        const int r = menu_action ? i - static_cast<int>(ControlBindings::kFirstMenuAction) : i;
+        sm.BindingText[static_cast<std::size_t>(i)] = row(2, r, "Rebind" + std::to_string(i), kActionKeys[i], "Rebind", i);
+    }
+    parent = &settings;
+    row(2, 6, "ResetControls", "reset_controls", "ResetControls")->text = ui_text("reset");
 
     Ref<MainmenuManager> m = menu;  // the sliders pass their value on
     label(s, settings, "MusicLabel", ui_text("music"), {kColumn[1] - 140, row_y(4)}, {260, 70}, 28).alignment =

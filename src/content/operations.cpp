@@ -107,6 +107,8 @@ const std::map<std::string, Binder, std::less<>>& registry() {
         {"SettingsMenu.ToggleRumble", plain<SettingsMenu, &SettingsMenu::ToggleRumble>("SettingsMenu")},
         {"SettingsMenu.Rebind", with_argument<SettingsMenu, int, &SettingsMenu::Rebind>("SettingsMenu")},
         {"SettingsMenu.ResetControls", plain<SettingsMenu, &SettingsMenu::ResetControls>("SettingsMenu")},
+        {"SettingsMenu.NextControlsPage",
+         plain<SettingsMenu, &SettingsMenu::NextControlsPage>("SettingsMenu")},
         {"MissionManager.AcceptMission",
          plain<MissionManager, &MissionManager::AcceptMission>("MissionManager")},
         {"MissionManager.DeclineMission",

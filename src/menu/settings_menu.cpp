@@ -4,6 +4,7 @@
 #include "core/sound_manager.hpp"
 #include "platform/control_bindings.hpp"
 #include "platform/engine.hpp"
+#include "platform/game_object.hpp"
 #include "platform/prefs.hpp"
 #include "platform/ui/text.hpp"
 #include "platform/window_settings.hpp"
@@ -167,6 +168,14 @@ void SettingsMenu::ResetControls() {
     refresh();
 }
 
+void SettingsMenu::NextControlsPage() {
+    click();
+    const bool riding = RidingControls && RidingControls->active_self();
+    if (RidingControls) RidingControls->set_active(!riding);
+    if (MenuControls) MenuControls->set_active(riding);
+    refresh();
+}
+
 void SettingsMenu::apply_window() {
     if (auto* window = engine().service<WindowControl>()) window->apply(WindowSettings::load(engine().prefs()));
     refresh();
@@ -198,6 +207,7 @@ void SettingsMenu::refresh() {
     set(CameraDistanceText, kDistances[index_of(PlayerSettings::kCameraDistances, PlayerSettings::camera_distance(prefs))]);
     set(CameraFovText, fmt::format("{:.0f}\u00b0", PlayerSettings::camera_fov(prefs)));
     set(RumbleText, PlayerSettings::rumble(prefs) ? "ON" : "OFF");
+    set(ControlsPageText, MenuControls && MenuControls->active_self() ? "MENU KEYS" : "RIDING KEYS");
     const auto* bindings = engine().service<ControlBindings>();
     for (std::size_t i = 0; i < BindingText.size(); ++i)
         set(BindingText[i], bindings ? binding_caption(ControlBindings::kActions[i], *bindings) : "-");

@@ -28,8 +28,12 @@ public:
     Ref<Text> CameraDistanceText;
     Ref<Text> CameraFovText;
     Ref<Text> RumbleText;
-    // One per riding action, in ControlBindings::kActions order.
-    std::array<Ref<Text>, 5> BindingText;
+    // One per action, in ControlBindings::kActions order.
+    std::array<Ref<Text>, 11> BindingText;
+    // The controls column shows the riding actions or the menu actions.
+    Ref<GameObject> RidingControls;
+    Ref<GameObject> MenuControls;
+    Ref<Text> ControlsPageText;
 
     void NextWindowMode();
     void NextResolution();
@@ -43,6 +47,7 @@ public:
     // The next key or gamepad input becomes action `index`'s binding; Escape keeps the old one.
     void Rebind(int index);
     void ResetControls();
+    void NextControlsPage();
 
 private:
     void on_enable() override;

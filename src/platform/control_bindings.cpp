@@ -53,6 +53,13 @@ std::vector<InputSource> ControlBindings::defaults(std::string_view action) {
     if (action == "steer left") return {key("a"), key("left"), axis(gamepad::kLeftX, -1)};
     if (action == "steer right") return {key("d"), key("right"), axis(gamepad::kLeftX, 1)};
     if (action == "shift") return {key("left shift"), key("right shift"), key(gamepad::kRightShoulder)};
+    if (action == "menu up") return {key("up"), key(gamepad::kDpadUp)};
+    if (action == "menu down") return {key("down"), key(gamepad::kDpadDown)};
+    if (action == "menu left") return {key("left"), key(gamepad::kDpadLeft)};
+    if (action == "menu right") return {key("right"), key(gamepad::kDpadRight)};
+    if (action == "menu confirm") return {key("return"), key(gamepad::kA)};
+    // The input back-end already reports the pad's Back and B as Escape.
+    if (action == "menu back") return {key("escape")};
     return {};
 }
 
@@ -128,9 +135,10 @@ bool ControlBindings::capture(Input& in) {
         if (k == "escape") cancelled = true;
         else if (!taken) taken = key(k);
     }
+    const bool menu_action = std::find(kActions.begin() + kFirstMenuAction, kActions.end(), listening_) != kActions.end();
     for (std::string_view a : gamepad::kAxes) {
         float v = in.get_axis(a);
-        if (!taken && !cancelled && std::abs(v) >= kCaptureTravel) taken = axis(a, v > 0 ? 1 : -1);
+        if (!menu_action && !taken && !cancelled && std::abs(v) >= kCaptureTravel) taken = axis(a, v > 0 ? 1 : -1);
     }
     if (!taken && !cancelled) return false;
     // The menu behind must not also act on the key that made (or cancelled) the binding.
@@ -152,6 +160,30 @@ void ControlBindings::apply(Input& in) {
     feed(in, "brake", strength(in, "brake"));
     feed(in, "steer", strength(in, "steer right") - strength(in, "steer left"));
     feed(in, "shift", strength(in, "shift"));
+    translate_menu_keys(in);
+}
+
+void ControlBindings::translate_menu_keys(Input& in) {
+    for (std::size_t i = 0; i < kMenuKeys.size(); ++i) {
+        const std::string_view action = kActions[kFirstMenuAction + i];
+        const std::string menu_key(kMenuKeys[i]);
+        const auto& bound = sources(action);
+        auto is_bound = [&](std::string_view k) {
+            return std::any_of(bound.begin(), bound.end(),
+                               [&](const InputSource& s) { return s.axis_sign == 0 && s.name == k; });
+        };
+        for (const InputSource& d : defaults(action))
+            if (!is_bound(d.name)) in.consume_key_down(d.name);
+        bool held = false, went_down = false;
+        for (const InputSource& s : bound) {
+            if (s.axis_sign != 0 || s.name == menu_key) continue;
+            held = held || in.get_key(s.name);
+            went_down = went_down || in.get_key_down(s.name);
+        }
+        if (went_down && !in.get_key_down(menu_key)) in.key_event(menu_key, true);
+        if (!held && pressing_[i]) in.key_event(menu_key, false);
+        pressing_[i] = held;
+    }
 }
 
 void ControlBindings::feed(Input& in, const std::string& control, float value) {

@@ -41,8 +41,14 @@ public:
     static constexpr float kStickDeadZone = 0.15f;
     // A stick or trigger must travel this far to be taken while listening for a new binding.
     static constexpr float kCaptureTravel = 0.5f;
-    static constexpr std::array<std::string_view, 5> kActions = {"throttle", "brake", "steer left",
-                                                                 "steer right", "shift"};
+    // The riding actions, then the menu actions. A menu action's bound input stands for the key
+    // the menus read (kMenuKeys); the defaults the player moved away from no longer act.
+    static constexpr std::array<std::string_view, 11> kActions = {
+        "throttle",  "brake",     "steer left", "steer right",  "shift",    "menu up",
+        "menu down", "menu left", "menu right", "menu confirm", "menu back"};
+    static constexpr std::size_t kFirstMenuAction = 5;
+    static constexpr std::array<std::string_view, 6> kMenuKeys = {"up",    "down",   "left",
+                                                                  "right", "return", "escape"};
 
     ControlBindings();
 
@@ -72,10 +78,13 @@ private:
     [[nodiscard]] float strength(const Input& input, std::string_view action) const;
     // True when this frame's input was taken as the new binding (or cancelled the capture).
     bool capture(Input& input);
+    // Menu actions: bound inputs press the menus' keys; unbound default keys are taken away.
+    void translate_menu_keys(Input& input);
 
     std::map<std::string, std::vector<InputSource>, std::less<>> sources_;
     std::map<std::string, bool> owned_;  // controls this set on the last frame
     std::string listening_;
+    std::array<bool, kMenuKeys.size()> pressing_{};  // menu keys this holds down for a bound input
 };
 
 }  // namespace pc

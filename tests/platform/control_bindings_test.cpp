@@ -176,6 +176,58 @@ TEST(ControlBindings, TheKeyThatMakesABindingDoesNotReachTheMenuBehind) {
     }
 }
 
+TEST(ControlBindings, ARemappedMenuKeyStandsForTheKeyTheMenusReadAndTheOldOneNoLonger) {
+    struct Row {
+        const char* action;
+        const char* new_key;
+        const char* old_key;
+        const char* menu_key;
+    };
+    for (const Row& r : {Row{"menu back", "backspace", "escape", "escape"},
+                         Row{"menu confirm", "gamepad x", "gamepad a", "return"},
+                         Row{"menu up", "k", "up", "up"}}) {
+        Input in;
+        ControlBindings bindings;
+        ASSERT_TRUE(bindings.bind(r.action, {{r.new_key, 0}})) << r.action;
+        in.key_event(r.old_key, true);
+        bindings.apply(in);
+        EXPECT_FALSE(in.get_key_down(r.old_key)) << r.action << ": the old key still acts";
+        in.key_event(r.old_key, false);
+        in.begin_frame();
+        in.key_event(r.new_key, true);
+        bindings.apply(in);
+        EXPECT_TRUE(in.get_key_down(r.menu_key)) << r.action;
+        in.begin_frame();
+        bindings.apply(in);
+        EXPECT_TRUE(in.get_key(r.menu_key)) << r.action << ": held while the new key is";
+        in.key_event(r.new_key, false);
+        bindings.apply(in);
+        EXPECT_FALSE(in.get_key(r.menu_key)) << r.action << ": released with the new key";
+    }
+}
+
+TEST(ControlBindings, TheDefaultMenuKeysActAsTheyAlwaysDid) {
+    Input in;
+    ControlBindings bindings;
+    in.key_event("escape", true);
+    in.key_event(gamepad::kA, true);
+    bindings.apply(in);
+    EXPECT_TRUE(in.get_key_down("escape"));
+    EXPECT_TRUE(in.get_key_down(gamepad::kA));
+}
+
+TEST(ControlBindings, AMenuActionTakesOnlyAKeyOrButtonWhenListening) {
+    Input in;
+    ControlBindings bindings;
+    bindings.listen("menu down");
+    in.set_axis(gamepad::kLeftY, -0.9f);
+    frame(in, bindings);
+    EXPECT_EQ(bindings.listening(), "menu down");
+    in.key_event(gamepad::kY, true);
+    frame(in, bindings);
+    EXPECT_EQ(bindings.sources("menu down"), (std::vector<InputSource>{{std::string(gamepad::kY), 0}, {"down", 0}}));
+}
+
 TEST(ControlBindings, RemappingsSurviveReopeningTheProfileAndResetRestoresTheDefaults) {
     auto file = std::filesystem::temp_directory_path() /
                 ("controls-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".sqlite3");
