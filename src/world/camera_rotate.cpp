@@ -3,6 +3,7 @@
 #include "platform/engine.hpp"
 #include "platform/input.hpp"
 #include "platform/transform.hpp"
+#include "platform/ui/ui_event_system.hpp"
 
 #include <cmath>
 
@@ -60,7 +61,11 @@ void CameraRotate::Init() {
 
 void CameraRotate::late_update() {
     const Input& in = engine().input();
-    if (in.get_mouse_button(Input::kMiddleButton) && in.get_key("left alt") && in.get_key("left ctrl"))
+    const auto* ui = engine().service<UiEventSystem>();
+    const bool on_control = ui && ui->pointer_on_control();
+    if (on_control)
+        Idle();
+    else if (in.get_mouse_button(Input::kMiddleButton) && in.get_key("left alt") && in.get_key("left ctrl"))
         ZoomDrag();
     else if (in.get_mouse_button(Input::kPrimaryButton))
         OrbitDrag();

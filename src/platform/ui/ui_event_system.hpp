@@ -41,6 +41,8 @@ public:
     [[nodiscard]] GameObject* focused() const { return focused_.get(); }
     [[nodiscard]] GameObject* hovered() const { return hovered_.get(); }
     void set_focus(GameObject* object) { focused_ = object; }
+    // A press that began on a control is held: the drag is the control's, not the world's.
+    [[nodiscard]] bool pointer_on_control() const { return pressed_ || dragging_; }
 
     // The object whose graphic takes a pointer at screen point `p` in `nodes` (topmost
     // first), or null, and the control (button or slider) that owns it.
