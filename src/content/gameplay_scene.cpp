@@ -4,6 +4,7 @@
 #include "content/models.hpp"
 #include "content/ui_builder.hpp"
 
+#include "core/player_settings.hpp"
 #include "gameplay/crash_rumble.hpp"
 #include "gameplay/gameplay_manager.hpp"
 #include "gameplay/ride_camera_settings.hpp"
@@ -23,6 +24,7 @@
 #include "missions/target_distance_handler.hpp"
 #include "platform/camera.hpp"
 #include "platform/collider.hpp"
+#include "platform/engine.hpp"
 #include "platform/game_object.hpp"
 #include "platform/material.hpp"
 #include "platform/navigation/navigation_overlay.hpp"
@@ -213,6 +215,8 @@ struct MissionBuilder {
     GameObject& canvas;
     MissionManager& manager;
     const Hud& hud;
+    // The player's chosen speed unit for the texts that name a speed.
+    bool miles = s.engine().has_prefs() && PlayerSettings::miles(s.engine().prefs());
 
     // The common part: the objective root, the preview marker and the offer sequence.
     MissionManager::MissionInfo& add(const MissionContent& data, GameObject*& root) {
@@ -232,8 +236,8 @@ struct MissionBuilder {
         MissionManager::MissionInfo m;
         m.MissionNumber = index + 1;
         m.MissionTitle = data.title;
-        m.MissionShortDiscription = data.short_description;
-        m.MissionDescription = data.description;
+        m.MissionShortDiscription = PlayerSettings::in_speed_units(data.short_description, miles);
+        m.MissionDescription = PlayerSettings::in_speed_units(data.description, miles);
         m.WinAmount = data.win;
         m.IsTimeLimited = data.time_limit > 0;
         m.MissionTime = data.time_limit;

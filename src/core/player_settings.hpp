@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 
 namespace pc {
@@ -21,6 +22,8 @@ struct PlayerSettings {
     [[nodiscard]] static float camera_fov(Prefs& prefs);
     [[nodiscard]] static bool rumble(Prefs& prefs);
     [[nodiscard]] static bool miles(Prefs& prefs);
+    // `text` with each "N km/h" written in miles an hour when `miles` is set.
+    [[nodiscard]] static std::string in_speed_units(std::string text, bool miles);
 };
 
 }  // namespace pc

@@ -84,6 +84,8 @@ public:
         return *prefs_;
     }
     void set_prefs(Prefs& prefs) { prefs_ = &prefs; }
+    // False where a scene is only built to be looked at (--list-objects).
+    [[nodiscard]] bool has_prefs() const { return prefs_ != nullptr; }
 
     // Optional services by type (audio, physics, web, files, application...); null if absent.
     template <class S>
