@@ -322,6 +322,35 @@ ScenarioRunner::Outcome ScenarioRunner::execute(const ScriptLine& line, std::str
         engine_.prefs().delete_key(w[1]);
         return Outcome::Ok;
     }
+    if (cmd == "wait-until") {
+        // "wait-until WATCHED VALUE S": frames until the watched value is VALUE, S seconds at most.
+        if (w.size() < 4) {
+            error = "wait-until takes what to watch, its value and the seconds to wait at most";
+            return Outcome::ScriptError;
+        }
+        auto limit = number(w.back());
+        if (!limit || *limit < 0) return Outcome::ScriptError;
+        const std::vector<std::string> head(w.begin(), w.end() - 1);
+        Watched value;
+        std::size_t used = 0;
+        if (Outcome o = watch(head, used, value, error); o != Outcome::Ok) return o;
+        if (head.size() < used + 2) {
+            error = "wait-until needs a value";
+            return Outcome::ScriptError;
+        }
+        const std::string wanted = join(head, used + 1);
+        for (long i = 0, n = std::lround(*limit * fps_); !matches(value, wanted); ++i) {
+            if (i >= n || stop_()) {
+                error = fmt::format("{}: wanted {} within {} s, found {}",
+                                    join(std::vector<std::string>(head.begin() + 1, head.begin() + 1 + static_cast<long>(used)), 0),
+                                    wanted, w.back(), show(value));
+                return Outcome::Failed;
+            }
+            step_();
+            if (Outcome o = watch(head, used, value, error); o != Outcome::Ok) return o;
+        }
+        return Outcome::Ok;
+    }
     if (cmd == "print" || cmd == "expect") {
         Watched value;
         std::size_t used = 0;
@@ -468,11 +497,20 @@ std::string ScenarioRunner::show(const Watched& w) {
 bool ScenarioRunner::matches(const Watched& w, const std::string& wanted) {
     if (w.kind == Watched::Kind::Text || w.kind == Watched::Kind::Bool) return w.text == wanted;
     ParsedScript split = parse_script(wanted);
-    if (split.lines.size() != 1 || split.lines[0].words.size() != w.numbers.size()) return false;
+    if (split.lines.size() != 1) return false;
+    std::vector<std::string> words = split.lines[0].words;
+    // A last word "~T" allows every number to be off by T: for figures the physics settles on.
+    std::optional<double> allowed;
+    if (!words.empty() && words.back().starts_with('~')) {
+        allowed = to_number(words.back().substr(1));
+        if (!allowed || *allowed < 0) return false;
+        words.pop_back();
+    }
+    if (words.size() != w.numbers.size()) return false;
     for (std::size_t i = 0; i < w.numbers.size(); ++i) {
-        auto v = to_number(split.lines[0].words[i]);
+        auto v = to_number(words[i]);
         if (!v) return false;
-        double tol = 1e-4 * std::max({1.0, std::abs(*v), std::abs(w.numbers[i])});
+        double tol = allowed ? *allowed : 1e-4 * std::max({1.0, std::abs(*v), std::abs(w.numbers[i])});
         if (std::abs(*v - w.numbers[i]) > tol) return false;
     }
     return true;

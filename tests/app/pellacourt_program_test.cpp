@@ -245,6 +245,20 @@ TEST_F(ProgramTest, TheStoredWindowSizeOpensTheNextRunUnlessTheCommandLineSaysOt
     EXPECT_EQ(png_size(shot), std::make_pair(640, 360));
 }
 
+TEST_F(ProgramTest, WaitUntilStopsWhenTheValueComesAndFailsWhenTheTimeRunsOut) {
+    auto r = run_script(
+        "pref-set Bool int 1\n"
+        "wait-until scene 02_MainMenu 5\n"
+        "expect timescale 1.05 ~0.1\n"
+        "wait-until scene 03_GameplayScene 0.5\n");
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    EXPECT_NE(r.err.find("line 4: expectation failed: scene: wanted 03_GameplayScene within 0.5 s, found 02_MainMenu"),
+              std::string::npos)
+        << r.err;
+    auto off = run_script("pref-set Bool int 1\nwait-until scene 02_MainMenu 5\nexpect timescale 1.2 ~0.1\n");
+    EXPECT_EQ(off.exit_code, 1) << off.err;
+}
+
 TEST_F(ProgramTest, ListsTheNamedObjectsOfAScene) {
     auto r =
         test::run_program({PELLACOURT_BINARY, "--data-dir", data.string(), "--list-objects", "01_Start"});
