@@ -1,5 +1,6 @@
 #include "backends/gl/gl_renderer.hpp"
 
+#include "backends/gl/gl_driver_leaks.hpp"
 #include "backends/sdl/sdl_window.hpp"
 #include "backends/stb/image_file.hpp"
 #include "platform/blob_shadow.hpp"
@@ -22,16 +23,9 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
-// Mesa keeps a little memory for good on every GL context it makes. Holding its libraries
-// loaded lets the leak checker of sanitizer builds name those allocations, and they are left
-// out. A few come from the driver's generated shader code, where the unwinder stops after one
-// frame and names whichever library lies nearby (the sanitizer runtimes); our own code keeps
-// frame pointers, so a leak of ours always shows our frames and is never hidden by these.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:swrast_dri.so\nleak:libLLVM-15.so\nleak:libEGL_mesa.so\nleak:libEGL.so\nleak:libGLdispatch."
-           "so\n"
-           "leak:libGLX.so\nleak:libGL.so\nleak:libubsan.so\nleak:libasan.so\n";
-}
+// Holding the driver's libraries loaded lets the leak checker name their allocations, so
+// that they are left out (kGlDriverLeaks).
+extern "C" const char* __lsan_default_suppressions() { return pc::kGlDriverLeaks; }
 namespace {
 bool keep_driver_loaded() {
     for (const char* lib : {"libEGL.so.1", "libGLdispatch.so.0", "libGL.so.1", "libGLX.so.0",
