@@ -207,7 +207,8 @@ void read_bikes(const json& doc, FileReader& r, GameContent& c) {
         const json* t = r.field(b, p, "tuning", true);
         const std::string tp = p + ".tuning";
         if (t && r.object(*t, tp,
-                          {"mass", "acceleration", "top_speed", "brake", "handling", "grip", "max_lean"})) {
+                          {"mass", "acceleration", "top_speed", "brake", "handling", "grip", "max_lean",
+                           "gears", "idle_rpm", "redline_rpm"})) {
             bike.tuning.mass = static_cast<float>(r.number(*t, tp, "mass", 50, 1000, 200));
             bike.tuning.acceleration = static_cast<float>(r.number(*t, tp, "acceleration", 0.5, 30, 7));
             bike.tuning.top_speed = static_cast<float>(r.number(*t, tp, "top_speed", 5, 120, 38));
@@ -215,6 +216,12 @@ void read_bikes(const json& doc, FileReader& r, GameContent& c) {
             bike.tuning.handling = static_cast<float>(r.number(*t, tp, "handling", 0.1, 5, 1));
             bike.tuning.grip = static_cast<float>(r.number(*t, tp, "grip", 0.1, 5, 1.1));
             bike.tuning.max_lean = static_cast<float>(r.number(*t, tp, "max_lean", 0, 80, 45));
+            bike.tuning.gears = r.whole(*t, tp, "gears", 1, 8, 5, false);
+            bike.tuning.idle_rpm = static_cast<float>(r.number(*t, tp, "idle_rpm", 500, 5000, 1500, false));
+            bike.tuning.redline_rpm =
+                static_cast<float>(r.number(*t, tp, "redline_rpm", 3000, 20000, 9000, false));
+            if (bike.tuning.redline_rpm <= bike.tuning.idle_rpm)
+                r.fail(tp + ".redline_rpm", "expected more than idle_rpm");
         }
         if (i == 0 && !bike.owned)
             r.fail(p + ".owned", "expected true: the first bike is owned from the start");

@@ -36,7 +36,7 @@ TEST(ShippedContent, LoadsWithoutAFault) {
     const auto fastest = std::max_element(c.bikes.begin(), c.bikes.end(), [](const auto& a, const auto& b) {
         return a.tuning.top_speed < b.tuning.top_speed;
     });
-    EXPECT_FLOAT_EQ(fastest->tuning.top_speed, 45);
+    EXPECT_FLOAT_EQ(fastest->tuning.top_speed, 77.8f);
 }
 
 // The speed gate's mission is only fair if the bike a new player owns can pass it.
@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "missions.json: $.missions[0].win: expected a whole number from 1 to 1000000, found -5"},
         BrokenCase{"duplicate_name", "bikes.json",
                    [](json& d) { d["bikes"][1]["name"] = d["bikes"][0]["name"]; },
-                   "bikes.json: $.bikes[1].name: duplicate name \"Scooter\""},
+                   "bikes.json: $.bikes[1].name: duplicate name \"Zippa 125\""},
         BrokenCase{"broken_reference", "missions.json",
                    [](json& d) { d["missions"][0]["follow"] = "Mission1Parcel0"; },
                    "missions.json: $.missions[0].follow: expected the name of one of this mission's objects"},

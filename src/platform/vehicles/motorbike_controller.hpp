@@ -2,6 +2,7 @@
 
 #include "platform/component.hpp"
 #include "platform/math.hpp"
+#include "platform/vehicles/motorbike_gearbox.hpp"
 #include "platform/vehicles/motorbike_tuning.hpp"
 
 namespace pc {
@@ -40,6 +41,12 @@ public:
     // Degrees from upright; positive leans right.
     [[nodiscard]] float lean_angle() const { return lean_; }
     [[nodiscard]] int recoveries() const { return recoveries_; }
+    // Gear, revs and load of the engine this step, for the dials and the engine note.
+    [[nodiscard]] const GearState& gear_state() const { return gear_; }
+    // Radians the wheels have turned, rolling without slip on the ground under them.
+    [[nodiscard]] float wheel_spin() const { return wheel_spin_; }
+    // True while the brake acts (the brake light is on).
+    [[nodiscard]] bool braking() const { return braking_; }
 
     // The controls in effect this step, after merging the sources.
     [[nodiscard]] float throttle() const;
@@ -55,6 +62,8 @@ private:
     void suspend(Rigidbody& rb);
     void drive(Rigidbody& rb, float dt);
     void balance(Rigidbody& rb, float dt);
+    [[nodiscard]] float turn_rate(float vf) const;
+    void track_moving_parts(float dt);
     void watch_for_crash(Rigidbody& rb, float dt);
 
     bool grounded_ = false;
@@ -63,6 +72,9 @@ private:
     float lean_ = 0;
     float crash_time_ = 0;
     int recoveries_ = 0;
+    GearState gear_;
+    float wheel_spin_ = 0;
+    bool braking_ = false;
     bool warned_ = false;
 };
 
