@@ -181,6 +181,20 @@ std::optional<json> read_json(const std::filesystem::path& file, std::vector<std
     return doc;
 }
 
+// A model named relative to the assets folder (the content folder's parent), kept inside it;
+// empty when it does not name a model file there.
+std::filesystem::path model_file(const std::filesystem::path& content_folder, const std::string& name) {
+    const std::filesystem::path rel(name);
+    if (rel.is_absolute() || rel.empty()) return {};
+    for (const auto& step : rel)
+        if (step == "..") return {};
+    if (rel.extension() != ".gltf" && rel.extension() != ".glb") return {};
+    std::error_code ec;
+    std::filesystem::path file = content_folder.parent_path() / rel;
+    if (!std::filesystem::is_regular_file(file, ec)) return {};
+    return file;
+}
+
 void read_bikes(const json& doc, FileReader& r, GameContent& c) {
     if (!r.object(doc, "$", {"bikes"})) return;
     const json* list = r.list(doc, "bikes");
@@ -201,8 +215,13 @@ void read_bikes(const json& doc, FileReader& r, GameContent& c) {
         bike.owned = r.flag(b, p, "owned", false);
         bike.unlock_videos = r.whole(b, p, "unlock_videos", 0, 50, 0, false);
         bike.model = r.text(b, p, "model");
-        if (!bike.model.empty() && bike.model != "motorbike")
-            r.fail(p + ".model", fmt::format("expected a known model (motorbike), found \"{}\"", bike.model));
+        if (!bike.model.empty() && bike.model != "motorbike") {
+            bike.model_file = model_file(c.folder, bike.model);
+            if (bike.model_file.empty())
+                r.fail(p + ".model", fmt::format("expected \"motorbike\" or a .gltf or .glb file under the "
+                                                 "assets folder, found \"{}\"",
+                                                 bike.model));
+        }
         bike.colour = r.colour(b, p, "colour");
         const json* t = r.field(b, p, "tuning", true);
         const std::string tp = p + ".tuning";

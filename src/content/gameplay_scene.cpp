@@ -168,7 +168,7 @@ void build_bikes(Scene& s, VehicleGameplayHandler& vehicles, const std::vector<B
         bike.add_component<MotorbikeController>().tuning = data.tuning;
         GameObject& rider = s.create("Rider" + std::to_string(i), &bike);
         rider.transform().set_local_position({0, 1.1f, -0.2f});
-        add_bike_model(s, bike, &rider, data.colour);
+        add_bike_model(s, bike, &rider, data.colour, data.model_file);
         bike.set_active(false);
         vehicles.Vehicles.push_back({bike, rider});
     }

@@ -1,13 +1,17 @@
 #include "content/models.hpp"
 
 #include "platform/blob_shadow.hpp"
+#include "platform/engine.hpp"
 #include "platform/game_object.hpp"
 #include "platform/light.hpp"
 #include "platform/mesh.hpp"
 #include "platform/mesh_renderer.hpp"
+#include "platform/model.hpp"
 #include "platform/render_settings.hpp"
 #include "platform/scene.hpp"
+#include "platform/vehicles/motorbike_rig.hpp"
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,10 +59,65 @@ MaterialPtr bike_material(Color colour) {
     return made.back().second;
 }
 
+// The model's own materials, made once per model; "Paint" is the bike's colour.
+MaterialPtr model_material(const ModelPtr& model, int index, Color colour) {
+    if (index < 0 || index >= static_cast<int>(model->materials.size())) return palette().wheel;
+    const ModelMaterial& m = model->materials[static_cast<std::size_t>(index)];
+    if (m.name == "Paint") return bike_material(colour);
+    static std::map<std::pair<const Model*, int>, MaterialPtr> made;
+    MaterialPtr& out = made[{model.get(), index}];
+    if (!out) {
+        out = make_material(m.name, m.base_color);
+        out->unlit = m.emissive;
+    }
+    return out;
+}
+
+const MaterialPtr& brake_light_lit() {
+    static const MaterialPtr lit = [] {
+        MaterialPtr m = make_material("brake_light", {1.0f, 0.08f, 0.05f, 1});
+        m->unlit = true;
+        return m;
+    }();
+    return lit;
+}
+
+// The model's nodes as objects under a "Model" child of `bike`; false when it cannot be read.
+bool add_model_file(Scene& s, GameObject& bike, Color colour, const std::filesystem::path& file) {
+    ModelLoader* loader = s.engine().service<ModelLoader>();
+    if (file.empty() || !loader) return false;
+    ModelPtr model = loader->load(file.string());
+    if (!model) return false;
+    GameObject& root = s.create("Model", &bike);
+    std::vector<GameObject*> made;
+    for (const ModelNode& n : model->nodes) {
+        GameObject* parent = n.parent >= 0 ? made[static_cast<std::size_t>(n.parent)] : &root;
+        GameObject& g = s.create(n.name, parent);
+        g.transform().set_local_position(n.position);
+        g.transform().set_local_rotation(n.rotation);
+        g.transform().set_local_scale(n.scale);
+        for (const ModelPart& part : n.parts) {
+            GameObject& v = s.create("Visual", &g);
+            auto& r = v.add_component<MeshRenderer>();
+            r.mesh = part.mesh;
+            r.material = model_material(model, part.material, colour);
+        }
+        made.push_back(&g);
+    }
+    bike.add_component<MotorbikeRig>().brake_light_on = brake_light_lit();
+    return true;
+}
+
 } // namespace
 
-void add_bike_model(Scene& s, GameObject& bike, GameObject* rider, Color colour) {
+void add_bike_model(Scene& s, GameObject& bike, GameObject* rider, Color colour,
+                    const std::filesystem::path& model_file) {
     const Palette& look = palette();
+    if (add_model_file(s, bike, colour, model_file)) {
+        if (rider) add_visual(s, *rider, {0, -0.15f, 0}, {0.4f, 0.7f, 0.35f}, look.rider);
+        bike.add_component<BlobShadow>().radius = 1.0f;
+        return;
+    }
     add_visual(s, bike, {0, 0.1f, 0}, {0.35f, 0.45f, 1.5f}, bike_material(colour));
     for (float z : {0.7f, -0.7f}) {
         GameObject& wheel = s.create("Wheel", &bike);
