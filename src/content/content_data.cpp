@@ -451,6 +451,7 @@ constexpr const char* kTextKeys[] = {
     "bar_acceleration",
     "bar_handling",
     "bar_braking",
+    "kmh",
     "not_enough_cash",
     "back",
     "close",

@@ -7,6 +7,7 @@
 #include "gameplay/gameplay_manager.hpp"
 #include "gameplay/health_manager.hpp"
 #include "gameplay/reset_bike_on_falling.hpp"
+#include "gameplay/speedometer.hpp"
 #include "gameplay/vehicle_gameplay_handler.hpp"
 #include "missions/ai_reach_checkpoint.hpp"
 #include "missions/ai_vehicle_car_handler.hpp"
@@ -369,6 +370,18 @@ void build_zones(Scene& s, GameObject& container, const std::vector<MissionConte
 
 }  // namespace
 
+// The dial at the bottom of the screen: speed, gear and a rev bar.
+void build_speedometer(Scene& s, GameObject& controls) {
+    GameObject& dial = element(s, controls, "Speedometer", {0, -420}, {340, 170});
+    dial.add_component<Image>().color = {0, 0, 0, 0.45f};
+    auto& meter = dial.add_component<Speedometer>();
+    meter.SpeedText = label(s, dial, "SpeedText", "0", {-40, 20}, {220, 100}, 84);
+    label(s, dial, "SpeedUnitText", ui_text("kmh"), {-40, -45}, {220, 40}, 28);
+    meter.GearText = label(s, dial, "GearText", "N", {115, 20}, {90, 100}, 64);
+    meter.RevBar = image(s, dial, "RevBar", {1, 0.35f, 0.1f, 1}, {0, -72}, {300, 12});
+    meter.RevBar->fill_method = FillMethod::Horizontal;
+}
+
 void build_gameplay_scene(Scene& s) {
     const GameContent& content = game_content();
     GameObject& env = s.create("Envirnment");
@@ -412,6 +425,7 @@ void build_gameplay_scene(Scene& s) {
     gm.FuelImageFillBar->fill_method = FillMethod::Horizontal;
     gm.FuelRemainingTextPercentage =
         label(s, controls, "FuelRemainingTextPercentage", "100%", {-430, 440}, {140, 60}, 32);
+    build_speedometer(s, controls);
     GameObject& double_panel = element(s, controls, "doublePanel", {-700, 380}, {400, 40});
     double_panel.set_active(false);
     gm.doublePanel = double_panel;

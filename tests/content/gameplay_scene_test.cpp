@@ -11,12 +11,14 @@
 #include "missions/mission_manager.hpp"
 #include "missions/mission_selection_handler.hpp"
 #include "platform/rigidbody.hpp"
+#include "platform/ui/image.hpp"
 #include "platform/ui/text.hpp"
 #include "platform/vehicles/motorbike_controller.hpp"
 #include "support/test_world.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -120,6 +122,21 @@ TEST_F(GameplayScene, TheBikeRidesOnTheGroundOfTheCity) {
     EXPECT_GT(p.z, -25.0f);
     EXPECT_GT(p.y, 0.0f);
     EXPECT_LT(p.y, 2.0f);
+}
+
+// The dial reads the bike in use: neutral at rest, then its speed and a gear under way.
+TEST_F(GameplayScene, TheSpeedometerShowsTheSpeedAndGearOfTheBikeInUse) {
+    auto shown = [&](const char* name) { return w.find(name)->get_component<Text>()->text; };
+    EXPECT_EQ(shown("SpeedText"), "0");
+    EXPECT_EQ(shown("GearText"), "N");
+    w.engine.input().set_control("throttle", 1);
+    w.run_for(2.0, 0.02);
+    const auto* bike_control = bike().get_component<MotorbikeController>();
+    EXPECT_GT(bike_control->speed, 20);
+    EXPECT_EQ(shown("SpeedText"), std::to_string(std::lround(bike_control->speed)));
+    EXPECT_EQ(shown("GearText"), std::to_string(bike_control->gear_state().gear));
+    EXPECT_GT(w.find("RevBar")->get_component<Image>()->fill_amount(), 0.1f);
+    w.engine.input().release_control("throttle");
 }
 
 TEST_F(GameplayScene, TheCheckpointMissionRunsFromItsZoneToItsReward) {
