@@ -9,6 +9,7 @@ bike's physics body sits (the ground lies 0.66 m below it). The game finds these
 name:
 
     Body        frame, tank, seat, engine, exhaust, fairing, headlight
+    Seat, Grips, Pegs  empty: where the rider sits, holds the bars and rests the feet
     Fork        the steering: fork legs and handlebars, turned about its own y axis
     FrontWheel  child of Fork; spins about its x axis
     RearWheel   spins about its x axis
@@ -363,7 +364,16 @@ def build(cls):
     tail_pos = {"tourer": (0, 0.38, tail_z), "chopper": (0, 0.03, -wb - 0.36),
                 "dirt": (0, 0.38, -1.0), "scooter": (0, 0.1, -0.76)}.get(style, (0, 0.3, -0.87))
 
+    # Where the rider sits, holds on and puts the feet: empty nodes in the body's space.
+    seat_top = (0, sy + h / 2, sz + l * 0.1)
+    grips = add(head, rot_x((0, bar_h, -0.12), fork_tilt))
+    pegs = {"chopper": (0, -0.3, 0.3), "scooter": (0, -0.2, 0.05), "tourer": (0, -0.32, -0.1)}.get(
+        style, (0, -0.3, -0.2) if style not in ("sport", "superbike") else (0, -0.22, -0.3))
+
     nodes = [
+        {"name": "Seat", "parts": {}, "translation": seat_top, "rotation_x": 0, "parent": None},
+        {"name": "Grips", "parts": {}, "translation": grips, "rotation_x": 0, "parent": None},
+        {"name": "Pegs", "parts": {}, "translation": pegs, "rotation_x": 0, "parent": None},
         {"name": "Body", "parts": body, "translation": (0, 0, 0), "rotation_x": 0, "parent": None},
         {"name": "Fork", "parts": fork, "translation": head, "rotation_x": fork_tilt, "parent": None},
         {"name": "FrontWheel", "parts": front, "translation": axle_local, "rotation_x": -fork_tilt,
@@ -412,9 +422,10 @@ def write(cls, nodes, out_dir):
                               "type": "SCALAR"})
             prims.append({"attributes": {"POSITION": a_pos, "NORMAL": a_nrm}, "indices": len(accessors) - 1,
                           "material": MAT[mat_name]})
-        meshes.append({"name": node["name"], "primitives": prims})
-        gl = {"name": node["name"], "mesh": len(meshes) - 1,
-              "translation": [round(v, 5) for v in node["translation"]]}
+        gl = {"name": node["name"], "translation": [round(v, 5) for v in node["translation"]]}
+        if prims:
+            meshes.append({"name": node["name"], "primitives": prims})
+            gl["mesh"] = len(meshes) - 1
         if node["rotation_x"]:
             gl["rotation"] = [round(v, 6) for v in quat_x(node["rotation_x"])]
         gl_nodes.append(gl)

@@ -5,6 +5,7 @@
 #include "platform/scene.hpp"
 #include "platform/vehicles/motorbike_controller.hpp"
 #include "platform/vehicles/motorbike_rig.hpp"
+#include "platform/vehicles/rider_pose.hpp"
 #include "support/physics_world.hpp"
 
 #include <gtest/gtest.h>
@@ -114,13 +115,16 @@ struct RiddenModel : test::PhysicsWorld {
         GameObject& g = spawn_inactive("Bike");
         g.transform().set_position({0, 0.8f, 0});
         bike = &add_motorbike(g, c.bikes[1].tuning);
-        add_bike_model(engine.active_scene(), g, nullptr, c.bikes[1].colour, c.bikes[1].model_file);
+        GameObject& r = spawn("Rider", &g);
+        add_bike_model(engine.active_scene(), g, &r, c.bikes[1].colour, c.bikes[1].model_file);
+        rider = r.get_component<RiderPose>();
         g.set_active(true);
         run_for(1);
         front = g.find_child("Model/Bike/Fork/FrontWheel");
         fork = g.find_child("Model/Bike/Fork");
     }
     MotorbikeController* bike;
+    RiderPose* rider = nullptr;
     GameObject* front = nullptr;
     GameObject* fork = nullptr;
 };
@@ -165,6 +169,31 @@ TEST(RiddenBikeModel, TheForkTurnsWithTheBarsAndTheBrakeLightLightsOnTheBrake) {
         w.bike->game_object().find_child("Model/Bike/TailLight")->get_components_in_children<MeshRenderer>();
     ASSERT_FALSE(renderers.empty());
     EXPECT_TRUE(renderers[0]->material->unlit);
+}
+
+TEST(RiddenBikeModel, TheRiderPutsAFootDownAtRestAndTucksInAtSpeed) {
+    RiddenModel w;
+    ASSERT_TRUE(w.rider);
+    GameObject& r = w.rider->game_object();
+    for (const char* joint :
+         {"Torso", "Torso/Head", "LeftLeg", "RightLeg", "Torso/LeftArm", "Torso/RightArm"})
+        EXPECT_TRUE(r.find_child(joint)) << joint;
+    GameObject* leg = r.find_child("LeftLeg");
+    ASSERT_TRUE(leg);
+    EXPECT_GT(w.rider->foot_down_amount(), 0.9f);
+    const Quat down = leg->transform().local_rotation();
+    w.bike->forward_input = 1;
+    w.run_for(8);
+    EXPECT_LT(w.rider->foot_down_amount(), 0.05f);
+    EXPECT_GT(angle(down, leg->transform().local_rotation()), 20);  // the foot came up
+    EXPECT_GT(w.rider->tuck_amount(), 0.5f);
+    w.bike->forward_input = 0;
+    w.bike->reverse_input = 1;
+    for (int i = 0; i < 500 && w.bike->forward_speed() > 0.3f; ++i) w.steps(1);
+    w.bike->reverse_input = 0;
+    w.run_for(1.5);
+    EXPECT_GT(w.rider->foot_down_amount(), 0.9f);
+    EXPECT_LT(w.rider->tuck_amount(), 0.2f);
 }
 
 }  // namespace
