@@ -1,10 +1,12 @@
 #include "platform/vehicles/follow_camera.hpp"
 
+#include "platform/camera.hpp"
 #include "platform/engine.hpp"
 #include "platform/physics.hpp"
 #include "platform/rigidbody.hpp"
 #include "platform/vehicles/motorbike_controller.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace pc {
@@ -70,6 +72,17 @@ void FollowCamera::late_update() {
     transform().set_position(unclipped(look, pos));
     Quat aim = Quat::look_rotation((look - transform().position()).normalized(), Vec3::up());
     transform().set_rotation(slerp(transform().rotation(), aim, 1 - std::exp(-rotation_damping * dt)));
+    widen_with_speed(dt);
+}
+
+void FollowCamera::widen_with_speed(float dt) {
+    Camera* cam = game_object().get_component<Camera>();
+    if (!cam) return;
+    if (rest_fov_ < 0) rest_fov_ = cam->field_of_view;
+    const Rigidbody* rb = target->get_component_in_parent<Rigidbody>();
+    const float v = rb ? rb->velocity().length() : 0;
+    const float wanted = rest_fov_ + speed_fov * std::clamp(v / std::max(1.0f, fov_full_speed), 0.0f, 1.0f);
+    cam->field_of_view += (wanted - cam->field_of_view) * (1 - std::exp(-2 * dt));
 }
 
 } // namespace pc

@@ -22,6 +22,10 @@ public:
     float rotation_damping = 10;  // per second
     float clip_radius = 0.25f;
     float min_distance = 0.8f;
+    // The Camera on this object widens from its resting field of view by up to `speed_fov`
+    // degrees as the followed body nears `fov_full_speed` (m/s), for a sense of speed.
+    float speed_fov = 18;
+    float fov_full_speed = 60;
 
     void set_forward_throttle(float value);
     void set_reverse_throttle(float value);
@@ -39,6 +43,9 @@ private:
     [[nodiscard]] Vec3 look_point() const;
     [[nodiscard]] Vec3 wanted_position(Vec3 look) const;
     [[nodiscard]] Vec3 unclipped(Vec3 look, Vec3 wanted) const;
+    void widen_with_speed(float dt);
+
+    float rest_fov_ = -1;
 };
 
 } // namespace pc
