@@ -3,6 +3,8 @@
 #include "platform/audio/audio_clip.hpp"
 #include "platform/audio/audio_mixer.hpp"
 
+#include <string_view>
+
 namespace pc {
 
 class Engine;
@@ -27,6 +29,10 @@ struct GameAudio {
 };
 
 [[nodiscard]] const GameAudio& game_audio();
+
+// The looping engine note of a bike class at its idle revs, made once per class; an unknown
+// class gets a plain twin. Played faster for higher revs, it rises as the revs do.
+[[nodiscard]] AudioClipPtr engine_clip(std::string_view bike_class);
 
 // The sound manager's object, "SoundManager", with its effects source and a child "Music"
 // that loops the music through the music mixer. Built inactive and then activated, as a

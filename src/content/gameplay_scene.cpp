@@ -1,9 +1,11 @@
 #include "content/scenes.hpp"
 
 #include "content/content_data.hpp"
+#include "content/game_audio.hpp"
 #include "content/models.hpp"
 #include "content/ui_builder.hpp"
 
+#include "gameplay/engine_sound.hpp"
 #include "gameplay/gameplay_manager.hpp"
 #include "gameplay/health_manager.hpp"
 #include "gameplay/reset_bike_on_falling.hpp"
@@ -20,6 +22,7 @@
 #include "missions/mission_selection_handler.hpp"
 #include "missions/speed_trap_handler.hpp"
 #include "missions/target_distance_handler.hpp"
+#include "platform/audio/audio_source.hpp"
 #include "platform/camera.hpp"
 #include "platform/collider.hpp"
 #include "platform/game_object.hpp"
@@ -170,6 +173,10 @@ void build_bikes(Scene& s, VehicleGameplayHandler& vehicles, const std::vector<B
         GameObject& rider = s.create("Rider" + std::to_string(i), &bike);
         rider.transform().set_local_position({0, 1.1f, -0.2f});
         add_bike_model(s, bike, &rider, data.colour, data.model_file);
+        auto& engine_note = bike.add_component<AudioSource>();
+        engine_note.clip = engine_clip(data.bike_class);
+        engine_note.output = game_audio().sfx_mixer;
+        bike.add_component<EngineSound>();
         bike.set_active(false);
         vehicles.Vehicles.push_back({bike, rider});
     }

@@ -139,6 +139,39 @@ TEST_F(GameplayScene, TheSpeedometerShowsTheSpeedAndGearOfTheBikeInUse) {
     w.engine.input().release_control("throttle");
 }
 
+// The bike in use loops its class's engine note through the effects mixer; the note plays
+// faster as the revs climb.
+TEST_F(GameplayScene, TheEngineNoteRisesWithTheRevs) {
+    const NullAudio::Played* note = nullptr;
+    for (const auto& p : audio.played())
+        if (p.clip.rfind("Engine ", 0) == 0) note = &p;
+    ASSERT_TRUE(note);
+    EXPECT_TRUE(note->loop);
+    EXPECT_EQ(note->mixer, "SFX");
+    EXPECT_TRUE(audio.is_playing(note->voice));
+    EXPECT_NEAR(note->pitch, 1.0f, 0.05f);  // idling
+    const auto* bike_control = bike().get_component<MotorbikeController>();
+    w.engine.input().set_control("throttle", 1);
+    float last_pitch = note->pitch, last_rpm = bike_control->gear_state().rpm;
+    int rises = 0, falls = 0;
+    for (int i = 0; i < 150; ++i) {
+        w.step(1, 0.02);
+        const float rpm = bike_control->gear_state().rpm;
+        if (rpm > last_rpm) {
+            EXPECT_GE(note->pitch, last_pitch) << i;
+        }
+        rises += note->pitch > last_pitch + 1e-4f;
+        falls += note->pitch < last_pitch - 0.3f;
+        last_pitch = note->pitch;
+        last_rpm = rpm;
+    }
+    w.engine.input().release_control("throttle");
+    EXPECT_GT(rises, 50);
+    EXPECT_EQ(falls, 0);  // the first bike, a scooter, has a single ratio
+    EXPECT_NEAR(note->pitch, last_rpm / bike_control->tuning.idle_rpm, 0.01f);
+    EXPECT_GT(note->pitch, 2.5f);
+}
+
 TEST_F(GameplayScene, TheCheckpointMissionRunsFromItsZoneToItsReward) {
     w.prefs().set_int("Cash", 50);
     ride_into("MissionZone0");

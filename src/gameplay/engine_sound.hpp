@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/component.hpp"
+
+namespace pc {
+
+// The bike's engine: loops the AudioSource on its object (the engine note recorded at idle
+// revs) and plays it faster as the revs of the MotorbikeController on the same object rise,
+// louder under load. It stops with the bike's object.
+class EngineSound final : public Component {
+public:
+    float idle_volume = 0.25f;
+    float load_volume = 0.45f;  // added at full throttle
+
+private:
+    void on_enable() override;
+    void update() override;
+};
+
+}  // namespace pc
