@@ -267,17 +267,16 @@ def build(cls):
         box(P, (-0.28, 0.0, -0.55), (0.18, 0.32, 0.5))
         box(P, (0, 0.42, -0.85), (0.4, 0.28, 0.36))           # top box
         box(P, (0, 0.05, 0.25), (0.5, 0.4, 0.6))              # wide fairing
-        box(D, (0, 0.68, wb - 0.35), (0.42, 0.4, 0.02), -30)  # tall screen
+        box(D, (0, 0.42, wb - 0.3), (0.42, 0.36, 0.03), -25)  # tall screen
         box(D, (0, 0.45, -0.52), (0.3, 0.22, 0.05), -15)      # back rest
     elif style in ("sport", "superbike"):
         ellipsoid(P, (0, 0.3, 0.0), (0.18, 0.14, 0.3), flat_bottom=True)
         box(P, (0, 0.28, -0.65), (0.18, 0.12, 0.42), -12)     # high tail
         # Full fairing: nose, sides and belly pan.
         ellipsoid(P, (0, 0.22, wb - 0.25), (0.2, 0.2, 0.32))
-        box(P, (0.16, -0.05, 0.15), (0.05, 0.42, 0.7), -8)
-        box(P, (-0.16, -0.05, 0.15), (0.05, 0.42, 0.7), -8)
-        box(P, (0, -0.36, 0.05), (0.3, 0.08, 0.6))
-        box(D, (0, 0.46, wb - 0.32), (0.28, 0.02, 0.22), -40)  # bubble screen
+        ellipsoid(P, (0, -0.04, 0.2), (0.19, 0.27, 0.5), 8, 14)  # side panels round the engine
+        box(P, (0, -0.34, 0.05), (0.26, 0.08, 0.6))            # belly pan
+        box(D, (0, 0.4, wb - 0.34), (0.26, 0.16, 0.03), -55)   # bubble screen
         if style == "superbike":
             box(P, (0, 0.06, wb - 0.06), (0.14, 0.03, 0.34), -5)  # front mudguard
             box(M, (0, 0.05, -0.75), (0.12, 0.1, 0.3), -20)    # under-tail exhausts
