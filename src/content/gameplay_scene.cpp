@@ -379,7 +379,8 @@ void build_zones(Scene& s, GameObject& container, const std::vector<MissionConte
 
 // The dial at the bottom of the screen: speed, gear and a rev bar.
 void build_speedometer(Scene& s, GameObject& controls) {
-    GameObject& dial = element(s, controls, "Speedometer", {0, -420}, {340, 170});
+    // High enough to stay on screen where a wide display crops the canvas top and bottom.
+    GameObject& dial = element(s, controls, "Speedometer", {0, -320}, {340, 170});
     dial.add_component<Image>().color = {0, 0, 0, 0.45f};
     auto& meter = dial.add_component<Speedometer>();
     meter.SpeedText = label(s, dial, "SpeedText", "0", {-40, 20}, {220, 100}, 84);
