@@ -3,39 +3,20 @@
 #include "platform/game_object.hpp"
 #include "platform/mesh_renderer.hpp"
 #include "platform/vehicles/motorbike_controller.hpp"
+#include "platform/vehicles/posed_part.hpp"
 
 #include <algorithm>
 #include <numbers>
 #include <string_view>
 
 namespace pc {
-namespace {
-
-GameObject* find_below(GameObject& g, std::string_view name) {
-    for (std::size_t i = 0; i < g.child_count(); ++i) {
-        GameObject* c = g.child(i);
-        if (c->name() == name) return c;
-        if (GameObject* d = find_below(*c, name)) return d;
-    }
-    return nullptr;
-}
-
-}  // namespace
 
 void MotorbikeRig::start() {
-    auto part = [&](std::string_view name) {
-        Part p;
-        if (GameObject* g = find_below(game_object(), name)) {
-            p.transform = &g->transform();
-            p.rest = g->transform().local_rotation();
-        }
-        return p;
-    };
-    front_ = part("FrontWheel");
-    rear_ = part("RearWheel");
-    fork_ = part("Fork");
+    front_ = posed_part(game_object(), "FrontWheel");
+    rear_ = posed_part(game_object(), "RearWheel");
+    fork_ = posed_part(game_object(), "Fork");
     tail_.clear();
-    if (GameObject* tail = find_below(game_object(), "TailLight")) {
+    if (GameObject* tail = find_descendant(game_object(), "TailLight")) {
         tail_ = tail->get_components_in_children<MeshRenderer>(true);
         if (!tail_.empty()) tail_off_ = tail_.front()->material;
     }
@@ -45,7 +26,7 @@ void MotorbikeRig::late_update() {
     const MotorbikeController* bike = game_object().get_component<MotorbikeController>();
     if (!bike) return;
     const float spin = bike->wheel_spin() * 180 / std::numbers::pi_v<float>;
-    for (Part* p : {&front_, &rear_})
+    for (PosedPart* p : {&front_, &rear_})
         if (p->transform) p->transform->set_local_rotation(p->rest * Quat::euler(spin, 0, 0));
     if (fork_.transform) {
         // The bars turn far at walking pace; at speed the bike steers by leaning.

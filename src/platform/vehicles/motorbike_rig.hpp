@@ -3,6 +3,7 @@
 #include "platform/component.hpp"
 #include "platform/material.hpp"
 #include "platform/math.hpp"
+#include "platform/vehicles/posed_part.hpp"
 
 #include <vector>
 
@@ -28,11 +29,7 @@ private:
     void start() override;
     void late_update() override;
 
-    struct Part {
-        Transform* transform = nullptr;
-        Quat rest = Quat::identity();
-    };
-    Part front_, rear_, fork_;
+    PosedPart front_, rear_, fork_;
     std::vector<MeshRenderer*> tail_;
     MaterialPtr tail_off_;
     bool lit_ = false;

@@ -3,6 +3,7 @@
 #include "platform/engine.hpp"
 #include "platform/game_object.hpp"
 #include "platform/vehicles/motorbike_controller.hpp"
+#include "platform/vehicles/posed_part.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -11,31 +12,14 @@
 namespace pc {
 namespace {
 
-GameObject* find_below(GameObject& g, std::string_view name) {
-    for (std::size_t i = 0; i < g.child_count(); ++i) {
-        GameObject* c = g.child(i);
-        if (c->name() == name) return c;
-        if (GameObject* d = find_below(*c, name)) return d;
-    }
-    return nullptr;
-}
-
 constexpr float kPoseRate = 4;  // per second: how fast the rider moves into a new pose
 
 }  // namespace
 
 void RiderPose::start() {
-    auto joint = [&](std::string_view name) {
-        Joint j;
-        if (GameObject* g = find_below(game_object(), name)) {
-            j.transform = &g->transform();
-            j.rest = g->transform().local_rotation();
-        }
-        return j;
-    };
-    torso_ = joint("Torso");
-    head_ = joint("Head");
-    leg_ = joint("LeftLeg");
+    torso_ = posed_part(game_object(), "Torso");
+    head_ = posed_part(game_object(), "Head");
+    leg_ = posed_part(game_object(), "LeftLeg");
 }
 
 void RiderPose::late_update() {

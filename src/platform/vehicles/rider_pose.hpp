@@ -2,6 +2,7 @@
 
 #include "platform/component.hpp"
 #include "platform/math.hpp"
+#include "platform/vehicles/posed_part.hpp"
 
 namespace pc {
 
@@ -28,11 +29,7 @@ private:
     void start() override;
     void late_update() override;
 
-    struct Joint {
-        Transform* transform = nullptr;
-        Quat rest = Quat::identity();
-    };
-    Joint torso_, head_, leg_;
+    PosedPart torso_, head_, leg_;
     float foot_ = 0;
     float tuck_now_ = 0;
 };
