@@ -67,9 +67,12 @@ MaterialPtr model_material(const ModelPtr& model, int index, Color colour) {
     if (index < 0 || index >= static_cast<int>(model->materials.size())) return palette().wheel;
     const ModelMaterial& m = model->materials[static_cast<std::size_t>(index)];
     if (m.name == "Paint") return bike_material(colour);
-    static std::map<std::pair<const Model*, int>, MaterialPtr> made;
-    MaterialPtr& out = made[{model.get(), index}];
+    // Each entry holds its model, so a model's address is never reused for another while
+    // its materials are remembered.
+    static std::map<std::pair<const Model*, int>, std::pair<ModelPtr, MaterialPtr>> made;
+    auto& [owner, out] = made[{model.get(), index}];
     if (!out) {
+        owner = model;
         out = make_material(m.name, m.base_color);
         out->unlit = m.emissive;
     }
