@@ -121,6 +121,10 @@ GameAudio make_game_audio() {
                                             {0.16, 0.08, 1568, 1568, Waveform::Sine, 0.35f},
                                             {0.24, 0.35, 2093, 2093, Waveform::Sine, 0.35f, 0.003, 0.25}});
     a.music_loop = music_loop();
+    a.wind = tone("Wind", {{0, 2.0, 0, 0, Waveform::Noise, 0.5f, 0, 0}});
+    // Two close tones beat against each other; whole cycles of both in 0.5 s loop cleanly.
+    a.tyre_squeal = tone("TyreSqueal", {{0, 0.5, 1750, 1750, Waveform::Triangle, 0.35f, 0, 0},
+                                        {0, 0.5, 1824, 1824, Waveform::Sine, 0.25f, 0, 0}});
     return a;
 }
 

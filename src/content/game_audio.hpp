@@ -26,6 +26,8 @@ struct GameAudio {
     AudioClipPtr start;
     AudioClipPtr chest_collect;
     AudioClipPtr music_loop;
+    AudioClipPtr wind;         // a loop of rushing air, louder with speed
+    AudioClipPtr tyre_squeal;  // a loop for tyres at their grip
 };
 
 [[nodiscard]] const GameAudio& game_audio();

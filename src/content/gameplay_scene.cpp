@@ -176,7 +176,14 @@ void build_bikes(Scene& s, VehicleGameplayHandler& vehicles, const std::vector<B
         auto& engine_note = bike.add_component<AudioSource>();
         engine_note.clip = engine_clip(data.bike_class);
         engine_note.output = game_audio().sfx_mixer;
-        bike.add_component<EngineSound>();
+        auto& sounds = bike.add_component<EngineSound>();
+        for (auto [name, clip, ref] : {std::tuple{"Wind", game_audio().wind, &sounds.wind},
+                                       std::tuple{"TyreSqueal", game_audio().tyre_squeal, &sounds.tyres}}) {
+            auto& src = s.create(name, &bike).add_component<AudioSource>();
+            src.clip = clip;
+            src.output = game_audio().sfx_mixer;
+            *ref = src;
+        }
         bike.set_active(false);
         vehicles.Vehicles.push_back({bike, rider});
     }

@@ -172,6 +172,36 @@ TEST_F(GameplayScene, TheEngineNoteRisesWithTheRevs) {
     EXPECT_GT(note->pitch, 2.5f);
 }
 
+// Wind rises with speed; the tyres sing only with full steering at speed.
+TEST_F(GameplayScene, WindAndTyresFollowTheRide) {
+    auto voice = [&](const char* clip) -> const NullAudio::Played* {
+        for (const auto& p : audio.played())
+            if (p.clip == clip) return &p;
+        return nullptr;
+    };
+    const auto* wind = voice("Wind");
+    const auto* tyres = voice("TyreSqueal");
+    ASSERT_TRUE(wind && tyres);
+    EXPECT_TRUE(wind->loop && tyres->loop);
+    EXPECT_EQ(wind->mixer, "SFX");
+    EXPECT_FLOAT_EQ(wind->volume, 0);
+    w.engine.input().set_control("throttle", 1);
+    w.run_for(3.0, 0.02);
+    const float fast_wind = wind->volume;
+    EXPECT_GT(fast_wind, 0.01f);  // a scooter at 60: a light breeze
+    EXPECT_FLOAT_EQ(tyres->volume, 0);
+    w.engine.input().set_control("steer", 1);
+    w.run_for(0.3, 0.02);
+    EXPECT_GT(tyres->volume, 0.1f);
+    w.engine.input().release_control("steer");
+    w.engine.input().release_control("throttle");
+    w.engine.input().set_control("brake", 1);
+    w.run_for(3.0, 0.02);
+    w.engine.input().release_control("brake");
+    EXPECT_FLOAT_EQ(tyres->volume, 0);
+    EXPECT_LT(wind->volume, fast_wind / 4);
+}
+
 TEST_F(GameplayScene, TheCheckpointMissionRunsFromItsZoneToItsReward) {
     w.prefs().set_int("Cash", 50);
     ride_into("MissionZone0");
