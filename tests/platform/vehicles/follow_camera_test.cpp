@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace pc {
@@ -112,6 +113,31 @@ TEST(FollowCamera, WidensItsViewWithSpeedAndNarrowsBackAtRest) {
     w.bike->reverse_input = 0;
     w.run_for(3);
     EXPECT_NEAR(lens.field_of_view, 60, 1);
+}
+
+TEST(FollowCamera, ShakesWhenTheBikeLandsHardAndNotWhileItRidesSmoothly) {
+    CameraWorld w;
+    w.bike->forward_input = 1;
+    float most = 0;
+    for (int i = 0; i < 250; ++i) {
+        if (i == 150) {  // then a hard stop in a full-lock turn
+            w.bike->forward_input = 0;
+            w.bike->reverse_input = 1;
+            w.bike->steer_input = 1;
+        }
+        w.steps(1);
+        most = std::max(most, w.cam->shake());
+    }
+    EXPECT_EQ(most, 0);
+    w.bike->reverse_input = 0;
+    w.bike->steer_input = 0;
+    // Dropped from eight metres, it meets the ground at about 12 m/s.
+    w.bike->forward_input = 0;
+    w.bike->transform().set_position(w.bike->transform().position() + Vec3{0, 8, 0});
+    for (int i = 0; i < 100 && w.cam->shake() == 0; ++i) w.steps(1);
+    EXPECT_GT(w.cam->shake(), 0.1f);
+    w.run_for(2);
+    EXPECT_LT(w.cam->shake(), 0.01f);
 }
 
 } // namespace
