@@ -187,23 +187,23 @@ def wheel(radius, width, spokes, hub_colour="Metal"):
 
 # One entry per class: how the bike is put together.
 CLASSES = {
-    "scooter": dict(wb=0.62, rf=0.24, rr=0.24, tw=0.11, rake=25, bar_h=0.55, bar_w=0.32, spokes=5,
+    "scooter": dict(wb=0.62, rf=0.24, rr=0.24, tw=0.11, bar_h=0.55, bar_w=0.32, spokes=5,
                     seat=(0.0, 0.22, -0.25, 0.28, 0.1, 0.6), style="scooter"),
-    "naked": dict(wb=0.72, rf=0.32, rr=0.32, tw=0.16, rake=25, bar_h=0.5, bar_w=0.38, spokes=5,
+    "naked": dict(wb=0.72, rf=0.32, rr=0.32, tw=0.16, bar_h=0.5, bar_w=0.38, spokes=5,
                   seat=(0.0, 0.22, -0.35, 0.26, 0.08, 0.5), style="naked"),
-    "cafe racer": dict(wb=0.70, rf=0.33, rr=0.33, tw=0.12, rake=26, bar_h=0.3, bar_w=0.3, spokes=24,
+    "cafe racer": dict(wb=0.70, rf=0.33, rr=0.33, tw=0.12, bar_h=0.3, bar_w=0.3, spokes=24,
                        seat=(0.0, 0.22, -0.38, 0.24, 0.08, 0.45), style="cafe"),
-    "dirt bike": dict(wb=0.74, rf=0.38, rr=0.35, tw=0.12, rake=27, bar_h=0.62, bar_w=0.44, spokes=24,
+    "dirt bike": dict(wb=0.74, rf=0.38, rr=0.35, tw=0.12, bar_h=0.62, bar_w=0.44, spokes=24,
                       seat=(0.0, 0.36, -0.2, 0.2, 0.08, 0.8), style="dirt"),
-    "chopper": dict(wb=0.95, rf=0.34, rr=0.31, tw=0.17, rake=38, bar_h=0.85, bar_w=0.42, spokes=24,
+    "chopper": dict(wb=0.95, rf=0.34, rr=0.31, tw=0.17, bar_h=0.85, bar_w=0.42, spokes=24,
                     seat=(0.0, 0.02, -0.3, 0.32, 0.1, 0.45), style="chopper"),
-    "tourer": dict(wb=0.78, rf=0.32, rr=0.32, tw=0.17, rake=26, bar_h=0.55, bar_w=0.4, spokes=6,
+    "tourer": dict(wb=0.78, rf=0.32, rr=0.32, tw=0.17, bar_h=0.55, bar_w=0.4, spokes=6,
                    seat=(0.0, 0.25, -0.35, 0.34, 0.12, 0.7), style="tourer"),
-    "sport": dict(wb=0.70, rf=0.31, rr=0.31, tw=0.17, rake=24, bar_h=0.35, bar_w=0.3, spokes=3,
+    "sport": dict(wb=0.70, rf=0.31, rr=0.31, tw=0.17, bar_h=0.35, bar_w=0.3, spokes=3,
                   seat=(0.0, 0.28, -0.38, 0.22, 0.07, 0.4), style="sport"),
-    "superbike": dict(wb=0.70, rf=0.31, rr=0.31, tw=0.19, rake=23, bar_h=0.33, bar_w=0.3, spokes=5,
+    "superbike": dict(wb=0.70, rf=0.31, rr=0.31, tw=0.19, bar_h=0.33, bar_w=0.3, spokes=5,
                       seat=(0.0, 0.3, -0.4, 0.22, 0.07, 0.38), style="superbike"),
-    "special": dict(wb=0.74, rf=0.32, rr=0.33, tw=0.2, rake=28, bar_h=0.42, bar_w=0.4, spokes=10,
+    "special": dict(wb=0.74, rf=0.32, rr=0.33, tw=0.2, bar_h=0.42, bar_w=0.4, spokes=10,
                     seat=(0.0, 0.24, -0.38, 0.26, 0.08, 0.45), style="special"),
 }
 
@@ -326,7 +326,6 @@ def build(cls):
         ellipsoid(L, (0, head[1] + 0.05, lamp_z + 0.12), (0.09, 0.09, 0.05))
 
     # Fork: pivot at the steering head, raked back; the front wheel hangs on it.
-    rake = c["rake"]
     fork = {"Metal": Part(), "Dark": Part()}
     # In the fork's own frame, the axle lies down its -y axis.
     to_axle = sub(front_axle, head)
@@ -348,8 +347,7 @@ def build(cls):
         tube(fork["Metal"], (0.06, riser[1], riser[2]), (bar_w * 0.6, bar_h, -0.12), 0.015)
         for x in (1, -1):
             tube(fork["Dark"], (x * bar_w * 0.75, bar_h, -0.12), (x * bar_w * 1.05, bar_h, -0.12), 0.022)
-    fork_tilt = -fork_rake  # leaning the fork's -y forward
-    del rake
+    fork_tilt = -fork_rake  # leans the fork's -y axis forward onto the axle
 
     spokes = c["spokes"]
     front = wheel(rf, c["tw"] * 0.85, spokes)
