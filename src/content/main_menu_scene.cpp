@@ -138,7 +138,8 @@ void build_garage(Scene& s, GameObject& garage, GameObject& env, VehicleLockHand
         // A model file stands on its wheels 0.66 m below its origin, as the ridden bike does.
         model.transform().set_local_position({0, bikes[i].model_file.empty() ? 0.5f : 0.66f, 0});
         model.transform().set_local_rotation(Quat::euler(0, 60, 0));
-        add_bike_model(s, model, nullptr, bikes[i].colour, bikes[i].model_file);
+        GameObject& rider = s.create("GarageRider" + std::to_string(i), &model);
+        add_bike_model(s, model, &rider, bikes[i].colour, bikes[i].model_file);
         model.set_active(false);
         lock.AllVehicles.push_back(
             {model, bikes[i].price, !bikes[i].owned, bikes[i].unlock_videos > 0, bikes[i].unlock_videos});

@@ -117,10 +117,17 @@ void add_rider(Scene& s, GameObject& rider, const Model& model, Color colour) {
     const Vec3 pegs = node_position(model, "Pegs", {0, -0.3f, -0.1f}) - seat;
     rider.transform().set_local_position(seat);
     constexpr float kShoulder = 0.5f;
-    // Lean the torso so the shoulders sit a forearm behind and above the grips.
-    const float reach = std::max(0.05f, grips.z - 0.05f);
-    const float pitch = std::clamp(
-        std::atan2(reach, kShoulder + 0.1f - std::max(grips.y, 0.0f) * 0.5f) * kRad2Deg, 5.0f, 55.0f);
+    // Lean the torso only as far as the arms need to reach the grips: upright behind high
+    // bars, tucked over clip-ons.
+    constexpr float kArm = 0.62f;
+    float pitch = 55;
+    for (float deg = 0; deg <= 55; deg += 1) {
+        const Vec3 shoulder = Quat::euler(deg, 0, 0) * Vec3{0, kShoulder, 0};
+        if ((grips - shoulder).length() <= kArm) {
+            pitch = deg;
+            break;
+        }
+    }
     GameObject& torso = s.create("Torso", &rider);
     torso.transform().set_local_rotation(Quat::euler(pitch, 0, 0));
     add_visual(s, torso, {0, 0.27f, 0}, {0.36f, 0.56f, 0.24f}, suit);
