@@ -11,6 +11,7 @@
 #include "backends/curl/curl_web.hpp"
 #include "backends/desktop/desktop_java_bridge.hpp"
 #include "backends/gl/gl_renderer.hpp"
+#include "backends/gltf/gltf_model_loader.hpp"
 #include "backends/headless/headless_app_services.hpp"
 #include "backends/sdl/sdl_app_services.hpp"
 #include "backends/sdl/sdl_input.hpp"
@@ -117,6 +118,7 @@ public:
         engine_.set_service<Files>(&files_);
         engine_.set_service<Web>(&web_);
         engine_.set_service<JavaBridge>(&bridge_);
+        engine_.set_service<ModelLoader>(&models_);
         engine_.add_system(bridge_);
         register_scenes(engine_.scenes());
     }
@@ -203,6 +205,7 @@ private:
     CurlWeb web_;
     DesktopJavaBridge bridge_;
     BulletPhysics physics_;
+    GltfModelLoader models_;
     AudioBackend audio_;
     SimulatedAds ads_;
     SimulatedStore store_;

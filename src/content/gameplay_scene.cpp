@@ -1,15 +1,18 @@
 #include "content/scenes.hpp"
 
 #include "content/content_data.hpp"
+#include "content/game_audio.hpp"
 #include "content/models.hpp"
 #include "content/ui_builder.hpp"
 
 #include "core/player_settings.hpp"
 #include "gameplay/crash_rumble.hpp"
+#include "gameplay/engine_sound.hpp"
 #include "gameplay/gameplay_manager.hpp"
 #include "gameplay/ride_camera_settings.hpp"
 #include "gameplay/health_manager.hpp"
 #include "gameplay/reset_bike_on_falling.hpp"
+#include "gameplay/speedometer.hpp"
 #include "gameplay/vehicle_gameplay_handler.hpp"
 #include "missions/ai_reach_checkpoint.hpp"
 #include "missions/ai_vehicle_car_handler.hpp"
@@ -22,6 +25,7 @@
 #include "missions/mission_selection_handler.hpp"
 #include "missions/speed_trap_handler.hpp"
 #include "missions/target_distance_handler.hpp"
+#include "platform/audio/audio_source.hpp"
 #include "platform/camera.hpp"
 #include "platform/collider.hpp"
 #include "platform/engine.hpp"
@@ -180,7 +184,18 @@ void build_bikes(Scene& s, VehicleGameplayHandler& vehicles, const std::vector<B
         GameObject& rider = s.create("Rider" + std::to_string(i), &bike);
         controller.rider = rider;
         rider.transform().set_local_position({0, 1.1f, -0.2f});
-        add_bike_model(s, bike, &rider, data.colour);
+        add_bike_model(s, bike, &rider, data.colour, data.model_file);
+        auto& engine_note = bike.add_component<AudioSource>();
+        engine_note.clip = engine_clip(data.bike_class);
+        engine_note.output = game_audio().sfx_mixer;
+        auto& sounds = bike.add_component<EngineSound>();
+        for (auto [name, clip, ref] : {std::tuple{"Wind", game_audio().wind, &sounds.wind},
+                                       std::tuple{"TyreSqueal", game_audio().tyre_squeal, &sounds.tyres}}) {
+            auto& src = s.create(name, &bike).add_component<AudioSource>();
+            src.clip = clip;
+            src.output = game_audio().sfx_mixer;
+            *ref = src;
+        }
         bike.set_active(false);
         vehicles.Vehicles.push_back({bike, rider});
     }
@@ -386,6 +401,19 @@ void build_zones(Scene& s, GameObject& container, const std::vector<MissionConte
 
 }  // namespace
 
+// The dial at the bottom of the screen: speed, gear and a rev bar.
+void build_speedometer(Scene& s, GameObject& controls) {
+    // High enough to stay on screen where a wide display crops the canvas top and bottom.
+    GameObject& dial = element(s, controls, "Speedometer", {0, -320}, {340, 170});
+    dial.add_component<Image>().color = {0, 0, 0, 0.45f};
+    auto& meter = dial.add_component<Speedometer>();
+    meter.SpeedText = label(s, dial, "SpeedText", "0", {-40, 20}, {220, 100}, 84);
+    label(s, dial, "SpeedUnitText", ui_text("kmh"), {-40, -45}, {220, 40}, 28);
+    meter.GearText = label(s, dial, "GearText", "N", {115, 20}, {90, 100}, 64);
+    meter.RevBar = image(s, dial, "RevBar", {1, 0.35f, 0.1f, 1}, {0, -72}, {300, 12});
+    meter.RevBar->fill_method = FillMethod::Horizontal;
+}
+
 void build_gameplay_scene(Scene& s) {
     const GameContent& content = game_content();
     GameObject& env = s.create("Envirnment");
@@ -431,6 +459,7 @@ void build_gameplay_scene(Scene& s) {
     gm.FuelImageFillBar->fill_method = FillMethod::Horizontal;
     gm.FuelRemainingTextPercentage =
         label(s, controls, "FuelRemainingTextPercentage", "100%", {-430, 440}, {140, 60}, 32);
+    build_speedometer(s, controls);
     GameObject& double_panel = element(s, controls, "doublePanel", {-700, 380}, {400, 40});
     double_panel.set_active(false);
     gm.doublePanel = double_panel;

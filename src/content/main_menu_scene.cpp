@@ -11,6 +11,7 @@
 #include "world/rotation_script.hpp"
 
 #include "core/load_scene_handler.hpp"
+#include "menu/bike_figures_panel.hpp"
 #include "menu/daily_reward_manager.hpp"
 #include "menu/mainmenu_manager.hpp"
 #include "menu/settings_menu.hpp"
@@ -180,6 +181,28 @@ void build_banner_views(Scene& s, GameObject& parent, bool backscreen, float y) 
     }
 }
 
+// The card of the bike on show: name, class and its four bars, left of the turntable.
+void build_bike_figures(Scene& s, GameObject& garage, VehicleLockHander& lock,
+                        const std::vector<BikeContent>& bikes) {
+    GameObject& card = element(s, garage, "BikeFigures", {-500, 180}, {460, 360});
+    auto& panel = card.add_component<BikeFiguresPanel>();
+    panel.garage = lock;
+    for (const BikeContent& b : bikes) panel.cards.push_back(bike_card(b.name, b.bike_class, b.tuning));
+    panel.NameText = label(s, card, "BikeNameText", "", {0, 150}, {460, 70}, 48);
+    panel.ClassText = label(s, card, "BikeClassText", "", {0, 95}, {460, 44}, 28);
+    const char* keys[] = {"bar_speed", "bar_acceleration", "bar_handling", "bar_braking"};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const float y = 30 - static_cast<float>(i) * 62;
+        label(s, card, std::string("BarLabel") + std::to_string(i), ui_text(keys[i]), {0, y + 18}, {460, 30},
+              24);
+        image(s, card, std::string("BarBack") + std::to_string(i), {0, 0, 0, 0.35f}, {0, y - 10}, {440, 16});
+        Image& bar = image(s, card, std::string("Bar") + std::to_string(i), {0.95f, 0.75f, 0.1f, 1},
+                           {0, y - 10}, {440, 16});
+        bar.fill_method = FillMethod::Horizontal;
+        panel.Bars[i] = bar;
+    }
+}
+
 void build_garage(Scene& s, GameObject& garage, GameObject& env, VehicleLockHander& lock,
                   const std::vector<BikeContent>& bikes) {
     // The bikes stand on a turntable that turns slowly while nobody drags it.
@@ -189,13 +212,16 @@ void build_garage(Scene& s, GameObject& garage, GameObject& env, VehicleLockHand
     turn.FieldOfView = kGarageFieldOfView;
     for (std::size_t i = 0; i < bikes.size(); ++i) {
         GameObject& model = s.create("VehicleObject" + std::to_string(i), &stand);
-        model.transform().set_local_position({0, 0.5f, 0});
+        // A model file stands on its wheels 0.66 m below its origin, as the ridden bike does.
+        model.transform().set_local_position({0, bikes[i].model_file.empty() ? 0.5f : 0.66f, 0});
         model.transform().set_local_rotation(Quat::euler(0, 60, 0));
-        add_bike_model(s, model, nullptr, bikes[i].colour);
+        GameObject& rider = s.create("GarageRider" + std::to_string(i), &model);
+        add_bike_model(s, model, &rider, bikes[i].colour, bikes[i].model_file);
         model.set_active(false);
         lock.AllVehicles.push_back(
             {model, bikes[i].price, !bikes[i].owned, bikes[i].unlock_videos > 0, bikes[i].unlock_videos});
     }
+    build_bike_figures(s, garage, lock, bikes);
     lock.CurrentBikeNumberText = label(s, garage, "CurrentBikeNumberText", "", {0, 440});
     control(s, garage, "PreviousVehicle", ui_text("previous"), {-800, 0}, "VehicleLockHander.PreviousVehicle",
             {120, 160});

@@ -11,6 +11,7 @@
 #include "platform/prefs.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/canvas_group.hpp"
+#include "platform/ui/image.hpp"
 #include "platform/ui/slider.hpp"
 #include "platform/ui/text.hpp"
 #include "support/input_feed.hpp"
@@ -19,6 +20,11 @@
 #include "support/settable_wall_clock.hpp"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <vector>
 
 namespace pc::test {
 namespace {
@@ -75,22 +81,56 @@ TEST_F(MainMenuSceneTest, TheGarageBrowsesTheBikesAndPlayLoadsTheGameplayScene) 
     press_and_settle("EnablePanel_Garage");
     EXPECT_TRUE(active("Panels1"));
     EXPECT_FALSE(active("Panels0"));
-    EXPECT_EQ(text("CurrentBikeNumberText"), "1/5");
+    EXPECT_EQ(text("CurrentBikeNumberText"), "1/9");
     EXPECT_TRUE(active("PlayButton"));
     EXPECT_TRUE(active("VehicleObject0"));
     ASSERT_TRUE(w.press("NextVehicle"));
-    EXPECT_EQ(text("CurrentBikeNumberText"), "2/5");
+    EXPECT_EQ(text("CurrentBikeNumberText"), "2/9");
+    EXPECT_EQ(text("VehiclePriceText"), "2500");
+    EXPECT_FALSE(active("PlayButton"));
+    ASSERT_TRUE(w.press("NextVehicle"));
+    ASSERT_TRUE(w.press("NextVehicle"));
+    EXPECT_EQ(text("CurrentBikeNumberText"), "4/9");
     EXPECT_EQ(text("WatchAdsToUnlockText"), "Watch 3 Videos To Unlock");
     EXPECT_EQ(text("TotalWatchAds"), "0/3");
-    EXPECT_EQ(text("VehiclePriceText"), "5000");
-    EXPECT_FALSE(active("PlayButton"));
-    ASSERT_TRUE(w.press("PreviousVehicle"));
+    EXPECT_EQ(text("VehiclePriceText"), "9000");
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(w.press("PreviousVehicle"));
     mw.audio.clear();
     ASSERT_TRUE(w.press("PlayButton"));
     w.run_for(1.05);
     EXPECT_EQ(mw.sounds("Start"), 1);
     w.run_for(1.0);
     EXPECT_EQ(w.engine.active_scene().name(), scene_names::kGameplay);
+}
+
+// The garage's card follows the browsing: each bike's name, class and bars from its data.
+TEST_F(MainMenuSceneTest, TheGarageCardShowsTheBikeOnShowWithItsBars) {
+    load();
+    press_and_settle("EnablePanel_Garage");
+    const auto& bikes = game_content().bikes;
+    auto bar = [&](int i) {
+        return w.find("Bar" + std::to_string(i))->get_component<Image>()->fill_amount();
+    };
+    std::vector<std::array<float, 4>> seen;
+    for (std::size_t i = 0; i < bikes.size(); ++i) {
+        w.step();
+        EXPECT_EQ(text("BikeNameText"), bikes[i].name);
+        std::string cls = bikes[i].bike_class;
+        for (char& c : cls) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_EQ(text("BikeClassText"), cls);
+        seen.push_back({bar(0), bar(1), bar(2), bar(3)});
+        ASSERT_TRUE(w.press("NextVehicle"));
+    }
+    // The scooter is slower, pulls less and corners less than the superbike.
+    const auto superbike =
+        std::find_if(bikes.begin(), bikes.end(), [](const auto& b) { return b.bike_class == "superbike"; });
+    ASSERT_NE(superbike, bikes.end());
+    const auto& fast = seen[static_cast<std::size_t>(superbike - bikes.begin())];
+    for (int b = 0; b < 4; ++b) {
+        EXPECT_LT(seen[0][static_cast<std::size_t>(b)], fast[static_cast<std::size_t>(b)]) << "bar " << b;
+        EXPECT_GT(seen[0][static_cast<std::size_t>(b)], 0.0f);
+        EXPECT_LE(fast[static_cast<std::size_t>(b)], 1.0f);
+    }
 }
 
 TEST_F(MainMenuSceneTest, EscapeOpensTheExitPanelWhoseYesQuits) {

@@ -1,5 +1,7 @@
 #include "support/test_world.hpp"
 
+#include "backends/gltf/gltf_model_loader.hpp"
+
 #include "platform/ui/button.hpp"
 #include "platform/ui/ui_event_system.hpp"
 #include "platform/ui/ui_layout.hpp"
@@ -9,6 +11,9 @@ namespace pc::test {
 TestWorld::TestWorld() : prefs_store(SqlitePrefs::open_in_memory()) {
     engine.set_prefs(*prefs_store);
     engine.set_service<AppServices>(&app);
+    // Shared by every test: the shipped models are read once.
+    static GltfModelLoader models;
+    engine.set_service<ModelLoader>(&models);
 }
 
 TestWorld::~TestWorld() = default;

@@ -12,7 +12,7 @@ VoiceId NullAudio::play(const VoiceRequest& request) {
     voices_[id] = {request.clip->length_seconds(), request.loop};
     if (record_)
         played_.push_back({request.clip->name, request.mixer ? request.mixer->name() : std::string{},
-                           request.volume, request.loop, id, frame_});
+                           request.volume, request.pitch, request.loop, id, frame_});
     return id;
 }
 
@@ -21,6 +21,11 @@ void NullAudio::stop(VoiceId voice) { voices_.erase(voice); }
 void NullAudio::set_volume(VoiceId voice, float volume) {
     for (auto& p : played_)
         if (p.voice == voice) p.volume = volume;
+}
+
+void NullAudio::set_pitch(VoiceId voice, float pitch) {
+    for (auto& p : played_)
+        if (p.voice == voice) p.pitch = pitch;
 }
 
 bool NullAudio::is_playing(VoiceId voice) const { return voices_.contains(voice); }

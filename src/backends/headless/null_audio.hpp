@@ -20,6 +20,7 @@ public:
         std::string clip;
         std::string mixer;  // empty when the voice goes straight to the output
         float volume = 1.0f;
+        float pitch = 1.0f;  // the latest set
         bool loop = false;
         VoiceId voice = kNoVoice;
         std::uint64_t frame = 0;
@@ -28,6 +29,7 @@ public:
     VoiceId play(const VoiceRequest& request) override;
     void stop(VoiceId voice) override;
     void set_volume(VoiceId voice, float volume) override;
+    void set_pitch(VoiceId voice, float pitch) override;
     [[nodiscard]] bool is_playing(VoiceId voice) const override;
     void set_paused(bool paused) override { paused_ = paused; }
     [[nodiscard]] bool paused() const override { return paused_; }

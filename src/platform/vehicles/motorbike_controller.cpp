@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace pc {
 namespace {
@@ -21,8 +22,8 @@ constexpr float kSpringDamping = 0.6f;     // of critical
 constexpr float kShiftBoost = 1.6f;
 constexpr float kRolling = 0.35f;  // m/s² of rolling resistance
 constexpr float kWheelBase = 1.4f;
-constexpr float kSteerLockSlow = 35 * kDeg2Rad;
-constexpr float kSteerLockFast = 3 * kDeg2Rad;
+constexpr float kSteerLock = 35 * kDeg2Rad;
+constexpr float kGripUse = 0.95f;    // of the tyres' sideways grip that full steering asks for
 constexpr float kYawResponse = 8;    // per second
 constexpr float kRollGain = 10;      // roll rate per radian of lean error
 constexpr float kRollResponse = 15;  // per second
@@ -110,6 +111,7 @@ void MotorbikeController::fixed_update() {
     drive(*rb, dt);
     balance(*rb, dt);
     watch_for_crash(*rb, dt);
+    track_moving_parts(dt);
 }
 
 void MotorbikeController::suspend(Rigidbody& rb) {
@@ -170,11 +172,7 @@ void MotorbikeController::balance(Rigidbody& rb, float dt) {
     float lean_target = 0;
     if (grounded_) {
         float vf = forward_speed_;
-        float top = std::max(1.0f, tuning.top_speed);
-        float lock = mathf::lerp(kSteerLockSlow, kSteerLockFast, std::abs(vf) / top) * tuning.handling;
-        float yaw_target = vf * std::tan(steering() * lock) / kWheelBase;
-        float limit = tuning.grip * kGravity * 0.95f / std::max(std::abs(vf), 1.0f);
-        yaw_target = std::clamp(yaw_target, -limit, limit);
+        float yaw_target = turn_rate(vf);
         w_yaw += (yaw_target - w_yaw) * std::min(1.0f, kYawResponse * tuning.handling * dt);
         float max_lean = tuning.max_lean * kDeg2Rad;
         lean_target = std::clamp(std::atan(vf * w_yaw / kGravity), -max_lean, max_lean);
@@ -191,6 +189,25 @@ void MotorbikeController::balance(Rigidbody& rb, float dt) {
 
     float lean_now = std::atan2(dot(u, side), dot(u, up));
     lean_ = lean_now * kRad2Deg;
+}
+
+// Yaw rate the rider asks for. Full steering turns as tight as the handlebar lock allows at
+// walking pace and as tight as the tyres hold at speed, so a fast bike still corners; part
+// steering asks for that part of it, which keeps small corrections gentle at any speed.
+float MotorbikeController::turn_rate(float vf) const {
+    float speed_abs = std::abs(vf);
+    float lock_rate =
+        speed_abs * std::tan(std::min(kSteerLock * tuning.handling, 60 * kDeg2Rad)) / kWheelBase;
+    float grip_rate = tuning.grip * kGravity * kGripUse / std::max(speed_abs, 1.0f);
+    return steering() * std::copysign(std::min(lock_rate, grip_rate), vf);
+}
+
+void MotorbikeController::track_moving_parts(float dt) {
+    gear_ = virtual_gearbox(tuning, forward_speed_, throttle());
+    braking_ = reverse() > 0 && forward_speed_ > 0.5f;
+    if (grounded_)
+        wheel_spin_ =
+            std::fmod(wheel_spin_ + forward_speed_ / wheel_radius * dt, 2 * std::numbers::pi_v<float>);
 }
 
 void MotorbikeController::watch_for_crash(Rigidbody& rb, float dt) {

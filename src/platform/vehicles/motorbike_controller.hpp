@@ -3,6 +3,7 @@
 #include "platform/component.hpp"
 #include "platform/math.hpp"
 #include "platform/ref.hpp"
+#include "platform/vehicles/motorbike_gearbox.hpp"
 #include "platform/vehicles/motorbike_tuning.hpp"
 
 namespace pc {
@@ -51,6 +52,12 @@ public:
     [[nodiscard]] int recoveries() const { return recoveries_; }
     // Thrown down by a hit and not yet back up.
     [[nodiscard]] bool down() const { return down_time_ >= 0; }
+    // Gear, revs and load of the engine this step, for the dials and the engine note.
+    [[nodiscard]] const GearState& gear_state() const { return gear_; }
+    // Radians the wheels have turned, rolling without slip on the ground under them.
+    [[nodiscard]] float wheel_spin() const { return wheel_spin_; }
+    // True while the brake acts (the brake light is on).
+    [[nodiscard]] bool braking() const { return braking_; }
 
     // The controls in effect this step, after merging the sources.
     [[nodiscard]] float throttle() const;
@@ -66,6 +73,8 @@ private:
     void suspend(Rigidbody& rb);
     void drive(Rigidbody& rb, float dt);
     void balance(Rigidbody& rb, float dt);
+    [[nodiscard]] float turn_rate(float vf) const;
+    void track_moving_parts(float dt);
     void watch_for_crash(Rigidbody& rb, float dt);
     void hit(const Collision& c);
     void get_up(Rigidbody& rb, Vec3 heading);
@@ -79,6 +88,9 @@ private:
     float down_time_ = -1;  // seconds since thrown down; negative while riding
     Vec3 heading_before_ = Vec3::forward();
     int recoveries_ = 0;
+    GearState gear_;
+    float wheel_spin_ = 0;
+    bool braking_ = false;
     bool warned_ = false;
 };
 

@@ -1,4 +1,5 @@
 #include "platform/vehicles/motorbike_controller.hpp"
+#include "platform/vehicles/motorbike_trial.hpp"
 
 #include "support/physics_world.hpp"
 
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <numbers>
 #include <sstream>
 #include <vector>
 
@@ -290,5 +292,76 @@ TEST(MotorbikeTuning, MissingFieldsKeepTheirDefaults) {
     EXPECT_FLOAT_EQ(list[0].mass, MotorbikeTuning{}.mass);
 }
 
-}  // namespace
-}  // namespace pc
+TEST(MotorbikeController, WheelsTurnAsFastAsTheGroundGoesBy) {
+    BikeWorld w;
+    w.bike->forward_input = 1;
+    w.run_for(1);
+    float turned = 0, last = w.bike->wheel_spin();
+    float from_z = w.position().z;
+    for (int i = 0; i < 100; ++i) {
+        w.steps(1);
+        float d = w.bike->wheel_spin() - last;
+        if (d < -std::numbers::pi_v<float>) d += 2 * std::numbers::pi_v<float>;
+        turned += d;
+        last = w.bike->wheel_spin();
+    }
+    float rolled = w.position().z - from_z;
+    ASSERT_GT(rolled, 20);
+    EXPECT_NEAR(turned * w.bike->wheel_radius, rolled, rolled * 0.03f);
+}
+
+TEST(MotorbikeController, TheBrakeLightIsOnOnlyWhileBrakingForward) {
+    BikeWorld w;
+    w.bike->forward_input = 1;
+    w.run_for(2);
+    EXPECT_FALSE(w.bike->braking());
+    w.bike->forward_input = 0;
+    w.bike->reverse_input = 1;
+    w.steps(2);
+    EXPECT_TRUE(w.bike->braking());
+    w.run_for(4);  // stopped, now backing up
+    EXPECT_FALSE(w.bike->braking());
+}
+
+// Full steering corners as hard as the tyres hold at any speed, so the circle grows with the
+// square of the speed over the grip (and does not blow up at speed for a slow bike).
+struct CornerCase {
+    float grip;
+    float top_speed;
+};
+class Cornering : public testing::TestWithParam<CornerCase> {};
+
+TEST_P(Cornering, FullSteeringAtSixtyRidesTheCircleTheGripAllows) {
+    test::PhysicsWorld w;
+    MotorbikeTuning t{.top_speed = GetParam().top_speed, .grip = GetParam().grip, .max_lean = 60};
+    MotorbikeFigures f = measure_motorbike(w.engine, t);
+    float v = 60 / 3.6f;
+    float ideal = 2 * v * v / (0.95f * GetParam().grip * 9.81f);
+    EXPECT_NEAR(f.circle_at_60_m, ideal, ideal * 0.08f);
+    EXPECT_GT(f.circle_at_60_m, f.circle_at_30_m * 2.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Grips, Cornering,
+                         testing::Values(CornerCase{1.1f, 30}, CornerCase{1.1f, 78}, CornerCase{1.8f, 78}));
+
+TEST(MotorbikeTrial, FiguresMatchTheTuningTheyComeFrom) {
+    test::PhysicsWorld w;
+    MotorbikeTuning t{.acceleration = 8, .top_speed = 50, .brake = 12};
+    MotorbikeFigures f = measure_motorbike(w.engine, t);
+    // Pull falls with the square of the speed towards the top speed: t = T/a · atanh(v/T).
+    float hundred = 100 / 3.6f;
+    EXPECT_NEAR(f.zero_to_100_s, 50 / 8.0f * std::atanh(hundred / 50), 0.25f);
+    EXPECT_NEAR(f.top_speed_kmh, 180, 2);
+    EXPECT_NEAR(f.brake_from_100_m, hundred * hundred / (2 * 12), 2.5f);
+}
+
+TEST(MotorbikeTrial, ABikeSlowerThanAHundredHasNoZeroToHundredOrBrakingFigure) {
+    test::PhysicsWorld w;
+    MotorbikeFigures f = measure_motorbike(w.engine, MotorbikeTuning{.top_speed = 25});
+    EXPECT_LT(f.zero_to_100_s, 0);
+    EXPECT_LT(f.brake_from_100_m, 0);
+    EXPECT_NEAR(f.top_speed_kmh, 90, 2);
+}
+
+} // namespace
+} // namespace pc
