@@ -458,6 +458,7 @@ constexpr const char* kTextKeys[] = {
     "bar_handling",
     "bar_braking",
     "kmh",
+    "mph",
     "not_enough_cash",
     "back",
     "close",

@@ -408,7 +408,9 @@ void build_speedometer(Scene& s, GameObject& controls) {
     dial.add_component<Image>().color = {0, 0, 0, 0.45f};
     auto& meter = dial.add_component<Speedometer>();
     meter.SpeedText = label(s, dial, "SpeedText", "0", {-40, 20}, {220, 100}, 84);
-    label(s, dial, "SpeedUnitText", ui_text("kmh"), {-40, -45}, {220, 40}, 28);
+    meter.UnitText = label(s, dial, "SpeedUnitText", ui_text("kmh"), {-40, -45}, {220, 40}, 28);
+    meter.KmhCaption = ui_text("kmh");
+    meter.MphCaption = ui_text("mph");
     meter.GearText = label(s, dial, "GearText", "N", {115, 20}, {90, 100}, 64);
     meter.RevBar = image(s, dial, "RevBar", {1, 0.35f, 0.1f, 1}, {0, -72}, {300, 12});
     meter.RevBar->fill_method = FillMethod::Horizontal;

@@ -1,6 +1,8 @@
 #include "gameplay/speedometer.hpp"
 
+#include "core/player_settings.hpp"
 #include "gameplay/vehicle_gameplay_handler.hpp"
+#include "platform/engine.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/text.hpp"
 #include "platform/vehicles/motorbike_controller.hpp"
@@ -10,12 +12,23 @@
 
 namespace pc {
 
+int Speedometer::shown_speed(float bike_speed, bool miles) {
+    const float body = std::abs(bike_speed) / MotorbikeController::kSpeedFactor;
+    return static_cast<int>(std::lround(body * (miles ? kMphPerMetrePerSecond : kKmhPerMetrePerSecond)));
+}
+
+void Speedometer::on_enable() {
+    miles_ = PlayerSettings::miles(engine().prefs());
+    if (UnitText) UnitText->text = miles_ ? MphCaption : KmhCaption;
+    shown_speed_ = -1;
+}
+
 void Speedometer::update() {
     const VehicleGameplayHandler* handler = VehicleGameplayHandler::Instance.get();
     const MotorbikeController* bike = handler ? handler->bikeControl.get() : nullptr;
     if (!bike) return;
     // Whole numbers, rewritten only when they change, so the label is not re-laid out each frame.
-    const int speed = static_cast<int>(std::lround(bike->speed));
+    const int speed = shown_speed(bike->speed, miles_);
     if (speed != shown_speed_ && SpeedText) SpeedText->text = std::to_string(speed);
     shown_speed_ = speed;
     const GearState& g = bike->gear_state();

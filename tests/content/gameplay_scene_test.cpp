@@ -154,7 +154,10 @@ TEST_F(GameplayScene, TheSpeedometerShowsTheSpeedAndGearOfTheBikeInUse) {
     w.run_for(2.0, 0.02);
     const auto* bike_control = bike().get_component<MotorbikeController>();
     EXPECT_GT(bike_control->speed, 20);
-    EXPECT_EQ(shown("SpeedText"), std::to_string(std::lround(bike_control->speed)));
+    // Road speed in km/h: the body's m/s times 3.6, not the game's own speed figure.
+    const float kmh = bike().get_component<Rigidbody>()->velocity().length() * 3.6f;
+    EXPECT_NEAR(std::stoi(shown("SpeedText")), kmh, 1.5f);
+    EXPECT_EQ(shown("SpeedUnitText"), "km/h");
     EXPECT_EQ(shown("GearText"), std::to_string(bike_control->gear_state().gear));
     EXPECT_GT(w.find("RevBar")->get_component<Image>()->fill_amount(), 0.1f);
     w.engine.input().release_control("throttle");
