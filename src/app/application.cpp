@@ -21,8 +21,8 @@
 #include "backends/sqlite/sqlite_prefs.hpp"
 #include "content/content_data.hpp"
 #include "content/game_audio.hpp"
-#include "core/asset_folder.hpp"
 #include "content/scenes.hpp"
+#include "core/asset_folder.hpp"
 #include "crosspromo/jar_loader.hpp"
 #include "platform/app_events.hpp"
 #include "platform/audio_pause.hpp"
@@ -34,8 +34,8 @@
 #include "platform/rumble.hpp"
 #include "platform/screen.hpp"
 #include "platform/ui/ui_event_system.hpp"
-#include "platform/window_settings.hpp"
 #include "platform/wall_clock.hpp"
+#include "platform/window_settings.hpp"
 
 #include <fmt/format.h>
 
@@ -141,7 +141,8 @@ public:
                                     error);
         if (!d->window) return false;
         // Opening takes a borderless full screen; the exclusive mode needs its display mode set.
-        if (!opt.size_given && !opt.fullscreen && stored.mode == WindowMode::Fullscreen) d->window->apply(stored);
+        if (!opt.size_given && !opt.fullscreen && stored.mode == WindowMode::Fullscreen)
+            d->window->apply(stored);
         RendererOptions renderer_options;
         std::error_code ec;
         if (auto font = asset_folder() / "fonts" / "DejaVuSans.ttf"; std::filesystem::exists(font, ec))

@@ -342,7 +342,9 @@ ScenarioRunner::Outcome ScenarioRunner::execute(const ScriptLine& line, std::str
         for (long i = 0, n = std::lround(*limit * fps_); !matches(value, wanted); ++i) {
             if (i >= n || stop_()) {
                 error = fmt::format("{}: wanted {} within {} s, found {}",
-                                    join(std::vector<std::string>(head.begin() + 1, head.begin() + 1 + static_cast<long>(used)), 0),
+                                    join(std::vector<std::string>(head.begin() + 1,
+                                                                  head.begin() + 1 + static_cast<long>(used)),
+                                         0),
                                     wanted, w.back(), show(value));
                 return Outcome::Failed;
             }

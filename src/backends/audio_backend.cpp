@@ -29,4 +29,4 @@ Audio& AudioBackend::audio() {
     return *null_;
 }
 
-} // namespace pc
+}  // namespace pc

@@ -608,9 +608,7 @@ GameContent load_content(const std::filesystem::path& given) {
     return c;
 }
 
-std::filesystem::path default_content_folder() {
-    return asset_folder() / "content";
-}
+std::filesystem::path default_content_folder() { return asset_folder() / "content"; }
 
 const GameContent& game_content() {
     if (!current()) set_game_content(load_content(default_content_folder()));

@@ -174,4 +174,4 @@ GameObject& add_sound_manager(Scene& scene) {
 
 GameObject& create_sound_manager(Engine& engine) { return add_sound_manager(engine.active_scene()); }
 
-} // namespace pc
+}  // namespace pc

@@ -42,4 +42,4 @@ struct GameAudio {
 GameObject& add_sound_manager(Scene& scene);
 GameObject& create_sound_manager(Engine& engine);
 
-} // namespace pc
+}  // namespace pc

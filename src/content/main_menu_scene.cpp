@@ -15,10 +15,10 @@
 #include "menu/daily_reward_manager.hpp"
 #include "menu/mainmenu_manager.hpp"
 #include "menu/settings_menu.hpp"
-#include "platform/control_bindings.hpp"
 #include "menu/vehicle_lock_hander.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/camera.hpp"
+#include "platform/control_bindings.hpp"
 #include "platform/game_object.hpp"
 #include "platform/scene.hpp"
 #include "platform/ui/button.hpp"
@@ -90,8 +90,8 @@ void build_settings(Scene& s, GameObject& settings, MainmenuManager& menu) {
         caption->font_size = 28;
         return Ref<Text>(*caption);
     };
-    Button& page = control(s, settings, "NextControlsPage", "", {kColumn[2], 430}, "SettingsMenu.NextControlsPage",
-                           {440, 70});
+    Button& page = control(s, settings, "NextControlsPage", "", {kColumn[2], 430},
+                           "SettingsMenu.NextControlsPage", {440, 70});
     sm.ControlsPageText = *page.game_object().find_child("Caption")->get_component<Text>();
     sm.WindowModeText = row(0, 0, "NextWindowMode", "window_mode", "NextWindowMode");
     sm.ResolutionText = row(0, 1, "NextResolution", "resolution", "NextResolution");
@@ -102,8 +102,8 @@ void build_settings(Scene& s, GameObject& settings, MainmenuManager& menu) {
     sm.CameraDistanceText = row(1, 1, "NextCameraDistance", "camera_distance", "NextCameraDistance");
     sm.CameraFovText = row(1, 2, "NextCameraFov", "field_of_view", "NextCameraFov");
     sm.RumbleText = row(1, 3, "ToggleRumble", "rumble", "ToggleRumble");
-    static constexpr const char* kActionKeys[] = {"throttle",  "brake",      "steer_left",   "steer_right",
-                                                  "shift",     "menu_up",    "menu_down",    "menu_left",
+    static constexpr const char* kActionKeys[] = {"throttle",   "brake",        "steer_left", "steer_right",
+                                                  "shift",      "menu_up",      "menu_down",  "menu_left",
                                                   "menu_right", "menu_confirm", "menu_back"};
     GameObject& riding = s.create("RidingControls", &settings);
     riding.add_component<RectTransform>().stretch();
@@ -116,20 +116,21 @@ void build_settings(Scene& s, GameObject& settings, MainmenuManager& menu) {
         const bool menu_action = i >= static_cast<int>(ControlBindings::kFirstMenuAction);
         parent = menu_action ? &menus : &riding;
         const int r = menu_action ? i - static_cast<int>(ControlBindings::kFirstMenuAction) : i;
-        sm.BindingText[static_cast<std::size_t>(i)] = row(2, r, "Rebind" + std::to_string(i), kActionKeys[i], "Rebind", i);
+        sm.BindingText[static_cast<std::size_t>(i)] =
+            row(2, r, "Rebind" + std::to_string(i), kActionKeys[i], "Rebind", i);
     }
     parent = &settings;
     row(2, 6, "ResetControls", "reset_controls", "ResetControls")->text = ui_text("reset");
 
     Ref<MainmenuManager> m = menu;  // the sliders pass their value on
-    label(s, settings, "MusicLabel", ui_text("music"), {kColumn[1] - 140, row_y(4)}, {260, 70}, 28).alignment =
-        TextAlign::Left;
+    label(s, settings, "MusicLabel", ui_text("music"), {kColumn[1] - 140, row_y(4)}, {260, 70}, 28)
+        .alignment = TextAlign::Left;
     menu.MusicSlider = slider(s, settings, "MusicSlider", {kColumn[1] + 150, row_y(4)}, {290, 40});
     menu.MusicSlider->on_value_changed.add("MainmenuManager.UpdateMusicVolume", [m](float v) {
         if (m) m->UpdateMusicVolume(v);
     });
-    label(s, settings, "SFXLabel", ui_text("effects"), {kColumn[1] - 140, row_y(5)}, {260, 70}, 28).alignment =
-        TextAlign::Left;
+    label(s, settings, "SFXLabel", ui_text("effects"), {kColumn[1] - 140, row_y(5)}, {260, 70}, 28)
+        .alignment = TextAlign::Left;
     menu.SFXSlider = slider(s, settings, "SFXSlider", {kColumn[1] + 150, row_y(5)}, {290, 40});
     menu.SFXSlider->on_value_changed.add("MainmenuManager.UpdateSFXVolume", [m](float v) {
         if (m) m->UpdateSFXVolume(v);

@@ -184,7 +184,7 @@ bool add_model_file(Scene& s, GameObject& bike, GameObject* rider, Color colour,
     return true;
 }
 
-} // namespace
+}  // namespace
 
 void add_bike_model(Scene& s, GameObject& bike, GameObject* rider, Color colour,
                     const std::filesystem::path& model_file) {
@@ -217,4 +217,4 @@ void add_sun_and_sky(Scene& s) {
     s.create("RenderSettings").add_component<RenderSettings>();
 }
 
-} // namespace pc
+}  // namespace pc

@@ -34,4 +34,4 @@ void add_car_model(Scene& s, GameObject& car);
 // The sun and the sky of a scene.
 void add_sun_and_sky(Scene& s);
 
-} // namespace pc
+}  // namespace pc

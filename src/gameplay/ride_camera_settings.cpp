@@ -9,7 +9,8 @@ namespace pc {
 
 void RideCameraSettings::awake() {
     Prefs& prefs = engine().prefs();
-    if (auto* follow = get_component<FollowCamera>()) follow->distance = PlayerSettings::camera_distance(prefs);
+    if (auto* follow = get_component<FollowCamera>())
+        follow->distance = PlayerSettings::camera_distance(prefs);
     if (auto* camera = get_component<Camera>()) camera->field_of_view = PlayerSettings::camera_fov(prefs);
 }
 

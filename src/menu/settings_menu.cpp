@@ -49,11 +49,13 @@ std::string upper(std::string s) {
 std::string source_caption(const InputSource& s) {
     static const std::map<std::string, std::string, std::less<>> pad{
         {"gamepad left shoulder", "LB"}, {"gamepad right shoulder", "RB"}, {"gamepad left trigger", "LT"},
-        {"gamepad right trigger", "RT"}, {"gamepad left x", "LS"},          {"gamepad left y", "LS"},
+        {"gamepad right trigger", "RT"}, {"gamepad left x", "LS"},         {"gamepad left y", "LS"},
         {"gamepad right x", "RS"},       {"gamepad right y", "RS"}};
     std::string name = s.name;
-    if (auto it = pad.find(name); it != pad.end()) name = it->second;
-    else if (s.on_gamepad()) name = name.substr(std::string_view("gamepad ").size());
+    if (auto it = pad.find(name); it != pad.end())
+        name = it->second;
+    else if (s.on_gamepad())
+        name = name.substr(std::string_view("gamepad ").size());
     if (s.axis_sign != 0 && s.name.ends_with(" x")) name += s.axis_sign > 0 ? " RIGHT" : " LEFT";
     if (s.axis_sign != 0 && s.name.ends_with(" y")) name += s.axis_sign > 0 ? " UP" : " DOWN";
     return upper(name);
@@ -91,7 +93,8 @@ void SettingsMenu::NextResolution() {
         if (std::find(sizes.begin(), sizes.end(), c) == sizes.end()) sizes.push_back(c);
     std::erase_if(sizes, [](WindowSize z) { return z.width < 640 || z.height < 360; });
     std::sort(sizes.begin(), sizes.end(), [](WindowSize a, WindowSize b) {
-        return a.width * a.height < b.width * b.height || (a.width * a.height == b.width * b.height && a.width < b.width);
+        return a.width * a.height < b.width * b.height ||
+               (a.width * a.height == b.width * b.height && a.width < b.width);
     });
     auto it = std::find(sizes.begin(), sizes.end(), s.size);
     s.size = it == sizes.end() || it + 1 == sizes.end() ? sizes.front() : *(it + 1);
@@ -177,7 +180,8 @@ void SettingsMenu::NextControlsPage() {
 }
 
 void SettingsMenu::apply_window() {
-    if (auto* window = engine().service<WindowControl>()) window->apply(WindowSettings::load(engine().prefs()));
+    if (auto* window = engine().service<WindowControl>())
+        window->apply(WindowSettings::load(engine().prefs()));
     refresh();
 }
 
@@ -204,7 +208,8 @@ void SettingsMenu::refresh() {
     set(QualityText, kQualities[static_cast<std::size_t>(std::clamp(prefs.get_int(kQualityKey, 2), 0, 2))]);
     set(UnitsText, PlayerSettings::miles(prefs) ? "MPH" : "KM/H");
     static constexpr std::array<const char*, 3> kDistances = {"NEAR", "MEDIUM", "FAR"};
-    set(CameraDistanceText, kDistances[index_of(PlayerSettings::kCameraDistances, PlayerSettings::camera_distance(prefs))]);
+    set(CameraDistanceText,
+        kDistances[index_of(PlayerSettings::kCameraDistances, PlayerSettings::camera_distance(prefs))]);
     set(CameraFovText, fmt::format("{:.0f}\u00b0", PlayerSettings::camera_fov(prefs)));
     set(RumbleText, PlayerSettings::rumble(prefs) ? "ON" : "OFF");
     set(ControlsPageText, MenuControls && MenuControls->active_self() ? "MENU KEYS" : "RIDING KEYS");

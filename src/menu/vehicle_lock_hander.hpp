@@ -71,4 +71,4 @@ private:
     int SelectedVehicleIndex = 0;
 };
 
-} // namespace pc
+}  // namespace pc

@@ -132,18 +132,24 @@ bool ControlBindings::capture(Input& in) {
     std::optional<InputSource> taken;
     bool cancelled = false;
     for (const std::string& k : in.keys_down()) {
-        if (k == "escape") cancelled = true;
-        else if (!taken) taken = key(k);
+        if (k == "escape")
+            cancelled = true;
+        else if (!taken)
+            taken = key(k);
     }
-    const bool menu_action = std::find(kActions.begin() + kFirstMenuAction, kActions.end(), listening_) != kActions.end();
+    const bool menu_action =
+        std::find(kActions.begin() + kFirstMenuAction, kActions.end(), listening_) != kActions.end();
     for (std::string_view a : gamepad::kAxes) {
         float v = in.get_axis(a);
-        if (!menu_action && !taken && !cancelled && std::abs(v) >= kCaptureTravel) taken = axis(a, v > 0 ? 1 : -1);
+        if (!menu_action && !taken && !cancelled && std::abs(v) >= kCaptureTravel)
+            taken = axis(a, v > 0 ? 1 : -1);
     }
     if (!taken && !cancelled) return false;
     // The menu behind must not also act on the key that made (or cancelled) the binding.
-    if (cancelled) in.consume_key_down("escape");
-    else if (taken->axis_sign == 0) in.consume_key_down(taken->name);
+    if (cancelled)
+        in.consume_key_down("escape");
+    else if (taken->axis_sign == 0)
+        in.consume_key_down(taken->name);
     if (!cancelled) {
         auto& list = sources_[listening_];
         std::erase_if(list, [&](const InputSource& s) { return s.on_gamepad() == taken->on_gamepad(); });

@@ -27,7 +27,7 @@ inline constexpr std::string_view kRightY = "gamepad right y";
 inline constexpr std::string_view kLeftTrigger = "gamepad left trigger";
 inline constexpr std::string_view kRightTrigger = "gamepad right trigger";
 
-inline constexpr std::array<std::string_view, 6> kAxes = {kLeftX,  kLeftY,        kRightX,
+inline constexpr std::array<std::string_view, 6> kAxes = {kLeftX,  kLeftY,       kRightX,
                                                           kRightY, kLeftTrigger, kRightTrigger};
 
 }  // namespace pc::gamepad

@@ -8,15 +8,17 @@ namespace {
 
 bool lifted(const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; }
 
-} // namespace
+}  // namespace
 
 float Input::get_axis(std::string_view axis) const {
     float v = 0;
     if (auto it = axes_frame_.find(axis); it != axes_frame_.end()) v += it->second;
     if (auto it = axes_held_.find(axis); it != axes_held_.end()) v += it->second;
     if (const Touch* p = pointer_touch()) {
-        if (axis == "Mouse X") v += p->delta_position.x * kAxisPerPixel;
-        else if (axis == "Mouse Y") v += p->delta_position.y * kAxisPerPixel;
+        if (axis == "Mouse X")
+            v += p->delta_position.x * kAxisPerPixel;
+        else if (axis == "Mouse Y")
+            v += p->delta_position.y * kAxisPerPixel;
     }
     return v;
 }
@@ -71,8 +73,10 @@ void Input::touch_event(int finger_id, TouchPhase phase, Vec2 position) {
         it->delta_position = it->delta_position + (position - it->position);
         it->position = position;
         bool moved = phase == TouchPhase::Moved && it->delta_position != Vec2{};
-        if (phase == TouchPhase::Ended || phase == TouchPhase::Canceled) it->phase = phase;
-        else if (moved && it->phase != TouchPhase::Began) it->phase = TouchPhase::Moved;
+        if (phase == TouchPhase::Ended || phase == TouchPhase::Canceled)
+            it->phase = phase;
+        else if (moved && it->phase != TouchPhase::Began)
+            it->phase = TouchPhase::Moved;
     }
     track_pointer();
 }
@@ -139,4 +143,4 @@ void Input::mouse_move(Vec2 position, Vec2 delta) {
     axes_frame_["Mouse Y"] += delta.y;
 }
 
-} // namespace pc
+}  // namespace pc

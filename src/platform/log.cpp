@@ -30,14 +30,18 @@ LogSink& current_sink() {
     return s ? *s : stderr_sink();
 }
 
-} // namespace
+}  // namespace
 
 std::string_view level_name(LogLevel level) {
     switch (level) {
-    case LogLevel::Trace: return "trace";
-    case LogLevel::Info: return "info";
-    case LogLevel::Warning: return "warning";
-    case LogLevel::Error: return "error";
+        case LogLevel::Trace:
+            return "trace";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "?";
 }
@@ -105,4 +109,4 @@ void LogCapture::clear() {
     lines_.clear();
 }
 
-} // namespace pc
+}  // namespace pc

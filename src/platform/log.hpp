@@ -97,4 +97,4 @@ private:
     bool echo_ = false;
 };
 
-} // namespace pc
+}  // namespace pc

@@ -56,4 +56,4 @@ std::shared_ptr<AsyncLoad> SceneManager::load_async(std::string_view name) {
     return handle;
 }
 
-} // namespace pc
+}  // namespace pc

@@ -31,7 +31,9 @@ private:
 class SceneManager {
 public:
     void add(std::string name, std::vector<SceneSlice> slices);
-    void add(std::string name, SceneSlice build) { add(std::move(name), std::vector<SceneSlice>{std::move(build)}); }
+    void add(std::string name, SceneSlice build) {
+        add(std::move(name), std::vector<SceneSlice>{std::move(build)});
+    }
 
     [[nodiscard]] int count() const { return static_cast<int>(defs_.size()); }
     // -1 when no scene has that name.
@@ -72,4 +74,4 @@ private:
     std::unique_ptr<Pending> async_;
 };
 
-} // namespace pc
+}  // namespace pc

@@ -85,15 +85,16 @@ std::optional<std::string> build(std::string_view base, std::string_view path, s
 
 std::optional<std::string> store_web_page(std::string_view url, std::string_view store_base) {
     constexpr std::string_view kScheme = "market://";
-    if (url.size() < kScheme.size() || !std::equal(kScheme.begin(), kScheme.end(), url.begin(), [](char a, char b) {
-            return a == std::tolower(static_cast<unsigned char>(b));
-        }))
+    if (url.size() < kScheme.size() ||
+        !std::equal(kScheme.begin(), kScheme.end(), url.begin(),
+                    [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); }))
         return std::nullopt;
     std::string_view rest = url.substr(kScheme.size());
     struct Page {
         std::string_view prefix, path, key;
     };
-    for (const Page& p : {Page{"details?id=", "/store/apps/details", "id"}, Page{"search?q=", "/store/search", "q"}}) {
+    for (const Page& p :
+         {Page{"details?id=", "/store/apps/details", "id"}, Page{"search?q=", "/store/search", "q"}}) {
         if (!rest.starts_with(p.prefix)) continue;
         std::string_view value = rest.substr(p.prefix.size());
         value = value.substr(0, value.find('&'));

@@ -25,7 +25,7 @@ float clamp_between(float v, float min, float max) {
     return v;
 }
 
-} // namespace
+}  // namespace
 
 float CameraRotate::ClampAngle(float angle, float min, float max) {
     if (angle < -360) angle += 360;
@@ -55,8 +55,8 @@ void CameraRotate::Init() {
     xDeg = unsigned_angle(Vec3::right(), cam.right());
     yDeg = unsigned_angle(Vec3::up(), cam.up());
 
-    position = targetObject->transform().position() -
-               (rotation * Vec3::forward() * currentDistance + targetOffset);
+    position =
+        targetObject->transform().position() - (rotation * Vec3::forward() * currentDistance + targetOffset);
 }
 
 void CameraRotate::late_update() {
@@ -72,21 +72,21 @@ void CameraRotate::late_update() {
     else
         Idle();
 
-    desiredDistance -= in.get_axis("Mouse ScrollWheel") * kStep * static_cast<float>(zoomSpeed) *
-                       std::abs(desiredDistance);
+    desiredDistance -=
+        in.get_axis("Mouse ScrollWheel") * kStep * static_cast<float>(zoomSpeed) * std::abs(desiredDistance);
     desiredDistance = clamp_between(desiredDistance, minDistance, maxDistance);
     currentDistance = mathf::lerp(currentDistance, desiredDistance, kStep * zoomDampening);
 
     // A destroyed target leaves the camera where it is rather than orbiting nothing.
     if (!targetObject) return;
-    position = targetObject->transform().position() -
-               (rotation * Vec3::forward() * currentDistance + targetOffset);
+    position =
+        targetObject->transform().position() - (rotation * Vec3::forward() * currentDistance + targetOffset);
     transform().set_position(position);
 }
 
 void CameraRotate::ZoomDrag() {
-    desiredDistance -= engine().input().get_axis("Mouse Y") * kStep * static_cast<float>(zoomSpeed) *
-                       0.125f * std::abs(desiredDistance);
+    desiredDistance -= engine().input().get_axis("Mouse Y") * kStep * static_cast<float>(zoomSpeed) * 0.125f *
+                       std::abs(desiredDistance);
 }
 
 void CameraRotate::OrbitDrag() {
@@ -117,4 +117,4 @@ void CameraRotate::SettleRotation(float blend) {
     transform().set_rotation(rotation);
 }
 
-} // namespace pc
+}  // namespace pc

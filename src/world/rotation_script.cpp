@@ -55,4 +55,4 @@ void RotationScript::TurnAroundVehicle() {
     t.set_rotation(turn * t.rotation());
 }
 
-} // namespace pc
+}  // namespace pc

@@ -36,5 +36,5 @@ TEST(Options, RejectsBadInputWithAReason) {
     }
 }
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc

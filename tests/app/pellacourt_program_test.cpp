@@ -228,11 +228,12 @@ std::pair<int, int> png_size(const fs::path& file) {
 TEST_F(ProgramTest, TheStoredWindowSizeOpensTheNextRunUnlessTheCommandLineSaysOtherwise) {
     fs::path shot = dir.path / "shot.png";
     // What the settings store; the next start opens the window from it.
-    test::write_file(dir.path / "store.txt", "pref-set WindowWidth int 800\npref-set WindowHeight int 450\nframes 1\n");
+    test::write_file(dir.path / "store.txt",
+                     "pref-set WindowWidth int 800\npref-set WindowHeight int 450\nframes 1\n");
     test::write_file(dir.path / "shot.txt", "frames 2\nshot " + shot.string() + "\n");
     auto run = [&](const char* script, std::vector<std::string> extra = {}) {
-        std::vector<std::string> args{PELLACOURT_BINARY, "--offscreen", "--data-dir", data.string(),
-                                      "--script", (dir.path / script).string()};
+        std::vector<std::string> args{PELLACOURT_BINARY, "--offscreen", "--data-dir",
+                                      data.string(),     "--script",    (dir.path / script).string()};
         args.insert(args.end(), extra.begin(), extra.end());
         return test::run_program(args);
     };
@@ -252,8 +253,10 @@ TEST_F(ProgramTest, WaitUntilStopsWhenTheValueComesAndFailsWhenTheTimeRunsOut) {
         "expect timescale 1.05 ~0.1\n"
         "wait-until scene 03_GameplayScene 0.5\n");
     EXPECT_EQ(r.exit_code, 1) << r.err;
-    EXPECT_NE(r.err.find("line 4: expectation failed: scene: wanted 03_GameplayScene within 0.5 s, found 02_MainMenu"),
-              std::string::npos)
+    EXPECT_NE(
+        r.err.find(
+            "line 4: expectation failed: scene: wanted 03_GameplayScene within 0.5 s, found 02_MainMenu"),
+        std::string::npos)
         << r.err;
     auto off = run_script("pref-set Bool int 1\nwait-until scene 02_MainMenu 5\nexpect timescale 1.2 ~0.1\n");
     EXPECT_EQ(off.exit_code, 1) << off.err;
@@ -326,5 +329,5 @@ TEST_F(ProgramTest, ARunningGameSaysContentIsMissing) {
         << r.err;
 }
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc

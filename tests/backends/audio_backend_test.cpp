@@ -48,5 +48,5 @@ TEST(AudioBackend, FallsBackToSilenceWhenNoDeviceOpens) {
     EXPECT_TRUE(w.log.contains("running silent"));
 }
 
-} // namespace
-} // namespace pc::test
+}  // namespace
+}  // namespace pc::test

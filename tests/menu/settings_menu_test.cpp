@@ -25,7 +25,9 @@ struct RecordingWindow final : WindowControl {
         applied.push_back(s);
         return true;
     }
-    [[nodiscard]] std::vector<WindowSize> display_sizes() const override { return {{1920, 1200}, {1280, 720}}; }
+    [[nodiscard]] std::vector<WindowSize> display_sizes() const override {
+        return {{1920, 1200}, {1280, 720}};
+    }
 };
 
 struct SettingsMenuTest : ::testing::Test {
@@ -84,7 +86,8 @@ TEST_F(SettingsMenuTest, EachControlStepsItsSettingStoresItAndShowsIt) {
         EXPECT_EQ(caption(r.control), r.after) << r.control;
         auto v = w.prefs().get_any(r.key);
         ASSERT_TRUE(v) << r.key;
-        const float got = std::holds_alternative<int>(*v) ? static_cast<float>(std::get<int>(*v)) : std::get<float>(*v);
+        const float got =
+            std::holds_alternative<int>(*v) ? static_cast<float>(std::get<int>(*v)) : std::get<float>(*v);
         EXPECT_FLOAT_EQ(got, r.stored) << r.key;
     }
 }
@@ -94,8 +97,8 @@ TEST_F(SettingsMenuTest, WindowChangesApplyAtOnceAndSizesStepThroughWhatTheDispl
     ASSERT_EQ(window.applied.size(), 1u);
     EXPECT_EQ(window.applied.back().size, (WindowSize{1600, 900}));
     EXPECT_EQ(caption("NextResolution"), "1600 x 900");
-    for (WindowSize want : {WindowSize{1920, 1080}, WindowSize{1920, 1200}, WindowSize{2560, 1440},
-                            WindowSize{1280, 720}}) {
+    for (WindowSize want :
+         {WindowSize{1920, 1080}, WindowSize{1920, 1200}, WindowSize{2560, 1440}, WindowSize{1280, 720}}) {
         press("NextResolution");
         EXPECT_EQ(window.applied.back().size, want);
     }

@@ -107,15 +107,16 @@ TEST(ControlBindings, SourcesReadBackFromTheirStoredText) {
         bool readable;
         InputSource source;
     };
-    for (const Row& r : std::initializer_list<Row>{{"w", true, {"w", 0}},
-                                                   {"left shift", true, {"left shift", 0}},
-                                                   {"-", true, {"-", 0}},
-                                                   {"axis:gamepad left x-", true, {"gamepad left x", -1}},
-                                                   {"axis:gamepad right trigger+", true, {"gamepad right trigger", 1}},
-                                                   {"axis:gamepad left x", false, {}},
-                                                   {"axis:+", false, {}},
-                                                   {"", false, {}},
-                                                   {"w|s", false, {}}}) {
+    for (const Row& r :
+         std::initializer_list<Row>{{"w", true, {"w", 0}},
+                                    {"left shift", true, {"left shift", 0}},
+                                    {"-", true, {"-", 0}},
+                                    {"axis:gamepad left x-", true, {"gamepad left x", -1}},
+                                    {"axis:gamepad right trigger+", true, {"gamepad right trigger", 1}},
+                                    {"axis:gamepad left x", false, {}},
+                                    {"axis:+", false, {}},
+                                    {"", false, {}},
+                                    {"w|s", false, {}}}) {
         auto parsed = InputSource::parse(r.text);
         ASSERT_EQ(parsed.has_value(), r.readable) << r.text;
         if (!r.readable) continue;
@@ -183,9 +184,9 @@ TEST(ControlBindings, ARemappedMenuKeyStandsForTheKeyTheMenusReadAndTheOldOneNoL
         const char* old_key;
         const char* menu_key;
     };
-    for (const Row& r : {Row{"menu back", "backspace", "escape", "escape"},
-                         Row{"menu confirm", "gamepad x", "gamepad a", "return"},
-                         Row{"menu up", "k", "up", "up"}}) {
+    for (const Row& r :
+         {Row{"menu back", "backspace", "escape", "escape"},
+          Row{"menu confirm", "gamepad x", "gamepad a", "return"}, Row{"menu up", "k", "up", "up"}}) {
         Input in;
         ControlBindings bindings;
         ASSERT_TRUE(bindings.bind(r.action, {{r.new_key, 0}})) << r.action;
@@ -225,12 +226,14 @@ TEST(ControlBindings, AMenuActionTakesOnlyAKeyOrButtonWhenListening) {
     EXPECT_EQ(bindings.listening(), "menu down");
     in.key_event(gamepad::kY, true);
     frame(in, bindings);
-    EXPECT_EQ(bindings.sources("menu down"), (std::vector<InputSource>{{std::string(gamepad::kY), 0}, {"down", 0}}));
+    EXPECT_EQ(bindings.sources("menu down"),
+              (std::vector<InputSource>{{std::string(gamepad::kY), 0}, {"down", 0}}));
 }
 
 TEST(ControlBindings, RemappingsSurviveReopeningTheProfileAndResetRestoresTheDefaults) {
-    auto file = std::filesystem::temp_directory_path() /
-                ("controls-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".sqlite3");
+    auto file =
+        std::filesystem::temp_directory_path() /
+        ("controls-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".sqlite3");
     std::filesystem::remove(file);
     {
         auto prefs = SqlitePrefs::open(file);

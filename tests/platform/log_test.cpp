@@ -45,5 +45,5 @@ TEST(Log, ACounterCountsTheLinesOfEachWatchedTextAndHandsThemBack) {
     EXPECT_EQ(outer.count("after"), 1);
 }
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc

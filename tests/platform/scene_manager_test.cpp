@@ -145,5 +145,5 @@ TEST_F(SceneTest, ObjectsBuiltIntoASceneAwakeOnlyWhenItGoesLive) {
     EXPECT_TRUE(Probe::awoke);
 }
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc

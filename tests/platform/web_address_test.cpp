@@ -50,7 +50,8 @@ TEST(WebAddress, APhoneStoreLinkBecomesTheStoresWebPageOnADesktop) {
         std::optional<std::string> page;
     };
     for (const Row& r : std::initializer_list<Row>{
-             {"market://details?id=com.velmora.racer", "https://s.example/store/apps/details?id=com.velmora.racer"},
+             {"market://details?id=com.velmora.racer",
+              "https://s.example/store/apps/details?id=com.velmora.racer"},
              {"MARKET://details?id=com.velmora.racer&referrer=x",
               "https://s.example/store/apps/details?id=com.velmora.racer"},
              {"market://search?q=pub:Tolvane", "https://s.example/store/search?q=pub%3ATolvane"},

@@ -84,12 +84,8 @@ TEST(CameraRotate, SetUpReadsUnsignedAnglesAndLeavesTheCameraWhereItIs) {
         float x_deg, y_deg;
     };
     const std::vector<Case> cases = {
-        {{0, 0, 0}, 0, 0},
-        {{0, 30, 0}, 30, 0},
-        {{0, -30, 0}, 30, 0},  // unsigned
-        {{20, 0, 0}, 0, 20},
-        {{20, 30, 0}, 30, 20},
-        {{0, 180, 0}, 180, 0},
+        {{0, 0, 0}, 0, 0},   {{0, 30, 0}, 30, 0},   {{0, -30, 0}, 30, 0},  // unsigned
+        {{20, 0, 0}, 0, 20}, {{20, 30, 0}, 30, 20}, {{0, 180, 0}, 180, 0},
     };
     for (const Case& c : cases) {
         OrbitFixture f(5, Quat::euler(c.euler));
@@ -106,8 +102,8 @@ TEST(CameraRotate, ClampAngleBringsBackOneTurnThenClamps) {
         float angle, min, max, want;
     };
     const std::vector<Case> cases = {
-        {100, -80, 80, 80},  {-400, -80, 80, -40}, {370, -80, 80, 10}, {-30, -80, 80, -30},
-        {720, -80, 80, 80},  {-90, -80, 80, -80},  {360, -400, 400, 360}, {-360, -400, 400, -360},
+        {100, -80, 80, 80}, {-400, -80, 80, -40}, {370, -80, 80, 10},    {-30, -80, 80, -30},
+        {720, -80, 80, 80}, {-90, -80, 80, -80},  {360, -400, 400, 360}, {-360, -400, 400, -360},
         {50, 80, -80, 80},  // limits the wrong way round: no undefined clamp
     };
     for (const Case& c : cases)
@@ -197,7 +193,9 @@ TEST(CameraRotate, APressOnAControlLeavesTheOrbitAlone) {
         f.w.engine.set_service<UiEventSystem>(&ui);
         f.w.engine.add_system(ui);
         GameObject& canvas = test::ui_canvas(f.w);
-        test::ui_image(f.w, canvas, "Play", {800, 400}, {320, 280}, Color::white()).game_object().add_component<Button>();
+        test::ui_image(f.w, canvas, "Play", {800, 400}, {320, 280}, Color::white())
+            .game_object()
+            .add_component<Button>();
         const Vec2 at = on_button ? Vec2{960, 540} : Vec2{200, 200};
         f.w.step();
         f.feed.next_frame([at](Input& in) {
@@ -313,5 +311,5 @@ TEST(CameraRotate, LostTargetLeavesTheCameraInPlace) {
     expect_near(f.cam->transform().position(), at);
 }
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc

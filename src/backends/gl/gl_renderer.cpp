@@ -591,7 +591,8 @@ bool GlRenderer::Impl::sky_covers_screen(int w, int h) const {
 // The view ray through screen point p is fwd + p.x right + p.y up.
 GlRenderer::Impl::ViewRays GlRenderer::Impl::view_rays(int w, int h) const {
     const Camera& cam = *parts.camera;
-    float ty = std::tan(cam.field_of_view * kDeg2Rad * 0.5f), tx = ty * static_cast<float>(w) / static_cast<float>(h);
+    float ty = std::tan(cam.field_of_view * kDeg2Rad * 0.5f),
+          tx = ty * static_cast<float>(w) / static_cast<float>(h);
     Quat rot = cam.transform().rotation();
     return {rot * Vec3::forward(), rot * Vec3::right() * tx, rot * Vec3::up() * ty};
 }
@@ -665,7 +666,8 @@ void GlRenderer::Impl::prepare_items(Vec3 eye, const Frustum& frustum) {
 // Near to far, each object is tested against what stands in front of it and, when opaque
 // and simple, drawn into the buffer for those behind.
 void GlRenderer::Impl::drop_occluded(const Mat4& vp) {
-    std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) { return a.nearest < b.nearest; });
+    std::sort(items.begin(), items.end(),
+              [](const DrawItem& a, const DrawItem& b) { return a.nearest < b.nearest; });
     int w = std::min(std::max(fb_w / kOcclusionCellPixels, 1), kOcclusionMaxWidth);
     int h = std::max(static_cast<int>(static_cast<long long>(w) * fb_h / std::max(fb_w, 1)), 1);
     occlusion.begin(vp, w, h);
@@ -714,11 +716,13 @@ void GlRenderer::Impl::order_batches() {
         i = j;
     }
     if (ranges.size() < 2) return;
-    std::stable_sort(ranges.begin(), ranges.end(),
-                     [&](const Range& a, const Range& b) { return items[a.begin].distance < items[b.begin].distance; });
+    std::stable_sort(ranges.begin(), ranges.end(), [&](const Range& a, const Range& b) {
+        return items[a.begin].distance < items[b.begin].distance;
+    });
     reordered.clear();
-    for (const Range& r : ranges) reordered.insert(reordered.end(), items.begin() + static_cast<std::ptrdiff_t>(r.begin),
-                                                   items.begin() + static_cast<std::ptrdiff_t>(r.end));
+    for (const Range& r : ranges)
+        reordered.insert(reordered.end(), items.begin() + static_cast<std::ptrdiff_t>(r.begin),
+                         items.begin() + static_cast<std::ptrdiff_t>(r.end));
     reordered.insert(reordered.end(), items.begin() + static_cast<std::ptrdiff_t>(i), items.end());
     items.swap(reordered);
 }
@@ -731,7 +735,8 @@ void GlRenderer::Impl::init_merged() {
     glBindBuffer(GL_ARRAY_BUFFER, merged_vbo);
     auto attrib = [](GLuint loc, GLint n, std::size_t offset) {
         glEnableVertexAttribArray(loc);
-        glVertexAttribPointer(loc, n, GL_FLOAT, GL_FALSE, sizeof(MergedVertex), reinterpret_cast<void*>(offset));
+        glVertexAttribPointer(loc, n, GL_FLOAT, GL_FALSE, sizeof(MergedVertex),
+                              reinterpret_cast<void*>(offset));
     };
     attrib(0, 3, offsetof(MergedVertex, position));
     attrib(1, 3, offsetof(MergedVertex, normal));
@@ -754,13 +759,15 @@ void GlRenderer::Impl::draw_merged(std::size_t begin, std::size_t end) {
         Vec3 c0{t.at(0, 0), t.at(1, 0), t.at(2, 0)}, c1{t.at(0, 1), t.at(1, 1), t.at(2, 1)},
             c2{t.at(0, 2), t.at(1, 2), t.at(2, 2)}, c3{t.at(0, 3), t.at(1, 3), t.at(2, 3)};
         // Rotation times scale: normals go through the columns divided by the squared scale.
-        Vec3 inv{1 / std::max(dot(c0, c0), 1e-12f), 1 / std::max(dot(c1, c1), 1e-12f), 1 / std::max(dot(c2, c2), 1e-12f)};
+        Vec3 inv{1 / std::max(dot(c0, c0), 1e-12f), 1 / std::max(dot(c1, c1), 1e-12f),
+                 1 / std::max(dot(c2, c2), 1e-12f)};
         auto base = static_cast<std::uint32_t>(out - merged_vertices.data());
         for (const Vertex& v : m.vertices) {
             const Vec3& p = v.position;
             const Vec3& n = v.normal;
-            *out++ = {c0 * p.x + c1 * p.y + c2 * p.z + c3, c0 * (n.x * inv.x) + c1 * (n.y * inv.y) + c2 * (n.z * inv.z),
-                      v.uv, items[k].instance.color};
+            *out++ = {c0 * p.x + c1 * p.y + c2 * p.z + c3,
+                      c0 * (n.x * inv.x) + c1 * (n.y * inv.y) + c2 * (n.z * inv.z), v.uv,
+                      items[k].instance.color};
         }
         for (std::uint32_t i : m.indices) *idx++ = base + i;
     }
@@ -768,7 +775,8 @@ void GlRenderer::Impl::draw_merged(std::size_t begin, std::size_t end) {
     glBindBuffer(GL_ARRAY_BUFFER, merged_vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(merged_vertices.size() * sizeof(MergedVertex)),
                  merged_vertices.data(), GL_STREAM_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(merged_indices.size() * sizeof(std::uint32_t)),
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(merged_indices.size() * sizeof(std::uint32_t)),
                  merged_indices.data(), GL_STREAM_DRAW);
     const float identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
     for (GLuint c = 0; c < 4; ++c) glVertexAttrib4fv(3 + c, identity[c]);

@@ -49,4 +49,4 @@ int NullAudio::count(std::string_view clip) const {
         std::count_if(played_.begin(), played_.end(), [clip](auto& p) { return p.clip == clip; }));
 }
 
-} // namespace pc
+}  // namespace pc

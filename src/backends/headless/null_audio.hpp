@@ -58,4 +58,4 @@ private:
     bool record_ = true;
 };
 
-} // namespace pc
+}  // namespace pc

@@ -137,4 +137,4 @@ bool SoftwareMixer::mix_voice(Voice& v, float* out, int frames) const {
     return v.request.loop || v.position < size;
 }
 
-} // namespace pc
+}  // namespace pc

@@ -74,4 +74,4 @@ private:
     VoiceId next_ = 1;
 };
 
-} // namespace pc
+}  // namespace pc

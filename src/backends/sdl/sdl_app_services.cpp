@@ -15,4 +15,4 @@ void SdlAppServices::open_url(std::string_view url) {
     if (SDL_OpenURL(address.c_str()) != 0) log_error("cannot open {}: {}", address, SDL_GetError());
 }
 
-} // namespace pc
+}  // namespace pc

@@ -18,4 +18,4 @@ private:
     std::string store_base_;
 };
 
-} // namespace pc
+}  // namespace pc

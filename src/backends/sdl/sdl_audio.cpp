@@ -54,4 +54,4 @@ void SdlAudio::callback(void* self, std::uint8_t* stream, int length) {
     if (auto until = audio->pacer_->handed(now, frames); until > now) std::this_thread::sleep_until(until);
 }
 
-} // namespace pc
+}  // namespace pc

@@ -42,4 +42,4 @@ private:
     std::string driver_;
 };
 
-} // namespace pc
+}  // namespace pc

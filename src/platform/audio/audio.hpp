@@ -37,4 +37,4 @@ public:
 // Makes `audio` the engine's audio service and its global pause; null removes both.
 void set_audio_service(Engine& engine, Audio* audio);
 
-} // namespace pc
+}  // namespace pc

@@ -75,4 +75,4 @@ float AudioSource::clamped_volume(float scale) const {
     return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
 }
 
-} // namespace pc
+}  // namespace pc

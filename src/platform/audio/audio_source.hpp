@@ -39,4 +39,4 @@ private:
     std::vector<VoiceId> one_shots_;
 };
 
-} // namespace pc
+}  // namespace pc

@@ -106,4 +106,4 @@ void FollowCamera::widen_with_speed(float dt) {
     cam->field_of_view += (wanted - cam->field_of_view) * (1 - std::exp(-2 * dt));
 }
 
-} // namespace pc
+}  // namespace pc

@@ -62,4 +62,4 @@ private:
     bool seen_velocity_ = false;
 };
 
-} // namespace pc
+}  // namespace pc

@@ -28,4 +28,4 @@ struct MotorbikeTuning {
 // Bad entries are logged and skipped, a bad document gives an empty list.
 [[nodiscard]] std::vector<MotorbikeTuning> parse_motorbike_tunings(std::string_view json);
 
-} // namespace pc
+}  // namespace pc

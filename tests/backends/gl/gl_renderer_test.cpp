@@ -266,7 +266,9 @@ TEST_F(GlRendererTest, ObjectsOutsideTheViewAreCulledAndSharedMaterialsDrawInOne
     RenderSettings env;
     auto lit = [&](float ambient, float sun_part) { return 0.5f * (ambient + sun_part * d); };
     expect_near(at(*img, kW / 2, 93),
-                {lit(env.ambient.r, sun.color.r), lit(env.ambient.g, sun.color.g), lit(env.ambient.b, sun.color.b), 1}, 3);
+                {lit(env.ambient.r, sun.color.r), lit(env.ambient.g, sun.color.g),
+                 lit(env.ambient.b, sun.color.b), 1},
+                3);
 }
 
 TEST_F(GlRendererTest, ObjectsHiddenBehindNearerOnesAreLeftOutWithoutChangingThePicture) {

@@ -118,5 +118,5 @@ TEST(SoftwareMixer, StopAndOutputClampAreApplied) {
     EXPECT_NEAR(render(m, 1)[0], 0.9f, 1e-5f);
 }
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc

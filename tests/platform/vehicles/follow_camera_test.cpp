@@ -140,5 +140,5 @@ TEST(FollowCamera, ShakesWhenTheBikeLandsHardAndNotWhileItRidesSmoothly) {
     EXPECT_LT(w.cam->shake(), 0.01f);
 }
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc

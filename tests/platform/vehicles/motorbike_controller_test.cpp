@@ -363,5 +363,5 @@ TEST(MotorbikeTrial, ABikeSlowerThanAHundredHasNoZeroToHundredOrBrakingFigure) {
     EXPECT_NEAR(f.top_speed_kmh, 90, 2);
 }
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc
