@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs what the project needs, checks the formatting, builds it and runs every test: once in a normal build with
-# warnings as errors, once under AddressSanitizer and UndefinedBehaviorSanitizer, once under
-# ThreadSanitizer; runs a short performance smoke; builds, installs and removes the package;
-# then fuzzes the slot-list processing for a bounded time.
+# Installs what the project needs, checks the formatting, builds it and runs every test: once in
+# a normal build with warnings as errors, once under AddressSanitizer and UndefinedBehaviorSanitizer,
+# once under ThreadSanitizer; runs a short performance smoke; builds, installs and removes the
+# package; then fuzzes the slot-list processing for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
