@@ -109,6 +109,7 @@ void ControlBindings::load(Prefs& prefs) {
 }
 
 void ControlBindings::save(Prefs& prefs) const {
+    PrefsBatch together(prefs);
     for (const auto& [action, list] : sources_) {
         std::string text;
         for (const InputSource& s : list) {

@@ -27,6 +27,7 @@ WindowSettings WindowSettings::load(Prefs& prefs) {
 }
 
 void WindowSettings::save(Prefs& prefs) const {
+    PrefsBatch together(prefs);  // a window half stored would open at a size it never had
     prefs.set_int(kModeKey, static_cast<int>(mode));
     prefs.set_int(kWidthKey, size.width);
     prefs.set_int(kHeightKey, size.height);
