@@ -171,6 +171,8 @@ void ControlBindings::apply(Input& in) {
 }
 
 void ControlBindings::translate_menu_keys(Input& in) {
+    // Nothing to stand in for while no key is pressed, held or let go.
+    if (in.idle() && std::none_of(pressing_.begin(), pressing_.end(), [](bool p) { return p; })) return;
     for (std::size_t i = 0; i < kMenuKeys.size(); ++i) {
         const std::string_view action = kActions[kFirstMenuAction + i];
         const std::string menu_key(kMenuKeys[i]);

@@ -10,6 +10,15 @@ bool lifted(const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == 
 
 }  // namespace
 
+bool Input::idle() const {
+    auto none = [](const std::array<bool, 3>& b) { return !b[0] && !b[1] && !b[2]; };
+    auto still = [](const auto& axes) {
+        return std::all_of(axes.begin(), axes.end(), [](const auto& a) { return a.second == 0; });
+    };
+    return held_.empty() && up_.empty() && none(mouse_held_) && none(mouse_up_) && touches_.empty() &&
+           still(axes_frame_) && still(axes_held_);
+}
+
 float Input::get_axis(std::string_view axis) const {
     float v = 0;
     if (auto it = axes_frame_.find(axis); it != axes_frame_.end()) v += it->second;

@@ -40,6 +40,8 @@ public:
     [[nodiscard]] bool get_key(std::string_view key) const { return held_.count(std::string(key)) > 0; }
     [[nodiscard]] bool get_key_down(std::string_view key) const { return down_.count(std::string(key)) > 0; }
     [[nodiscard]] bool get_key_up(std::string_view key) const { return up_.count(std::string(key)) > 0; }
+    // Nothing pressed, held, released or moved this frame: no key, button, finger or axis.
+    [[nodiscard]] bool idle() const;
     // Every key that went down this frame, for taking a new binding.
     [[nodiscard]] const std::set<std::string, std::less<>>& keys_down() const { return down_; }
 

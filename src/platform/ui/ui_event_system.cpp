@@ -66,6 +66,12 @@ bool any_held(const Input& in, std::initializer_list<std::string_view> keys) {
 }  // namespace
 
 void UiEventSystem::begin_frame(Engine& engine) {
+    // Laying the UI out walks every object; with no input this frame there is nothing to
+    // answer, and the next input lays it out afresh before anything reads it.
+    if (engine.input().idle()) {
+        nodes_.clear();
+        return;
+    }
     if (const Screen* s = engine.service<Screen>()) process(engine, s->width, s->height);
 }
 

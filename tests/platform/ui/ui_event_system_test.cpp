@@ -1,11 +1,13 @@
 #include "platform/ui/ui_event_system.hpp"
 
 #include "platform/gamepad.hpp"
+#include "platform/screen.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/canvas_group.hpp"
 #include "platform/ui/focus_scope.hpp"
 #include "platform/ui/slider.hpp"
 #include "platform/ui/text.hpp"
+#include "support/input_feed.hpp"
 #include "support/test_world.hpp"
 #include "support/ui_fixture.hpp"
 
@@ -55,6 +57,31 @@ protected:
     std::vector<std::string> clicks;
     GameObject& canvas = test::ui_canvas(w);
 };
+
+// Frames without input do no layout; a control shown meanwhile still takes the next click, and
+// one hidden meanwhile does not.
+TEST_F(UiEventSystemTest, AControlShownWhileNothingIsPressedTakesTheNextClick) {
+    Screen screen{1920, 1080};
+    test::InputFeed feed{w.engine};
+    w.engine.set_service<Screen>(&screen);
+    w.engine.add_system(ui);
+    GameObject& old_one = button(canvas, "Old", {100, 100}).game_object();
+    GameObject& new_one = button(canvas, "New", {100, 100}).game_object();
+    new_one.set_active(false);
+    w.step(3);
+    old_one.set_active(false);
+    new_one.set_active(true);
+    w.step(3);
+    feed.next_frame([](Input& in) {
+        in.mouse_move({150, 150}, {});
+        in.mouse_button_event(0, true);
+    });
+    w.step();
+    feed.next_frame([](Input& in) { in.mouse_button_event(0, false); });
+    w.step();
+    EXPECT_EQ(clicks, std::vector<std::string>{"New"});
+    w.engine.remove_system(ui);
+}
 
 TEST_F(UiEventSystemTest, MouseDownAndUpOnAButtonPressesItOnce) {
     button(canvas, "Play", {100, 100});
