@@ -10,7 +10,8 @@ packages=(
   nlohmann-json3-dev libstb-dev libfmt-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libxtst6
-  librsvg2-bin help2man desktop-file-utils appstream
+  librsvg2-bin help2man desktop-file-utils appstream dpkg-dev
+  python3 time
 )
 
 missing=()
