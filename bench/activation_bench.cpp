@@ -39,8 +39,10 @@ struct City {
         for (int i = 0; i < n; ++i) {
             pc::GameObject& g = engine.create("Prop");
             g.transform().set_position({next(), 0, next()});
-            if (with_registrars) g.add_component<pc::DisableIfFarAway>();
-            else activator->addList.push_back(pc::ActivatorItem{&g});
+            if (with_registrars)
+                g.add_component<pc::DisableIfFarAway>();
+            else
+                activator->addList.push_back(pc::ActivatorItem{&g});
         }
         // Past the registration delay and the merge, into the walk.
         for (int i = 0; i < 20; ++i) frame();
@@ -77,4 +79,4 @@ void BM_ActivationFrameWithRegistrars(benchmark::State& state) { run(state, true
 BENCHMARK(BM_ActivationFrame)->Arg(50)->Arg(5000);
 BENCHMARK(BM_ActivationFrameWithRegistrars)->Arg(50)->Arg(5000);
 
-} // namespace
+}  // namespace

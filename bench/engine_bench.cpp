@@ -15,7 +15,9 @@ class Idle final : public Component {
 class Waiter final : public Component {
 public:
     static constexpr std::string_view kLater = "Later";
-    Waiter() { bind_method(kLater, [] {}); }
+    Waiter() {
+        bind_method(kLater, [] {});
+    }
     Routine loop() {
         for (;;) co_await wait_seconds(1e9);
     }
@@ -87,5 +89,5 @@ void preference_read(benchmark::State& state) {
 }
 BENCHMARK(preference_read)->Unit(benchmark::kMicrosecond);
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc

@@ -80,5 +80,5 @@ void BM_PhysicsStep(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsStep)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc

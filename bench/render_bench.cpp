@@ -6,6 +6,7 @@
 #include "platform/frame_stats.hpp"
 #include "platform/light.hpp"
 #include "platform/mesh_renderer.hpp"
+#include "platform/render_quality.hpp"
 #include "platform/render_settings.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/canvas.hpp"
@@ -91,7 +92,9 @@ void build_city(Engine& e) {
     }
 }
 
-void BM_RenderCityWithHud(benchmark::State& state) {
+// The city frame by frame; with `quality`, drawn as that level asks (its dynamic resolution
+// left off, so that the figures are the level's own).
+void render_city(benchmark::State& state, RenderQuality* quality) {
     std::string error;
     auto window = SdlWindow::open(
         {.title = "bench", .width = 1280, .height = 720, .offscreen = true, .vsync = false}, error);
@@ -109,6 +112,7 @@ void BM_RenderCityWithHud(benchmark::State& state) {
     renderer->set_ui_events(&ui);
     renderer->present = [&] { window->swap(); };
     engine.set_service<Screen>(&window->screen());
+    engine.set_service<RenderQuality>(quality);
     engine.add_system(ui);
     engine.add_system(*renderer);
     build_city(engine);
@@ -134,10 +138,60 @@ void BM_RenderCityWithHud(benchmark::State& state) {
     state.counters["draw_calls"] = renderer->stats().draw_calls;
     state.counters["occluded"] = renderer->stats().occluded;
     if (const char* shot = std::getenv("PELLACOURT_BENCH_SHOT")) renderer->write_png(shot);
+    state.counters["scene_width"] = renderer->stats().scene_width;
     engine.remove_system(*renderer);
     engine.remove_system(ui);
 }
+
+void BM_RenderCityWithHud(benchmark::State& state) { render_city(state, nullptr); }
 BENCHMARK(BM_RenderCityWithHud)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600);
+
+// The same city at each quality level, 0 low to 2 high; the low one on a single core is the
+// weakest machine the game is made for:
+//   taskset -c 0 pellacourt_bench --benchmark_filter=RenderCityAtQuality/0
+void BM_RenderCityAtQuality(benchmark::State& state) {
+    RenderQuality q = RenderQuality::preset(static_cast<RenderQuality::Level>(state.range(0)));
+    q.dynamic_resolution = false;
+    render_city(state, &q);
+}
+BENCHMARK(BM_RenderCityAtQuality)
+    ->DenseRange(0, 2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(300);
+
+// Start-up as far as the renderer goes: the window and its context, the renderer with its
+// shaders and font, and the first frame of a menu-like canvas, until it is drawn.
+void BM_WindowToFirstUiFrame(benchmark::State& state) {
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        std::string error;
+        auto window = SdlWindow::open(
+            {.title = "bench", .width = 1280, .height = 720, .offscreen = true, .vsync = false}, error);
+        auto renderer = window ? GlRenderer::create({}, error) : nullptr;
+        if (!renderer) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        Engine engine;
+        engine.set_service<Screen>(&window->screen());
+        GameObject& canvas = engine.create("Canvas");
+        canvas.add_component<Canvas>();
+        for (int i = 0; i < 8; ++i) {
+            GameObject& g = engine.create("Button" + std::to_string(i), &canvas);
+            auto& rt = g.add_component<RectTransform>();
+            rt.anchored_position = {0, 300.0f - 80.0f * static_cast<float>(i)};
+            rt.size_delta = {400, 70};
+            g.add_component<Image>().color = {0.1f, 0.4f, 0.9f, 1};
+            g.add_component<Text>().text = "BUTTON " + std::to_string(i);
+        }
+        renderer->present = [&] { window->swap(); };
+        renderer->render(engine);
+        renderer->finish();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+}
+BENCHMARK(BM_WindowToFirstUiFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 }  // namespace pc

@@ -40,5 +40,5 @@ void BM_QueueOneShot(benchmark::State& state) {
 }
 BENCHMARK(BM_QueueOneShot);
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc

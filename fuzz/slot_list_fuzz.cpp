@@ -2,6 +2,7 @@
 // Input: a package answer, a newline, then a slot-list document.
 #include "crosspromo/slot_list.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -30,7 +31,28 @@ void check_image_name(std::string_view url) {
           "name is built from its parts");
 }
 
+int depth_of(const nlohmann::json& j) {
+    int deepest = 0;
+    if (j.is_structured())
+        for (const auto& child : j) deepest = std::max(deepest, depth_of(child));
+    return j.is_structured() ? deepest + 1 : 0;
+}
+
+// The one-pass count never passes a document nested deeper than it says, and agrees with the
+// parser exactly unless a NUL ends what the parser reads (the count goes on past it).
+void check_nesting(std::string_view text) {
+    const nlohmann::json j = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+    if (j.is_discarded()) return;
+    const bool exact = text.find('\0') == std::string_view::npos;
+    for (int limit : {0, 1, 2, 5, kMaxSlotListDepth}) {
+        const bool deeper = depth_of(j) > limit;
+        if (deeper) check(NestedDeeperThan(text, limit), "nesting is never under-counted");
+        if (exact) check(NestedDeeperThan(text, limit) == deeper, "nesting count matches the parser");
+    }
+}
+
 void run_document(const std::vector<std::string>& installed, std::string_view text) {
+    check_nesting(text);
     std::string error;
     auto root = ParseSlotList(text, error);
     if (!root) return;

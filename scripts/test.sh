@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs what the project needs, builds it and runs every test: once in a normal build with
-# warnings as errors, once under AddressSanitizer and UndefinedBehaviorSanitizer, once under
-# ThreadSanitizer; then fuzzes
-# the slot-list processing for a bounded time.
+# Installs what the project needs, checks the formatting, builds it and runs every test: once in
+# a normal build with warnings as errors, once under AddressSanitizer and UndefinedBehaviorSanitizer,
+# once under ThreadSanitizer; runs a short performance smoke; builds, installs and removes the
+# package; then fuzzes the slot-list processing for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+echo "== the sources are formatted =="
+scripts/check-format.sh
 
 jobs=$(nproc)
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
@@ -25,6 +27,10 @@ echo "== the shipped content passes its checks =="
 build/pellacourt --check-assets assets
 echo "== the window under a virtual X display: mouse, keys and a gamepad =="
 BUILD_DIR=build scripts/try-under-xvfb.sh
+echo "== performance smoke: fails only where a figure is far past its budget =="
+scripts/perf.sh --smoke
+echo "== the package: built, checked, installed, played for a minute and removed =="
+scripts/package.sh
 echo "== build and test under ASan + UBSan =="
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DPELLACOURT_SANITIZE=address,undefined -DPELLACOURT_BENCH=OFF

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Opens the game's window on a virtual X display and drives it as a user would: a mouse click
-# on a button, keyboard focus moves, and a simulated gamepad. Pass a folder to keep a
+# on a button, keyboard focus moves, a simulated gamepad, and the game itself started with
+# clicks on the menu's PLAY, the garage's PLAY and a mission's ACCEPT. Pass a folder to keep a
 # screenshot of the window. Needs a build in ./build (or $BUILD_DIR).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,4 +10,7 @@ if [ $# -gt 0 ]; then
   mkdir -p "$1"
   export PELLACOURT_TRY_SHOTS="$(cd "$1" && pwd)"
 fi
-exec xvfb-run -a -s "-screen 0 1280x800x24" "$build/pellacourt_tests" --gtest_filter='WindowedTry.*'
+# One process each: the toy screens, then the game's own scenes played with real clicks.
+for suite in WindowedTry WindowedGameTry; do
+  xvfb-run -a -s "-screen 0 1280x800x24" "$build/pellacourt_tests" --gtest_filter="$suite.*"
+done

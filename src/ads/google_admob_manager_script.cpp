@@ -126,13 +126,21 @@ Routine GoogleAdmobManagerScript::ShowInterstitial() {
     SetLoadingPanel(true);
     co_await wait_real_seconds(2);
 
-    if (ad != interstitialAd || ad->is_released()) {
-        // Another show routine released this ad while this one waited: never show a freed ad.
+    if (ad == last_shown_) {
+        // Another show routine showed this ad while this one waited: one ad, and never a freed one.
+        log_trace("Interstitial shown by another request while waiting; nothing shown");
+        SetLoadingPanel(false);
+        co_return;
+    }
+    // A newer ad that loaded during the wait replaced (and freed) this one: show the newest.
+    if (ad != interstitialAd || ad->is_released()) ad = interstitialAd;
+    if (!ad || ad->is_released() || !ad->can_show()) {
         log_trace("Interstitial released while waiting to show; nothing shown");
         SetLoadingPanel(false);
         co_return;
     }
     log_info("Showing interstitial ad.");
+    last_shown_ = ad;
     ad->show();
     co_await wait_real_seconds(1);
 

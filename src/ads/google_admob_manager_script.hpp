@@ -59,6 +59,7 @@ private:
     void SetLoadingPanel(bool on);
 
     bool duplicate_ = false;
+    InterstitialAdPtr last_shown_;  // so that overlapping show routines show one ad, not two
 };
 
 }  // namespace pc

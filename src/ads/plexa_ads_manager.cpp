@@ -6,6 +6,7 @@
 #include "platform/game_object.hpp"
 #include "platform/log.hpp"
 #include "platform/main_thread_queue.hpp"
+#include "platform/ui/focus_scope.hpp"
 #include "platform/ui/text.hpp"
 
 #include <utility>
@@ -107,9 +108,18 @@ void PlexaAdsManager::ShowRewardedVideo2() {
 }
 
 Routine PlexaAdsManager::NotReady() {
-    if (Text* t = notReadyText.get()) t->text = std::string(kNotReadyText);
+    show_not_ready(true);
     co_await wait_seconds(2);
-    if (Text* t = notReadyText.get()) t->text.clear();
+    show_not_ready(false);
+}
+
+// While the notice shows, a focus scope on it (if the scene gave it one) lets Escape close it
+// before the panel behind sees the key.
+void PlexaAdsManager::show_not_ready(bool on) {
+    Text* t = notReadyText.get();
+    if (!t) return;
+    t->text = on ? std::string(kNotReadyText) : std::string();
+    if (auto* scope = t->get_component<FocusScope>()) scope->set_enabled(on);
 }
 
 void PlexaAdsManager::GiveReward() { RewardDispatch::give(rewardIndex); }

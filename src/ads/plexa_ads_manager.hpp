@@ -55,6 +55,7 @@ private:
     void on_destroy() override;
 
     Routine NotReady();
+    void show_not_ready(bool on);
     [[nodiscard]] VideoAdsSdk* Sdk() const;
     // The placement of the show under way, consumed by its first end report.
     bool EndShow(const std::string& placementId);

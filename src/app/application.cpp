@@ -3,20 +3,27 @@
 #include "app/data_dir.hpp"
 #include "app/object_listing.hpp"
 #include "app/options.hpp"
+#include "app/quality_setting.hpp"
 #include "app/scenario_runner.hpp"
+#include "app/scene_timings.hpp"
 #include "backends/audio_backend.hpp"
 #include "backends/bullet/bullet_physics.hpp"
 #include "backends/curl/curl_web.hpp"
 #include "backends/desktop/desktop_java_bridge.hpp"
 #include "backends/gl/gl_renderer.hpp"
+#include "backends/gltf/gltf_model_loader.hpp"
 #include "backends/headless/headless_app_services.hpp"
 #include "backends/sdl/sdl_app_services.hpp"
 #include "backends/sdl/sdl_input.hpp"
 #include "backends/sdl/sdl_window.hpp"
 #include "backends/simulated_ads/simulated_ads.hpp"
+#include "backends/simulated_store/simulated_store.hpp"
 #include "backends/sqlite/sqlite_prefs.hpp"
 #include "content/content_data.hpp"
+#include "content/game_audio.hpp"
 #include "content/scenes.hpp"
+#include "core/asset_folder.hpp"
+#include "crosspromo/jar_loader.hpp"
 #include "platform/app_events.hpp"
 #include "platform/audio_pause.hpp"
 #include "platform/control_bindings.hpp"
@@ -24,9 +31,11 @@
 #include "platform/files.hpp"
 #include "platform/frame_stats.hpp"
 #include "platform/log.hpp"
+#include "platform/rumble.hpp"
 #include "platform/screen.hpp"
 #include "platform/ui/ui_event_system.hpp"
 #include "platform/wall_clock.hpp"
+#include "platform/window_settings.hpp"
 
 #include <fmt/format.h>
 
@@ -35,6 +44,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <sstream>
 #include <thread>
 
@@ -43,9 +54,14 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-std::atomic<bool> g_stop{false};
+// The first SIGINT or SIGTERM ends the run after the frame under way, with the profile
+// closed; a second one ends the process at once.
+std::atomic<int> g_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
-void on_signal(int) { g_stop = true; }
+void on_signal(int signal) {
+    if (g_signal.exchange(signal) != 0) std::_Exit(128 + signal);
+}
 
 std::optional<std::string> read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -60,6 +76,12 @@ std::string env(const char* name) {
     return v ? v : "";
 }
 
+// Where a desktop opens the phone store's own links; a setting like the promotion list's.
+std::string store_web_base() {
+    std::string base = env("PELLACOURT_STORE_URL");
+    return base.empty() ? "https://play.google.com" : base;
+}
+
 double seconds_since(SteadyClock::time_point t) {
     return std::chrono::duration<double>(SteadyClock::now() - t).count();
 }
@@ -69,8 +91,6 @@ struct Display {
     std::unique_ptr<SdlWindow> window;
     std::unique_ptr<GlRenderer> renderer;  // after the window: destroyed before it
     std::unique_ptr<SdlInput> input;
-    ControlBindings controls;
-    UiEventSystem ui;
 };
 
 // Everything a run needs, in an order that lets the engine destroy its scenes while every
@@ -84,14 +104,21 @@ public:
           bridge_(engine_, env("PELLACOURT_INSTALLED_PACKAGES"), [] { return 160.0f; }),
           physics_(engine_),
           audio_(engine_, opt.headless || opt.offscreen),
-          ads_(engine_, SimulatedAdSettings::parse(opt.ads)) {
+          ads_(engine_, SimulatedAdSettings::parse(opt.ads)),
+          store_(engine_, SimulatedStoreSettings::parse(opt.store)),
+          headless_screen_{opt.width, opt.height},
+          // A script's frames are a fixed step: its pictures stay the same from run to run.
+          quality_(engine_, RenderQuality::parse(opt.quality), opt.script.empty()) {
         engine_.set_prefs(*prefs_);
-        engine_.set_service<AppServices>(opt.headless || opt.offscreen ? static_cast<AppServices*>(&headless_app_)
-                                                                       : &desktop_app_);
+        engine_.set_service<Screen>(&headless_screen_);
+        engine_.set_service<UiEventSystem>(&ui_);
+        engine_.set_service<AppServices>(
+            opt.headless || opt.offscreen ? static_cast<AppServices*>(&headless_app_) : &desktop_app_);
         engine_.set_service<WallClock>(&wall_clock_);
         engine_.set_service<Files>(&files_);
         engine_.set_service<Web>(&web_);
         engine_.set_service<JavaBridge>(&bridge_);
+        engine_.set_service<ModelLoader>(&models_);
         engine_.add_system(bridge_);
         register_scenes(engine_.scenes());
     }
@@ -103,23 +130,35 @@ public:
     // there is no display to draw on.
     bool open_display(const Options& opt, std::string& error) {
         auto d = std::make_unique<Display>();
-        d->window = SdlWindow::open({.width = opt.width, .height = opt.height, .fullscreen = opt.fullscreen,
-                                     .offscreen = opt.offscreen, .vsync = true, .max_fps = opt.max_fps},
+        const WindowSettings stored = WindowSettings::load(*prefs_);
+        const bool fullscreen = opt.fullscreen || (!opt.size_given && stored.mode != WindowMode::Windowed);
+        d->window = SdlWindow::open({.width = opt.size_given ? opt.width : stored.size.width,
+                                     .height = opt.size_given ? opt.height : stored.size.height,
+                                     .fullscreen = fullscreen,
+                                     .offscreen = opt.offscreen,
+                                     .vsync = stored.vsync,
+                                     .max_fps = opt.max_fps_given ? opt.max_fps : stored.max_fps},
                                     error);
         if (!d->window) return false;
-        d->renderer = GlRenderer::create({}, error);
+        // Opening takes a borderless full screen; the exclusive mode needs its display mode set.
+        if (!opt.size_given && !opt.fullscreen && stored.mode == WindowMode::Fullscreen)
+            d->window->apply(stored);
+        RendererOptions renderer_options;
+        std::error_code ec;
+        if (auto font = asset_folder() / "fonts" / "DejaVuSans.ttf"; std::filesystem::exists(font, ec))
+            renderer_options.font_path = font.string();
+        d->renderer = GlRenderer::create(renderer_options, error);
         if (!d->renderer) return false;
         SdlWindow* window = d->window.get();
         d->renderer->present = [window] { window->swap(); };
-        d->renderer->set_ui_events(&d->ui);
+        d->renderer->set_ui_events(&ui_);
         d->input = std::make_unique<SdlInput>(*d->window);
         engine_.set_service<Screen>(&d->window->screen());
+        engine_.set_service<WindowControl>(d->window.get());
         engine_.set_service<AppEvents>(&d->window->events());
+        engine_.set_service<Rumble>(d->input.get());
         engine_.set_service<Screenshot>(d->renderer.get());
         engine_.add_system(*d->input);
-        engine_.add_system(d->controls);
-        engine_.add_system(d->ui);
-        engine_.add_system(*d->renderer);
         // An off-screen context never has focus; only a real window pauses the game.
         if (!opt.offscreen) {
             AppEvents& events = d->window->events();
@@ -130,6 +169,16 @@ public:
         }
         display_ = std::move(d);
         return true;
+    }
+
+    // After the devices, before drawing: the keyboard's riding controls and the UI's input.
+    void add_input_readers() {
+        // The player's remapped controls, reachable by the settings that change them.
+        controls_.load(*prefs_);
+        engine_.set_service<ControlBindings>(&controls_);
+        engine_.add_system(controls_);
+        engine_.add_system(ui_);
+        if (display_) engine_.add_system(*display_->renderer);
     }
 
     [[nodiscard]] Engine& engine() { return engine_; }
@@ -150,15 +199,22 @@ private:
 
     std::unique_ptr<SqlitePrefs> prefs_;
     HeadlessAppServices headless_app_;
-    SdlAppServices desktop_app_;
+    SdlAppServices desktop_app_{store_web_base()};
     SystemWallClock wall_clock_;
     LocalFiles files_;
     Engine engine_;
     CurlWeb web_;
     DesktopJavaBridge bridge_;
     BulletPhysics physics_;
+    GltfModelLoader models_;
     AudioBackend audio_;
     SimulatedAds ads_;
+    SimulatedStore store_;
+    // Without a window the UI still lays out and takes scripted pointers on a screen this size.
+    Screen headless_screen_;
+    ControlBindings controls_;
+    UiEventSystem ui_;
+    QualitySetting quality_;
     std::unique_ptr<Display> display_;
     bool audio_was_paused_ = false;
 };
@@ -178,6 +234,16 @@ int list_scene_objects(const std::string& name) {
     return 0;
 }
 
+// An --assets folder with a content/ sub-folder stands in for every shipped file; one that
+// holds the content files alone replaces only the content.
+void use_asset_folder(const std::string& given) {
+    std::error_code ec;
+    if (!given.empty() && std::filesystem::is_directory(std::filesystem::path(given) / "content", ec))
+        set_asset_folder(std::filesystem::absolute(given, ec));
+    else
+        set_asset_folder(find_asset_folder(std::filesystem::read_symlink("/proc/self/exe", ec)));
+}
+
 int check_assets(const std::string& folder) {
     const GameContent c =
         load_content(folder.empty() ? default_content_folder() : std::filesystem::path(folder));
@@ -192,16 +258,17 @@ int check_assets(const std::string& folder) {
 
 // Runs frames as the clock goes until a quit is asked for: paced by vsync in a window, by
 // sleeping to the frame rate otherwise.
-void run_live(Game& game, int fps, bool paced_by_display, FrameStats& stats) {
-    const auto step = std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(1.0 / fps));
+void run_live(Game& game, int fps, bool paced_by_display, const std::function<void(double)>& measured) {
+    const auto step =
+        std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(1.0 / fps));
     auto last = SteadyClock::now();
     auto next = last;
-    while (!g_stop && !game.app().quit_requested()) {
+    while (g_signal == 0 && !game.app().quit_requested()) {
         auto now = SteadyClock::now();
         double dt = std::chrono::duration<double>(now - last).count();
         last = now;
         game.engine().frame(dt);
-        stats.add(seconds_since(now));
+        measured(seconds_since(now));
         if (paced_by_display) continue;
         next += step;
         if (next < now) next = now;
@@ -227,9 +294,10 @@ void add_shot_command(ScenarioRunner& runner, GlRenderer* renderer) {
     });
 }
 
-} // namespace
+}  // namespace
 
 int run_application(int argc, char** argv) {
+    const auto started = SteadyClock::now();
     ParsedOptions parsed = parse_options(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.error.empty()) {
         fmt::print(stderr, "pellacourt: {}\n\n{}", parsed.error, usage_text());
@@ -240,9 +308,15 @@ int run_application(int argc, char** argv) {
         fmt::print("{}", usage_text());
         return 0;
     }
+    if (opt.version) {
+        fmt::print("pellacourt {}\n", PELLACOURT_VERSION);
+        return 0;
+    }
     set_trace_enabled(opt.trace);
+    use_asset_folder(opt.assets);
     if (opt.check_assets) return check_assets(opt.assets);
-    if (!opt.assets.empty()) set_game_content(load_content(opt.assets));
+    std::signal(SIGINT, on_signal);
+    std::signal(SIGTERM, on_signal);
     if (!opt.list_objects.empty()) return list_scene_objects(opt.list_objects);
 
     std::optional<ParsedScript> script;
@@ -254,9 +328,10 @@ int run_application(int argc, char** argv) {
         }
         script = parse_script(*text);
     }
-    // Scripts count log lines; the capture passes every line on to stderr as well.
-    std::optional<LogCapture> log;
-    if (script) log.emplace().set_echo(true);
+    // Scripts count log lines; the counter passes every line on to stderr as well.
+    std::optional<LogCounter> log;
+    if (script) log.emplace(ScenarioRunner::log_texts(*script)).set_echo(true);
+    if (!opt.assets.empty()) set_game_content(load_content(opt.assets));
 
     auto data_dir = resolve_data_dir(opt.data_dir);
     std::error_code ec;
@@ -272,6 +347,10 @@ int run_application(int argc, char** argv) {
         log_info("no display found: running headless (pass --offscreen to render without a display)");
         opt.headless = true;
     }
+    const std::string unsaved = prefs->unsaved_reason();
+    // The game's sounds are synthesised on a worker while the window and its context open;
+    // the sound manager, created after them, waits for them only if they are not done yet.
+    auto sounds = std::async(std::launch::async, [] { (void)game_audio(); });
     Game game(opt, std::move(prefs), data_dir);
     Engine& engine = game.engine();
     if (!opt.headless) {
@@ -281,8 +360,10 @@ int run_application(int argc, char** argv) {
             opt.headless = true;
         }
     }
+    game.add_input_readers();
     if (!opt.screenshot.empty() && !game.renderer()) {
-        fmt::print(stderr, "pellacourt: --screenshot needs the renderer: run in a window or with --offscreen\n");
+        fmt::print(stderr,
+                   "pellacourt: --screenshot needs the renderer: run in a window or with --offscreen\n");
         return 2;
     }
 
@@ -292,11 +373,19 @@ int run_application(int argc, char** argv) {
         return 2;
     }
     create_core_services(engine);
+    if (!unsaved.empty()) JarLoader::DisplayToastMessage(engine, unsaved);
     engine.scenes().load(first);
 
-    std::signal(SIGINT, on_signal);
-    std::signal(SIGTERM, on_signal);
     FrameStats stats;
+    SceneTimings timings(started);
+    auto measured = [&](double seconds) {
+        stats.add(seconds);
+        if (!opt.scene_timings) return;
+        if (std::string line =
+                timings.frame(engine.active_scene().name(), seconds, engine.scenes().loading());
+            !line.empty())
+            log_info("{}", line);
+    };
     int code = 0;
     if (script) {
         const double dt = 1.0 / opt.fps;
@@ -305,20 +394,27 @@ int run_application(int argc, char** argv) {
             [&] {
                 auto start = SteadyClock::now();
                 engine.frame(dt);
-                stats.add(seconds_since(start));
+                measured(seconds_since(start));
             },
             &*log);
         add_shot_command(runner, game.renderer());
+        runner.stop_when([] { return g_signal != 0; });
         code = runner.run(*script);
     } else {
-        run_live(game, opt.fps, game.renderer() && !opt.offscreen, stats);
+        run_live(game, opt.fps, game.renderer() && !opt.offscreen, measured);
     }
     if (!opt.screenshot.empty() && !game.renderer()->write_png(opt.screenshot)) {
         fmt::print(stderr, "pellacourt: could not write {}\n", opt.screenshot);
         code = code ? code : 1;
     }
     if (opt.frame_stats) fmt::print("{}\n", stats.summary());
+    if (opt.scene_timings)
+        for (const std::string& line : timings.summary()) log_info("{}", line);
+    if (const int signal = g_signal) {
+        log_info("stopping on signal {}; the profile is closed on the way out", signal);
+        code = 128 + signal;
+    }
     return code;
 }
 
-} // namespace pc
+}  // namespace pc

@@ -5,9 +5,13 @@
 namespace pc {
 
 std::filesystem::path resolve_data_dir(const std::string& override_dir) {
-    if (!override_dir.empty()) return override_dir;
-    if (std::string dir = default_data_dir(); !dir.empty()) return dir;
-    return std::filesystem::current_path() / "pellacourt-data";
+    std::filesystem::path dir = override_dir;
+    if (dir.empty()) dir = default_data_dir();
+    if (dir.empty()) dir = "pellacourt-data";
+    // Absolute, so that addresses built from it ("file:///" + path) name the right file.
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(dir, ec);
+    return (ec ? dir : absolute).lexically_normal();
 }
 
-} // namespace pc
+}  // namespace pc

@@ -5,8 +5,8 @@
 
 namespace pc {
 
-// The data folder: the override if given, else the platform's default, else a folder in the
-// working directory.
+// The data folder, as an absolute path: the override if given, else the platform's default,
+// else a folder in the working directory.
 [[nodiscard]] std::filesystem::path resolve_data_dir(const std::string& override_dir);
 
 // The preference store sits at the top of the data folder; the banner cache deletes old files
@@ -15,4 +15,4 @@ namespace pc {
     return data_dir / "prefs.sqlite3";
 }
 
-} // namespace pc
+}  // namespace pc

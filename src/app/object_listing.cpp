@@ -32,7 +32,7 @@ void join_into(std::string& out, const std::vector<std::string>& labels) {
     for (std::size_t i = 0; i < labels.size(); ++i) out += (i ? ", " : "") + labels[i];
 }
 
-} // namespace
+}  // namespace
 
 std::string list_objects(const Scene& scene) {
     std::string out;
@@ -58,4 +58,4 @@ std::string list_objects(const Scene& scene) {
     return out;
 }
 
-} // namespace pc
+}  // namespace pc

@@ -10,4 +10,4 @@ class Scene;
 // operations they are bound to.
 [[nodiscard]] std::string list_objects(const Scene& scene);
 
-} // namespace pc
+}  // namespace pc

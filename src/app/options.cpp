@@ -1,5 +1,7 @@
 #include "app/options.hpp"
 
+#include "platform/render_quality.hpp"
+
 #include <charconv>
 
 namespace pc {
@@ -19,7 +21,7 @@ bool parse_size(const std::string& s, int& w, int& h) {
            parse_int(s.substr(x + 1), h, 64, 16384);
 }
 
-} // namespace
+}  // namespace
 
 ParsedOptions parse_options(const std::vector<std::string>& args) {
     ParsedOptions r;
@@ -35,25 +37,49 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
             return true;
         };
         std::string v;
-        if (a == "--headless") o.headless = true;
-        else if (a == "--offscreen") o.offscreen = true;
-        else if (a == "--fullscreen") o.fullscreen = true;
-        else if (a == "--trace") o.trace = true;
-        else if (a == "--frame-stats") o.frame_stats = true;
-        else if (a == "--help" || a == "-h") o.help = true;
-        else if (a == "--data-dir") { if (!value(o.data_dir)) return r; }
-        else if (a == "--scene") { if (!value(o.scene)) return r; }
-        else if (a == "--script") { if (!value(o.script)) return r; }
-        else if (a == "--screenshot") { if (!value(o.screenshot)) return r; }
-        else if (a == "--list-objects") { if (!value(o.list_objects)) return r; }
-        else if (a == "--ads") { if (!value(o.ads)) return r; }
-        else if (a == "--assets") { if (!value(o.assets)) return r; }
-        else if (a == "--check-assets") {
+        if (a == "--headless")
+            o.headless = true;
+        else if (a == "--offscreen")
+            o.offscreen = true;
+        else if (a == "--fullscreen")
+            o.fullscreen = true;
+        else if (a == "--trace")
+            o.trace = true;
+        else if (a == "--frame-stats")
+            o.frame_stats = true;
+        else if (a == "--scene-timings")
+            o.scene_timings = true;
+        else if (a == "--help" || a == "-h")
+            o.help = true;
+        else if (a == "--version")
+            o.version = true;
+        else if (a == "--data-dir") {
+            if (!value(o.data_dir)) return r;
+        } else if (a == "--scene") {
+            if (!value(o.scene)) return r;
+        } else if (a == "--script") {
+            if (!value(o.script)) return r;
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot)) return r;
+        } else if (a == "--list-objects") {
+            if (!value(o.list_objects)) return r;
+        } else if (a == "--ads") {
+            if (!value(o.ads)) return r;
+        } else if (a == "--store") {
+            if (!value(o.store)) return r;
+        } else if (a == "--assets") {
+            if (!value(o.assets)) return r;
+        } else if (a == "--check-assets") {
             o.check_assets = true;
             // The folder is optional: the next word is it unless it is another option.
             if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.assets = args[++i];
-        }
-        else if (a == "--fps") {
+        } else if (a == "--quality") {
+            if (!value(o.quality)) return r;
+            if (!RenderQuality::parse(o.quality)) {
+                r.error = "--quality takes low, medium or high";
+                return r;
+            }
+        } else if (a == "--fps") {
             if (!value(v)) return r;
             if (!parse_int(v, o.fps, 1, 1000)) {
                 r.error = "--fps takes a whole number from 1 to 1000";
@@ -61,6 +87,7 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
             }
         } else if (a == "--max-fps") {
             if (!value(v)) return r;
+            o.max_fps_given = true;
             if (!parse_int(v, o.max_fps, 0, 1000)) {
                 r.error = "--max-fps takes a whole number from 0 to 1000";
                 return r;
@@ -71,6 +98,7 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
                 r.error = "--size takes WIDTHxHEIGHT, e.g. 1280x720";
                 return r;
             }
+            o.size_given = true;
         } else {
             r.error = "unknown option " + a;
             return r;
@@ -86,20 +114,25 @@ const char* usage_text() {
   --offscreen           draw with the real renderer off-screen (no display needed)
   --data-dir DIR        where the profile and the banner cache live
   --scene NAME          start in scene NAME (after creating the kept-alive managers)
-  --size WxH            window size (default 1280x720)
-  --fullscreen          fullscreen window
+  --size WxH            window size (default: the stored setting, else 1280x720)
+  --fullscreen          borderless full-screen window (default: the stored setting)
   --fps N               frame rate of headless runs and scripts (default 60)
   --max-fps N           cap the windowed frame rate beyond vsync (default none)
   --script FILE         run a scenario script, then exit
   --screenshot FILE     write a PNG of the last frame at exit
   --frame-stats         print frame-time percentiles at exit
+  --scene-timings       log when each scene first shows and what the switch cost
   --trace               write the managers' diagnostic trace to the log
   --list-objects SCENE  print every named object of SCENE and exit
+  --quality LEVEL       low, medium or high: draw distance, props, shadows, resolution
+                        (default: the stored setting, else high)
   --ads SETTINGS        simulated ad networks, e.g. latency=1,fill=0.5,offline=1,enabled=0
+  --store SETTINGS      simulated in-app store, e.g. latency=1,fail=1,enabled=0
   --assets DIR          read the game's content (bikes, missions, city...) from DIR
   --check-assets [DIR]  check the content folder (default: the shipped one), report, exit 0 or 1
+  --version             print the version and exit
   --help                this text
 )";
 }
 
-} // namespace pc
+}  // namespace pc

@@ -2,14 +2,17 @@
 
 #include "platform/collider.hpp"
 #include "platform/engine.hpp"
-#include "platform/rigidbody.hpp"
 #include "platform/log.hpp"
 #include "platform/prefs.hpp"
+#include "platform/rigidbody.hpp"
+#include "platform/screen.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/canvas_group.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/slider.hpp"
 #include "platform/ui/text.hpp"
+#include "platform/ui/ui_event_system.hpp"
+#include "platform/ui/ui_layout.hpp"
 
 #include <fmt/format.h>
 
@@ -36,10 +39,32 @@ std::string join(const std::vector<std::string>& words, std::size_t from) {
     return out;
 }
 
-} // namespace
+// "Parent/Name" names an object well enough to find it in the object listing.
+std::string describe(const GameObject* o) {
+    if (!o) return "nothing";
+    return o->parent() ? fmt::format("{}/{}", o->parent()->name(), o->name()) : o->name();
+}
 
-ScenarioRunner::ScenarioRunner(Engine& engine, int fps, std::function<void()> step, const LogCapture* log)
+const UiNode* node_of(const std::vector<UiNode>& nodes, const GameObject* o) {
+    for (const UiNode& n : nodes)
+        if (n.object == o) return &n;
+    return nullptr;
+}
+
+}  // namespace
+
+ScenarioRunner::ScenarioRunner(Engine& engine, int fps, std::function<void()> step, const LogCounter* log)
     : engine_(engine), fps_(fps), step_(std::move(step)), log_(log) {}
+
+std::vector<std::string> ScenarioRunner::log_texts(const ParsedScript& script) {
+    std::vector<std::string> texts;
+    for (const auto& line : script.lines) {
+        const auto& w = line.words;
+        if (w.size() >= 3 && (w[0] == "print" || w[0] == "expect") && w[1] == "log-count")
+            texts.push_back(w[2]);
+    }
+    return texts;
+}
 
 std::string ScenarioRunner::format_number(double v) {
     if (v == 0) return "0";
@@ -50,10 +75,86 @@ std::string ScenarioRunner::format_number(double v) {
 }
 
 void ScenarioRunner::begin_frame(Engine& engine) {
-    for (auto& k : keys_up_next_) engine.input().key_event(k, false);
-    keys_up_next_ = std::move(keys_down_next_);
-    keys_down_next_.clear();
-    for (auto& k : keys_up_next_) engine.input().key_event(k, true);
+    if (feeds_.empty()) return;
+    auto now = std::move(feeds_.front());
+    feeds_.pop_front();
+    for (auto& f : now) f(engine.input());
+}
+
+void ScenarioRunner::feed(std::size_t ahead, std::function<void(Input&)> f) {
+    if (feeds_.size() <= ahead) feeds_.resize(ahead + 1);
+    feeds_[ahead].push_back(std::move(f));
+}
+
+void ScenarioRunner::click_at(Vec2 p) {
+    feed(0, [p](Input& in) {
+        in.mouse_move(p, (p - in.mouse_position()) * Input::kAxisPerPixel);
+        in.mouse_button_event(Input::kPrimaryButton, true);
+    });
+    feed(1, [](Input& in) { in.mouse_button_event(Input::kPrimaryButton, false); });
+    step_();
+    step_();
+}
+
+ScenarioRunner::Outcome ScenarioRunner::press(const std::string& name, std::string& error) {
+    GameObject* g = engine_.find(name);
+    if (!g) {
+        error = fmt::format("object not found: {}", name);
+        return Outcome::ScriptError;
+    }
+    auto* button = g->get_component<Button>();
+    if (!button && !g->get_component<Slider>()) {
+        error = fmt::format("{} is not a control", name);
+        return Outcome::ScriptError;
+    }
+    const Screen* screen = engine_.service<Screen>();
+    if (!screen || !engine_.service<UiEventSystem>()) {
+        error = "press needs the UI: no screen or UI event system";
+        return Outcome::ScriptError;
+    }
+    auto nodes = layout_ui(engine_, screen->width, screen->height);
+    const UiNode* node = node_of(nodes, g);
+    if (!node || !g->active_in_hierarchy()) {
+        error = fmt::format("{} is not on screen", name);
+        return Outcome::Failed;
+    }
+    const Vec2 c = node->center();
+    if (UiEventSystem::control_at(nodes, c) != g) {
+        error = fmt::format("{} is covered at ({}, {}) by {}", name, format_number(c.x), format_number(c.y),
+                            describe(UiEventSystem::hit(nodes, c)));
+        return Outcome::Failed;
+    }
+    if (button && !button->accepts_input())
+        log_warning("script: {} does not take input now; the press does nothing", name);
+    click_at(c);
+    return Outcome::Ok;
+}
+
+ScenarioRunner::Outcome ScenarioRunner::touch(const std::vector<std::string>& w, std::string& error) {
+    if (w.size() != 5) {
+        error = "touch takes down|move|up, a finger and x y";
+        return Outcome::ScriptError;
+    }
+    TouchPhase phase{};
+    if (w[1] == "down")
+        phase = TouchPhase::Began;
+    else if (w[1] == "move")
+        phase = TouchPhase::Moved;
+    else if (w[1] == "up")
+        phase = TouchPhase::Ended;
+    else {
+        error = fmt::format("touch takes down, move or up, not {}", w[1]);
+        return Outcome::ScriptError;
+    }
+    auto id = to_number(w[2]), x = to_number(w[3]), y = to_number(w[4]);
+    if (!id || !x || !y || *id != std::floor(*id) || *id < 0 || *id > 1000) {
+        error = "touch takes a whole finger number and x y in pixels";
+        return Outcome::ScriptError;
+    }
+    Vec2 p{static_cast<float>(*x), static_cast<float>(*y)};
+    int finger = static_cast<int>(*id);
+    feed(0, [finger, phase, p](Input& in) { in.touch_event(finger, phase, p); });
+    return Outcome::Ok;
 }
 
 int ScenarioRunner::run(const ParsedScript& script) {
@@ -61,9 +162,10 @@ int ScenarioRunner::run(const ParsedScript& script) {
         fmt::print(stderr, "script error: {}\n", script.error);
         return 2;
     }
-    engine_.add_system(*this);
+    engine_.add_input_system(*this);
     int code = 0;
     for (const auto& line : script.lines) {
+        if (stop_()) break;
         std::string error;
         Outcome o = execute(line, error);
         if (o == Outcome::Failed) {
@@ -111,21 +213,21 @@ ScenarioRunner::Outcome ScenarioRunner::execute(const ScriptLine& line, std::str
             return Outcome::ScriptError;
         }
         long n = cmd == "frames" ? std::lround(*v) : std::lround(*v * fps_);
-        for (long i = 0; i < n; ++i) step_();
+        for (long i = 0; i < n && !stop_(); ++i) step_();
         return Outcome::Ok;
     }
     if (cmd == "press") {
         if (!need(1)) return Outcome::ScriptError;
-        GameObject* g = object(w[1]);
-        if (!g) return Outcome::ScriptError;
-        auto* b = g->get_component<Button>();
-        if (!b) {
-            error = fmt::format("{} is not a control", w[1]);
-            return Outcome::ScriptError;
-        }
-        if (!b->click()) log_warning("script: {} does not take input now; the press did nothing", w[1]);
+        return press(w[1], error);
+    }
+    if (cmd == "click") {
+        if (!need(2)) return Outcome::ScriptError;
+        auto x = number(w[1]), y = x ? number(w[2]) : std::nullopt;
+        if (!y) return Outcome::ScriptError;
+        click_at({static_cast<float>(*x), static_cast<float>(*y)});
         return Outcome::Ok;
     }
+    if (cmd == "touch") return touch(w, error);
     if (cmd == "slide") {
         if (!need(2)) return Outcome::ScriptError;
         GameObject* g = object(w[1]);
@@ -140,8 +242,15 @@ ScenarioRunner::Outcome ScenarioRunner::execute(const ScriptLine& line, std::str
         return Outcome::Ok;
     }
     if (cmd == "key") {
-        if (!need(1)) return Outcome::ScriptError;
-        keys_down_next_.push_back(w[1]);
+        // "key K" taps it; "key K down" holds it until "key K up".
+        const bool tap = w.size() == 2;
+        if (!tap && (w.size() != 3 || (w[2] != "down" && w[2] != "up"))) {
+            error = "key takes a key name, then optionally down or up";
+            return Outcome::ScriptError;
+        }
+        std::string k = w[1];
+        if (tap || w[2] == "down") feed(0, [k](Input& in) { in.key_event(k, true); });
+        if (tap || w[2] == "up") feed(tap ? 1 : 0, [k](Input& in) { in.key_event(k, false); });
         return Outcome::Ok;
     }
     if (cmd == "hold") {
@@ -213,12 +322,44 @@ ScenarioRunner::Outcome ScenarioRunner::execute(const ScriptLine& line, std::str
         engine_.prefs().delete_key(w[1]);
         return Outcome::Ok;
     }
+    if (cmd == "wait-until") {
+        // "wait-until WATCHED VALUE S": frames until the watched value is VALUE, S seconds at most.
+        if (w.size() < 4) {
+            error = "wait-until takes what to watch, its value and the seconds to wait at most";
+            return Outcome::ScriptError;
+        }
+        auto limit = number(w.back());
+        if (!limit || *limit < 0) return Outcome::ScriptError;
+        const std::vector<std::string> head(w.begin(), w.end() - 1);
+        Watched value;
+        std::size_t used = 0;
+        if (Outcome o = watch(head, used, value, error); o != Outcome::Ok) return o;
+        if (head.size() < used + 2) {
+            error = "wait-until needs a value";
+            return Outcome::ScriptError;
+        }
+        const std::string wanted = join(head, used + 1);
+        for (long i = 0, n = std::lround(*limit * fps_); !matches(value, wanted); ++i) {
+            if (i >= n || stop_()) {
+                error = fmt::format("{}: wanted {} within {} s, found {}",
+                                    join(std::vector<std::string>(head.begin() + 1,
+                                                                  head.begin() + 1 + static_cast<long>(used)),
+                                         0),
+                                    wanted, w.back(), show(value));
+                return Outcome::Failed;
+            }
+            step_();
+            if (Outcome o = watch(head, used, value, error); o != Outcome::Ok) return o;
+        }
+        return Outcome::Ok;
+    }
     if (cmd == "print" || cmd == "expect") {
         Watched value;
         std::size_t used = 0;
         Outcome o = watch(w, used, value, error);
         if (o != Outcome::Ok) return o;
-        std::string what = join(std::vector<std::string>(w.begin() + 1, w.begin() + 1 + static_cast<long>(used)), 0);
+        std::string what =
+            join(std::vector<std::string>(w.begin() + 1, w.begin() + 1 + static_cast<long>(used)), 0);
         if (cmd == "print") {
             if (w.size() != used + 1) {
                 error = "print takes only what to print";
@@ -240,8 +381,8 @@ ScenarioRunner::Outcome ScenarioRunner::execute(const ScriptLine& line, std::str
     return Outcome::ScriptError;
 }
 
-ScenarioRunner::Outcome ScenarioRunner::watch(const std::vector<std::string>& w, std::size_t& used, Watched& out,
-                                              std::string& error) {
+ScenarioRunner::Outcome ScenarioRunner::watch(const std::vector<std::string>& w, std::size_t& used,
+                                              Watched& out, std::string& error) {
     using K = Watched::Kind;
     if (w.size() < 2) {
         error = fmt::format("{} needs something to watch", w[0]);
@@ -266,10 +407,14 @@ ScenarioRunner::Outcome ScenarioRunner::watch(const std::vector<std::string>& w,
     const std::string& name = w[2];
     if (kind == "pref") {
         auto v = engine_.prefs().get_any(name);
-        if (!v) out = {K::Text, "(absent)", {}};
-        else if (auto* i = std::get_if<int>(&*v)) out = {K::Number, {}, {static_cast<double>(*i)}};
-        else if (auto* f = std::get_if<float>(&*v)) out = {K::Number, {}, {static_cast<double>(*f)}};
-        else out = {K::Text, std::get<std::string>(*v), {}};
+        if (!v)
+            out = {K::Text, "(absent)", {}};
+        else if (auto* i = std::get_if<int>(&*v))
+            out = {K::Number, {}, {static_cast<double>(*i)}};
+        else if (auto* f = std::get_if<float>(&*v))
+            out = {K::Number, {}, {static_cast<double>(*f)}};
+        else
+            out = {K::Text, std::get<std::string>(*v), {}};
         return Outcome::Ok;
     }
     if (kind == "log-count") {
@@ -288,6 +433,26 @@ ScenarioRunner::Outcome ScenarioRunner::watch(const std::vector<std::string>& w,
     if (kind == "position") {
         Vec3 p = g->transform().position();
         out = {K::Vector, {}, {p.x, p.y, p.z}};
+        return Outcome::Ok;
+    }
+    if (kind == "rotation") {
+        Vec3 e = g->transform().euler_angles();
+        out = {K::Vector, {}, {e.x, e.y, e.z}};
+        return Outcome::Ok;
+    }
+    if (kind == "rect") {
+        // The shown rectangle's screen bounds, pixels from the bottom left: x y width height.
+        const Screen* screen = engine_.service<Screen>();
+        const UiNode* n = nullptr;
+        std::vector<UiNode> nodes;
+        if (screen) nodes = layout_ui(engine_, screen->width, screen->height);
+        if (g->active_in_hierarchy()) n = node_of(nodes, g);
+        if (!n) {
+            out = {K::Text, "(not on screen)", {}};
+            return Outcome::Ok;
+        }
+        Rect r = n->bounds();
+        out = {K::Vector, {}, {r.x, r.y, r.w, r.h}};
         return Outcome::Ok;
     }
     if (kind == "text") {
@@ -334,14 +499,23 @@ std::string ScenarioRunner::show(const Watched& w) {
 bool ScenarioRunner::matches(const Watched& w, const std::string& wanted) {
     if (w.kind == Watched::Kind::Text || w.kind == Watched::Kind::Bool) return w.text == wanted;
     ParsedScript split = parse_script(wanted);
-    if (split.lines.size() != 1 || split.lines[0].words.size() != w.numbers.size()) return false;
+    if (split.lines.size() != 1) return false;
+    std::vector<std::string> words = split.lines[0].words;
+    // A last word "~T" allows every number to be off by T: for figures the physics settles on.
+    std::optional<double> allowed;
+    if (!words.empty() && words.back().starts_with('~')) {
+        allowed = to_number(words.back().substr(1));
+        if (!allowed || *allowed < 0) return false;
+        words.pop_back();
+    }
+    if (words.size() != w.numbers.size()) return false;
     for (std::size_t i = 0; i < w.numbers.size(); ++i) {
-        auto v = to_number(split.lines[0].words[i]);
+        auto v = to_number(words[i]);
         if (!v) return false;
-        double tol = 1e-4 * std::max({1.0, std::abs(*v), std::abs(w.numbers[i])});
+        double tol = allowed ? *allowed : 1e-4 * std::max({1.0, std::abs(*v), std::abs(w.numbers[i])});
         if (std::abs(*v - w.numbers[i]) > tol) return false;
     }
     return true;
 }
 
-} // namespace pc
+}  // namespace pc

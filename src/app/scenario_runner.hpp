@@ -1,8 +1,10 @@
 #pragma once
 
 #include "app/scenario_script.hpp"
+#include "platform/math.hpp"
 #include "platform/system.hpp"
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -12,20 +14,31 @@
 namespace pc {
 
 class Engine;
-class LogCapture;
+class GameObject;
+class Input;
+class LogCounter;
 
 // Runs a scenario script against the real scenes. Exit codes: 0 at the end, 1 at the first
-// failed expectation, 2 on a script error.
+// failed expectation (or a press that another graphic takes), 2 on a script error.
+//
+// Keys, pointers and touches reach the game as a device's events do: fed into the engine's
+// input at the start of a frame, before the UI and the game read it. The UI comes from the
+// engine's UiEventSystem and Screen services.
 class ScenarioRunner final : public System {
 public:
     enum class Outcome { Ok, Failed, ScriptError };
     // An extra command; `error` is set when it returns ScriptError or Failed.
     using Command = std::function<Outcome(const ScriptLine& line, std::string& error)>;
 
-    // `step` runs one frame; `log` counts lines for `log-count`.
-    ScenarioRunner(Engine& engine, int fps, std::function<void()> step, const LogCapture* log);
+    // `step` runs one frame; `log` counts lines for `log-count`, watching log_texts(script).
+    ScenarioRunner(Engine& engine, int fps, std::function<void()> step, const LogCounter* log);
+
+    // The texts whose log lines the script counts.
+    [[nodiscard]] static std::vector<std::string> log_texts(const ParsedScript& script);
 
     void add_command(std::string name, Command command) { extra_[std::move(name)] = std::move(command); }
+    // Asked before each frame and each line; once true the script ends where it stands.
+    void stop_when(std::function<bool()> stop) { stop_ = std::move(stop); }
     [[nodiscard]] int run(const ParsedScript& script);
 
     // Formats numbers as the scripts print them: plain decimal, no trailing zeros.
@@ -39,6 +52,12 @@ private:
     };
 
     void begin_frame(Engine& engine) override;
+    // Runs `feed` on the input at the start of the frame `ahead` frames from now (0: the next).
+    void feed(std::size_t ahead, std::function<void(Input&)> feed);
+    // A primary-button press and release at screen point `p`, over the next two frames.
+    void click_at(Vec2 p);
+    Outcome press(const std::string& name, std::string& error);
+    Outcome touch(const std::vector<std::string>& words, std::string& error);
 
     Outcome execute(const ScriptLine& line, std::string& error);
     Outcome watch(const std::vector<std::string>& words, std::size_t& used, Watched& out, std::string& error);
@@ -48,10 +67,10 @@ private:
     Engine& engine_;
     int fps_;
     std::function<void()> step_;
-    const LogCapture* log_;
+    std::function<bool()> stop_ = [] { return false; };
+    const LogCounter* log_;
     std::map<std::string, Command> extra_;
-    std::vector<std::string> keys_down_next_;
-    std::vector<std::string> keys_up_next_;
+    std::deque<std::vector<std::function<void(Input&)>>> feeds_;
 };
 
-} // namespace pc
+}  // namespace pc

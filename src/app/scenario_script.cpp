@@ -17,8 +17,10 @@ ParsedScript parse_script(std::string_view text) {
         bool in_word = false, quoted = false;
         for (char c : line) {
             if (quoted) {
-                if (c == '"') quoted = false;
-                else word += c;
+                if (c == '"')
+                    quoted = false;
+                else
+                    word += c;
             } else if (c == '"') {
                 quoted = in_word = true;
             } else if (c == '#') {
@@ -43,4 +45,4 @@ ParsedScript parse_script(std::string_view text) {
     return out;
 }
 
-} // namespace pc
+}  // namespace pc

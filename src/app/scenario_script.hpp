@@ -20,4 +20,4 @@ struct ParsedScript {
 // quotes group.
 [[nodiscard]] ParsedScript parse_script(std::string_view text);
 
-} // namespace pc
+}  // namespace pc

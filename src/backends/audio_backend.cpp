@@ -13,7 +13,7 @@ AudioBackend::AudioBackend(Engine& engine, bool headless) : engine_(engine) {
         if (!sdl_) log_warning("Audio: running silent");
     }
     if (!sdl_) {
-        null_ = std::make_unique<NullAudio>();
+        null_ = std::make_unique<NullAudio>(/*record=*/false);
         engine_.add_system(*null_);
     }
     set_audio_service(engine_, &audio());
@@ -29,4 +29,4 @@ Audio& AudioBackend::audio() {
     return *null_;
 }
 
-} // namespace pc
+}  // namespace pc

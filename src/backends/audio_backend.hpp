@@ -29,4 +29,4 @@ private:
     std::unique_ptr<NullAudio> null_;
 };
 
-} // namespace pc
+}  // namespace pc

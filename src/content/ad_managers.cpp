@@ -6,6 +6,7 @@
 #include "platform/game_object.hpp"
 #include "platform/scene.hpp"
 #include "platform/ui/canvas.hpp"
+#include "platform/ui/focus_scope.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/rect_transform.hpp"
 #include "platform/ui/text.hpp"
@@ -35,10 +36,11 @@ void build(const Make& make) {
     panel.add_component<RectTransform>().stretch();
     panel.add_component<Image>().color = Color{0, 0, 0, 0.8f};
     GameObject& label = make("AdLoadingText", &panel);
-    label.add_component<RectTransform>();
+    label.add_component<RectTransform>().size_delta = {1200, 160};
     auto& text = label.add_component<Text>();
     text.text = "Loading Ad...";
     text.font_size = 48;
+    text.best_fit = true;
     panel.set_active(false);
 
     auto& ads = admob.add_component<GoogleAdmobManagerScript>();
@@ -56,7 +58,17 @@ void build(const Make& make) {
     rt.size_delta = {800, 120};
     auto& not_ready_text = not_ready.add_component<Text>();
     not_ready_text.font_size = 56;
+    not_ready_text.best_fit = true;
     not_ready_text.color = Color{1, 0.3f, 0.2f, 1};
+    // Switched on while the notice shows; Escape then closes the notice first.
+    auto& scope = not_ready.add_component<FocusScope>();
+    scope.set_enabled(false);
+    Ref<Text> shown = not_ready_text;
+    scope.on_cancel.add("notReadyText.Close", [shown] {
+        if (!shown) return;
+        shown->text.clear();
+        if (auto* s = shown->get_component<FocusScope>()) s->set_enabled(false);
+    });
     plexa.add_component<PlexaAdsManager>().notReadyText = &not_ready_text;
 
     admob.set_active(true);

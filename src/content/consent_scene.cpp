@@ -12,8 +12,8 @@ namespace pc {
 void build_consent_scene(Scene& scene) {
     GameObject& canvas = ui::canvas(scene, "ConsentCanvas");
 
-    GameObject& popup = ui::image(scene, canvas, "GDPR_Popup", {0.12f, 0.14f, 0.18f, 0.96f}, {}, {1200, 700})
-                            .game_object();
+    GameObject& popup =
+        ui::image(scene, canvas, "GDPR_Popup", {0.12f, 0.14f, 0.18f, 0.96f}, {}, {1200, 700}).game_object();
     ui::label(scene, popup, "ConsentTitle", "Your privacy", {0, 250}, {1100, 90}, 64);
     ui::label(scene, popup, "ConsentBody",
               "We use your device's advertising data to show you ads that suit you and to keep the "
@@ -42,4 +42,4 @@ void build_consent_scene(Scene& scene) {
     loading.set_active(false);
 }
 
-} // namespace pc
+}  // namespace pc

@@ -1,5 +1,6 @@
 #include "content/content_data.hpp"
 
+#include "core/asset_folder.hpp"
 #include "platform/log.hpp"
 
 #include <fmt/format.h>
@@ -181,6 +182,20 @@ std::optional<json> read_json(const std::filesystem::path& file, std::vector<std
     return doc;
 }
 
+// A model named relative to the assets folder (the content folder's parent), kept inside it;
+// empty when it does not name a model file there.
+std::filesystem::path model_file(const std::filesystem::path& content_folder, const std::string& name) {
+    const std::filesystem::path rel(name);
+    if (rel.is_absolute() || rel.empty()) return {};
+    for (const auto& step : rel)
+        if (step == "..") return {};
+    if (rel.extension() != ".gltf" && rel.extension() != ".glb") return {};
+    std::error_code ec;
+    std::filesystem::path file = content_folder.parent_path() / rel;
+    if (!std::filesystem::is_regular_file(file, ec)) return {};
+    return file;
+}
+
 void read_bikes(const json& doc, FileReader& r, GameContent& c) {
     if (!r.object(doc, "$", {"bikes"})) return;
     const json* list = r.list(doc, "bikes");
@@ -201,13 +216,19 @@ void read_bikes(const json& doc, FileReader& r, GameContent& c) {
         bike.owned = r.flag(b, p, "owned", false);
         bike.unlock_videos = r.whole(b, p, "unlock_videos", 0, 50, 0, false);
         bike.model = r.text(b, p, "model");
-        if (!bike.model.empty() && bike.model != "motorbike")
-            r.fail(p + ".model", fmt::format("expected a known model (motorbike), found \"{}\"", bike.model));
+        if (!bike.model.empty() && bike.model != "motorbike") {
+            bike.model_file = model_file(c.folder, bike.model);
+            if (bike.model_file.empty())
+                r.fail(p + ".model", fmt::format("expected \"motorbike\" or a .gltf or .glb file under the "
+                                                 "assets folder, found \"{}\"",
+                                                 bike.model));
+        }
         bike.colour = r.colour(b, p, "colour");
         const json* t = r.field(b, p, "tuning", true);
         const std::string tp = p + ".tuning";
         if (t && r.object(*t, tp,
-                          {"mass", "acceleration", "top_speed", "brake", "handling", "grip", "max_lean"})) {
+                          {"mass", "acceleration", "top_speed", "brake", "handling", "grip", "max_lean",
+                           "gears", "idle_rpm", "redline_rpm"})) {
             bike.tuning.mass = static_cast<float>(r.number(*t, tp, "mass", 50, 1000, 200));
             bike.tuning.acceleration = static_cast<float>(r.number(*t, tp, "acceleration", 0.5, 30, 7));
             bike.tuning.top_speed = static_cast<float>(r.number(*t, tp, "top_speed", 5, 120, 38));
@@ -215,6 +236,12 @@ void read_bikes(const json& doc, FileReader& r, GameContent& c) {
             bike.tuning.handling = static_cast<float>(r.number(*t, tp, "handling", 0.1, 5, 1));
             bike.tuning.grip = static_cast<float>(r.number(*t, tp, "grip", 0.1, 5, 1.1));
             bike.tuning.max_lean = static_cast<float>(r.number(*t, tp, "max_lean", 0, 80, 45));
+            bike.tuning.gears = r.whole(*t, tp, "gears", 1, 8, 5, false);
+            bike.tuning.idle_rpm = static_cast<float>(r.number(*t, tp, "idle_rpm", 500, 5000, 1500, false));
+            bike.tuning.redline_rpm =
+                static_cast<float>(r.number(*t, tp, "redline_rpm", 3000, 20000, 9000, false));
+            if (bike.tuning.redline_rpm <= bike.tuning.idle_rpm)
+                r.fail(tp + ".redline_rpm", "expected more than idle_rpm");
         }
         if (i == 0 && !bike.owned)
             r.fail(p + ".owned", "expected true: the first bike is owned from the start");
@@ -286,6 +313,11 @@ void read_missions(const json& doc, FileReader& r, GameContent& c) {
                 MissionObject obj;
                 obj.name = r.text(o, op, "name");
                 r.unique(object_names, obj.name, op + ".name");
+                // Scripts and tests find a mission's objects by its number in the name.
+                if (const std::string prefix = fmt::format("Mission{}", i);
+                    !obj.name.empty() && obj.name.rfind(prefix, 0) != 0)
+                    r.fail(op + ".name",
+                           fmt::format("expected a name starting \"{}\", found \"{}\"", prefix, obj.name));
                 obj.role = r.text(o, op, "role");
                 if (!obj.role.empty() &&
                     std::none_of(rules.begin(), rules.end(),
@@ -518,6 +550,12 @@ constexpr const char* kTextKeys[] = {
     "play",
     "buy",
     "watch_video",
+    "bar_speed",
+    "bar_acceleration",
+    "bar_handling",
+    "bar_braking",
+    "kmh",
+    "mph",
     "not_enough_cash",
     "back",
     "close",
@@ -553,6 +591,30 @@ constexpr const char* kTextKeys[] = {
     "mission_complete_popup",
     "mission_failed_popup",
     "loading_caption",
+    "settings_display",
+    "settings_riding",
+    "window_mode",
+    "resolution",
+    "vsync",
+    "frame_cap",
+    "quality",
+    "units",
+    "camera_distance",
+    "field_of_view",
+    "rumble",
+    "throttle",
+    "brake",
+    "steer_left",
+    "steer_right",
+    "shift",
+    "reset_controls",
+    "reset",
+    "menu_up",
+    "menu_down",
+    "menu_left",
+    "menu_right",
+    "menu_confirm",
+    "menu_back",
 };
 
 void read_texts(const json& doc, FileReader& r, GameContent& c) {
@@ -650,9 +712,7 @@ GameContent load_content(const std::filesystem::path& given) {
     return c;
 }
 
-std::filesystem::path default_content_folder() {
-    return std::filesystem::path(PELLACOURT_ASSET_DIR) / "content";
-}
+std::filesystem::path default_content_folder() { return asset_folder() / "content"; }
 
 const GameContent& game_content() {
     if (!current()) set_game_content(load_content(default_content_folder()));
@@ -662,10 +722,12 @@ const GameContent& game_content() {
 std::string ui_text(std::string_view key) {
     const auto& texts = game_content().texts;
     auto it = texts.find(key);
-    return it != texts.end() ? it->second : "[" + std::string(key) + "]";
+    return it != texts.end() ? it->second : fmt::format("[{}]", key);
 }
 
 void set_game_content(GameContent content) {
+    log_info("content from {}: {} bikes, {} missions", content.folder.string(), content.bikes.size(),
+             content.missions.size());
     for (const std::string& e : content.errors) log_error("content: {}", e);
     current() = std::move(content);
 }

@@ -23,9 +23,10 @@ struct BikeContent {
     std::string bike_class;
     MotorbikeTuning tuning;  // how it rides; its name is the bike's
     int price = 0;
-    bool owned = false;     // owned from the start (the first bike must be)
-    int unlock_videos = 0;  // 0: bought with cash only
-    std::string model;      // the model kind drawn for it
+    bool owned = false;                // owned from the start (the first bike must be)
+    int unlock_videos = 0;             // 0: bought with cash only
+    std::string model;                 // "motorbike" (the plain built-in shape) or a model file under assets/
+    std::filesystem::path model_file;  // that file, found; empty for the built-in shape
     Color colour;
 };
 

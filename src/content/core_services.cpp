@@ -17,4 +17,4 @@ void create_core_services(Engine& engine) {
     create_ad_managers(engine);
 }
 
-} // namespace pc
+}  // namespace pc

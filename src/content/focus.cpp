@@ -12,4 +12,4 @@ void pause_for_focus_loss(Engine&) {
     gm->PauseResumeGame(true);
 }
 
-} // namespace pc
+}  // namespace pc

@@ -6,8 +6,11 @@
 #include "platform/engine.hpp"
 #include "platform/scene.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace pc {
@@ -46,6 +49,47 @@ AudioClipPtr music_loop() {
     return synthesize("MusicLoop", notes);
 }
 
+// How a class's engine sounds at idle: its firing note and the weight of each timbre.
+struct EngineVoice {
+    std::string_view bike_class;
+    float hz;
+    float saw, square, sub;
+};
+constexpr EngineVoice kEngineVoices[] = {
+    {"scooter", 62, 0.15f, 0.45f, 0.1f},   {"naked", 46, 0.45f, 0.15f, 0.25f},
+    {"cafe racer", 38, 0.4f, 0.1f, 0.35f}, {"dirt bike", 52, 0.2f, 0.45f, 0.15f},
+    {"chopper", 27, 0.45f, 0.05f, 0.55f},  {"tourer", 40, 0.3f, 0.05f, 0.3f},
+    {"sport", 56, 0.5f, 0.15f, 0.15f},     {"superbike", 60, 0.45f, 0.3f, 0.1f},
+    {"special", 50, 0.45f, 0.25f, 0.2f},
+};
+
+AudioClipPtr make_engine_clip(const EngineVoice& v) {
+    // A whole number of cycles of the lowest partial (half the firing note), so the loop
+    // joins without a click.
+    const float low = v.hz / 2;
+    const double seconds = std::max(1.0, std::round(0.5 * low)) / low;
+    const SynthNote notes[] = {
+        {0, seconds, v.hz, v.hz, Waveform::Saw, v.saw, 0, 0},
+        {0, seconds, v.hz * 2, v.hz * 2, Waveform::Square, v.square, 0, 0},
+        {0, seconds, low, low, Waveform::Sine, v.sub, 0, 0},
+        {0, seconds, v.hz * 3, v.hz * 3, Waveform::Triangle, 0.08f, 0, 0},
+    };
+    return synthesize("Engine " + std::string(v.bike_class), notes);
+}
+
+}  // namespace
+
+AudioClipPtr engine_clip(std::string_view bike_class) {
+    static std::map<std::string, AudioClipPtr, std::less<>> made;
+    if (auto it = made.find(bike_class); it != made.end()) return it->second;
+    EngineVoice voice{"twin", 44, 0.4f, 0.15f, 0.25f};
+    for (const EngineVoice& v : kEngineVoices)
+        if (v.bike_class == bike_class) voice = v;
+    return made.emplace(std::string(bike_class), make_engine_clip(voice)).first->second;
+}
+
+namespace {
+
 GameAudio make_game_audio() {
     GameAudio a;
     a.music_mixer = std::make_shared<AudioMixer>("Music", std::string(SoundManager::kMusicVolumeParameter));
@@ -77,6 +121,10 @@ GameAudio make_game_audio() {
                                             {0.16, 0.08, 1568, 1568, Waveform::Sine, 0.35f},
                                             {0.24, 0.35, 2093, 2093, Waveform::Sine, 0.35f, 0.003, 0.25}});
     a.music_loop = music_loop();
+    a.wind = tone("Wind", {{0, 2.0, 0, 0, Waveform::Noise, 0.5f, 0, 0}});
+    // Two close tones beat against each other; whole cycles of both in 0.5 s loop cleanly.
+    a.tyre_squeal = tone("TyreSqueal", {{0, 0.5, 1750, 1750, Waveform::Triangle, 0.35f, 0, 0},
+                                        {0, 0.5, 1824, 1824, Waveform::Sine, 0.25f, 0, 0}});
     return a;
 }
 
@@ -108,7 +156,7 @@ void fill_music(GameObject& music) {
     src.play_on_awake = true;
 }
 
-} // namespace
+}  // namespace
 
 const GameAudio& game_audio() {
     static const GameAudio audio = make_game_audio();
@@ -126,4 +174,4 @@ GameObject& add_sound_manager(Scene& scene) {
 
 GameObject& create_sound_manager(Engine& engine) { return add_sound_manager(engine.active_scene()); }
 
-} // namespace pc
+}  // namespace pc

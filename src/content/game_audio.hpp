@@ -3,6 +3,8 @@
 #include "platform/audio/audio_clip.hpp"
 #include "platform/audio/audio_mixer.hpp"
 
+#include <string_view>
+
 namespace pc {
 
 class Engine;
@@ -24,9 +26,15 @@ struct GameAudio {
     AudioClipPtr start;
     AudioClipPtr chest_collect;
     AudioClipPtr music_loop;
+    AudioClipPtr wind;         // a loop of rushing air, louder with speed
+    AudioClipPtr tyre_squeal;  // a loop for tyres at their grip
 };
 
 [[nodiscard]] const GameAudio& game_audio();
+
+// The looping engine note of a bike class at its idle revs, made once per class; an unknown
+// class gets a plain twin. Played faster for higher revs, it rises as the revs do.
+[[nodiscard]] AudioClipPtr engine_clip(std::string_view bike_class);
 
 // The sound manager's object, "SoundManager", with its effects source and a child "Music"
 // that loops the music through the music mixer. Built inactive and then activated, as a
@@ -34,4 +42,4 @@ struct GameAudio {
 GameObject& add_sound_manager(Scene& scene);
 GameObject& create_sound_manager(Engine& engine);
 
-} // namespace pc
+}  // namespace pc

@@ -3,12 +3,18 @@
 #include "content/city/city_scene.hpp"
 #include "content/city/traffic.hpp"
 #include "content/content_data.hpp"
+#include "content/game_audio.hpp"
 #include "content/models.hpp"
 #include "content/ui_builder.hpp"
 
+#include "core/player_settings.hpp"
+#include "gameplay/crash_rumble.hpp"
+#include "gameplay/engine_sound.hpp"
 #include "gameplay/gameplay_manager.hpp"
 #include "gameplay/health_manager.hpp"
 #include "gameplay/reset_bike_on_falling.hpp"
+#include "gameplay/ride_camera_settings.hpp"
+#include "gameplay/speedometer.hpp"
 #include "gameplay/vehicle_gameplay_handler.hpp"
 #include "missions/ai_reach_checkpoint.hpp"
 #include "missions/ai_vehicle_car_handler.hpp"
@@ -21,8 +27,10 @@
 #include "missions/mission_selection_handler.hpp"
 #include "missions/speed_trap_handler.hpp"
 #include "missions/target_distance_handler.hpp"
+#include "platform/audio/audio_source.hpp"
 #include "platform/camera.hpp"
 #include "platform/collider.hpp"
+#include "platform/engine.hpp"
 #include "platform/game_object.hpp"
 #include "platform/material.hpp"
 #include "platform/navigation/navigation_overlay.hpp"
@@ -31,6 +39,8 @@
 #include "platform/timeline_player.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/canvas.hpp"
+#include "platform/ui/canvas_group.hpp"
+#include "platform/ui/focus_scope.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/rect_transform.hpp"
 #include "platform/ui/text.hpp"
@@ -41,6 +51,7 @@
 #include "world/circle_flight.hpp"
 #include "world/disable_after.hpp"
 #include "world/disable_if_far_away.hpp"
+#include "world/fade_in_out.hpp"
 #include "world/item_activator.hpp"
 #include "world/look_at_target.hpp"
 #include "world/rotate_heli_wings.hpp"
@@ -68,6 +79,7 @@ constexpr int kPropDistance = 300;
 constexpr float kGateHeight = 14;
 
 using ui::control;
+using ui::decoration;
 using ui::element;
 using ui::image;
 using ui::label;
@@ -122,7 +134,8 @@ GameObject& marker(Scene& s, GameObject& parent, std::string name, Vec3 at) {
     return g;
 }
 
-void build_city(Scene& s, GameObject& env, const CityContent& city) {
+// Returns the activator of the street props, which needs the camera made later.
+ItemActivator& build_city(Scene& s, GameObject& env, const CityContent& city) {
     const Palette& look = palette();
     // Street props are only worth drawing near the player: the activator switches them by
     // distance, one per step.
@@ -175,6 +188,7 @@ void build_city(Scene& s, GameObject& env, const CityContent& city) {
         patrol.centre = city.plan->helicopter_centre;
         patrol.radius = city.plan->helicopter_radius;
     }
+    return activator;
 }
 
 void build_bikes(Scene& s, VehicleGameplayHandler& vehicles, const std::vector<BikeContent>& bikes) {
@@ -186,10 +200,23 @@ void build_bikes(Scene& s, VehicleGameplayHandler& vehicles, const std::vector<B
         auto& rb = bike.add_component<Rigidbody>();
         rb.collision_detection = CollisionDetection::Continuous;
         bike.add_component<BoxCollider>().size = {0.6f, 1.0f, 2.0f};
-        bike.add_component<MotorbikeController>().tuning = data.tuning;
+        auto& controller = bike.add_component<MotorbikeController>();
+        controller.tuning = data.tuning;
         GameObject& rider = s.create("Rider" + std::to_string(i), &bike);
+        controller.rider = rider;
         rider.transform().set_local_position({0, 1.1f, -0.2f});
-        add_bike_model(s, bike, &rider, data.colour);
+        add_bike_model(s, bike, &rider, data.colour, data.model_file);
+        auto& engine_note = bike.add_component<AudioSource>();
+        engine_note.clip = engine_clip(data.bike_class);
+        engine_note.output = game_audio().sfx_mixer;
+        auto& sounds = bike.add_component<EngineSound>();
+        for (auto [name, clip, ref] : {std::tuple{"Wind", game_audio().wind, &sounds.wind},
+                                       std::tuple{"TyreSqueal", game_audio().tyre_squeal, &sounds.tyres}}) {
+            auto& src = s.create(name, &bike).add_component<AudioSource>();
+            src.clip = clip;
+            src.output = game_audio().sfx_mixer;
+            *ref = src;
+        }
         bike.set_active(false);
         vehicles.Vehicles.push_back({bike, rider});
     }
@@ -224,6 +251,8 @@ struct MissionBuilder {
     GameObject& canvas;
     MissionManager& manager;
     const Hud& hud;
+    // The player's chosen speed unit for the texts that name a speed.
+    bool miles = s.engine().has_prefs() && PlayerSettings::miles(s.engine().prefs());
 
     // The common part: the objective root, the preview marker and the offer sequence.
     MissionManager::MissionInfo& add(const MissionContent& data, GameObject*& root) {
@@ -243,12 +272,14 @@ struct MissionBuilder {
         MissionManager::MissionInfo m;
         m.MissionNumber = index + 1;
         m.MissionTitle = data.title;
-        m.MissionShortDiscription = data.short_description;
-        m.MissionDescription = data.description;
+        m.MissionShortDiscription = PlayerSettings::in_speed_units(data.short_description, miles);
+        m.MissionDescription = PlayerSettings::in_speed_units(data.description, miles);
         m.WinAmount = data.win;
         m.IsTimeLimited = data.time_limit > 0;
         m.MissionTime = data.time_limit;
-        m.EnableObjectsOnMissionStart = {*root};
+        // The short description, and a timed mission's countdown, show only while it runs.
+        m.EnableObjectsOnMissionStart = {*root, hud.short_description->game_object()};
+        if (m.IsTimeLimited) m.EnableObjectsOnMissionStart.push_back(hud.timer->game_object());
         m.EnableMissionObjectsBeforeMissionStart = {preview};
         m.MissionTimeline = timeline;
         manager.Missions.push_back(std::move(m));
@@ -335,17 +366,18 @@ struct MissionBuilder {
         auto& distance = s.create(tag + "Distance", &root).add_component<TargetDistanceHandler>();
         distance.SafeDistance = data.safe_distance;
         distance.Target = c;
-        GameObject& hud_obj = readout(m, tag + "DistanceHud", {0, 180});
+        GameObject& hud_obj = readout(m, tag + "DistanceHud", {0, 165});
         distance.DistanceText = label(s, hud_obj, "DistanceText", "", {0, 20}, {300, 60}, 36);
-        distance.DistaceImage = image(s, hud_obj, "DistaceImage", {0.2f, 0.9f, 0.3f, 1}, {0, -20}, {300, 20});
+        distance.DistaceImage =
+            decoration(s, hud_obj, "DistaceImage", {0.2f, 0.9f, 0.3f, 1}, {0, -20}, {300, 20});
         distance.DistaceImage->fill_method = FillMethod::Horizontal;
     }
 
     void wreck_van(const MissionContent& data, MissionManager::MissionInfo& m, GameObject& root, int index) {
         GameObject& van = car(data, m, root, index);
         auto& health = van.add_component<HealthManager>();
-        GameObject& bar = readout(m, "Mission" + std::to_string(index) + "HealthHud", {0, 180});
-        health.HealthBar = image(s, bar, "HealthBar", {0.9f, 0.2f, 0.15f, 1}, {0, -20}, {300, 20});
+        GameObject& bar = readout(m, "Mission" + std::to_string(index) + "HealthHud", {0, 165});
+        health.HealthBar = decoration(s, bar, "HealthBar", {0.9f, 0.2f, 0.15f, 1}, {0, -20}, {300, 20});
         health.HealthBar->fill_method = FillMethod::Horizontal;
         health.HealthPercentageText = label(s, bar, "HealthPercentageText", "", {0, 20}, {300, 60}, 36);
         auto& finish = root.add_component<FollowMissionHandler>();
@@ -390,11 +422,26 @@ void build_zones(Scene& s, GameObject& container, const std::vector<MissionConte
 
 }  // namespace
 
+// The dial at the bottom of the screen: speed, gear and a rev bar.
+void build_speedometer(Scene& s, GameObject& controls) {
+    // High enough to stay on screen where a wide display crops the canvas top and bottom.
+    GameObject& dial = element(s, controls, "Speedometer", {0, -320}, {340, 170});
+    dial.add_component<Image>().color = {0, 0, 0, 0.45f};
+    auto& meter = dial.add_component<Speedometer>();
+    meter.SpeedText = label(s, dial, "SpeedText", "0", {-40, 20}, {220, 100}, 84);
+    meter.UnitText = label(s, dial, "SpeedUnitText", ui_text("kmh"), {-40, -45}, {220, 40}, 28);
+    meter.KmhCaption = ui_text("kmh");
+    meter.MphCaption = ui_text("mph");
+    meter.GearText = label(s, dial, "GearText", "N", {115, 20}, {90, 100}, 64);
+    meter.RevBar = image(s, dial, "RevBar", {1, 0.35f, 0.1f, 1}, {0, -72}, {300, 12});
+    meter.RevBar->fill_method = FillMethod::Horizontal;
+}
+
 void build_gameplay_scene(Scene& s) {
     const GameContent& content = game_content();
     GameObject& env = s.create("Envirnment");
     env.set_active(false);
-    build_city(s, env, content.city);
+    ItemActivator& props = build_city(s, env, content.city);
 
     add_sun_and_sky(s);
 
@@ -402,12 +449,14 @@ void build_gameplay_scene(Scene& s) {
     cam.set_tag("MainCamera");
     cam.add_component<Camera>();
     auto& follow = cam.add_component<FollowCamera>();
+    cam.add_component<RideCameraSettings>();
     GameObject& pointer = s.create("CameraPosition", &cam);
     // The camera rides with whichever bike is chosen, so props are switched by its distance.
-    if (GameObject* activator = s.find("ItemActivator"))
-        activator->get_component<ItemActivator>()->player = cam;
+    props.player = cam;
 
-    auto& vehicles = s.create("VehicleGameplayHandler").add_component<VehicleGameplayHandler>();
+    GameObject& vehicles_obj = s.create("VehicleGameplayHandler");
+    auto& vehicles = vehicles_obj.add_component<VehicleGameplayHandler>();
+    vehicles_obj.add_component<CrashRumble>();
     vehicles.bikeCamera = follow;
     build_bikes(s, vehicles, content.bikes);
     if (GameObject* traffic = s.find("Traffic")) {
@@ -434,15 +483,16 @@ void build_gameplay_scene(Scene& s) {
     control(s, controls, "PauseResumeGame_Pause", ui_text("pause"), {860, 440},
             "GameplayManager.PauseResumeGame", {120, 120}, 1);
     gm.FuelImageFillBar =
-        image(s, controls, "FuelImageFillBar", {0.95f, 0.75f, 0.1f, 1}, {-700, 440}, {400, 40});
+        decoration(s, controls, "FuelImageFillBar", {0.95f, 0.75f, 0.1f, 1}, {-700, 440}, {400, 40});
     gm.FuelImageFillBar->fill_method = FillMethod::Horizontal;
     gm.FuelRemainingTextPercentage =
         label(s, controls, "FuelRemainingTextPercentage", "100%", {-430, 440}, {140, 60}, 32);
+    build_speedometer(s, controls);
     GameObject& double_panel = element(s, controls, "doublePanel", {-700, 380}, {400, 40});
     double_panel.set_active(false);
     gm.doublePanel = double_panel;
     gm.DoubleFuelImageFillBar =
-        image(s, double_panel, "DoubleFuelImageFillBar", {0.3f, 0.8f, 1, 1}, {}, {400, 40});
+        decoration(s, double_panel, "DoubleFuelImageFillBar", {0.3f, 0.8f, 1, 1}, {}, {400, 40});
     gm.DoubleFuelImageFillBar->fill_method = FillMethod::Horizontal;
     GameObject& percentage = element(s, controls, "PercentageGroup", {-430, 380}, {140, 60});
     percentage.set_active(false);
@@ -453,20 +503,27 @@ void build_gameplay_scene(Scene& s) {
                                   "GameplayManager.WatchDOubleFuelAd", {260, 90});
     gm.DoubleRewardButton = double_fuel.game_object();
     gm.WatchVideoImage =
-        image(s, double_fuel.game_object(), "WatchVideoImage", Color::white(), {100, 0}, {50, 50})
+        decoration(s, double_fuel.game_object(), "WatchVideoImage", Color::white(), {100, 0}, {50, 50})
             .game_object();
     gm.CashText.push_back(label(s, controls, "CashText0", "0", {700, 440}, {300, 60}));
 
-    GameObject& arrow_obj = element(s, canvas, "Mission2DArrowDirection", {0, 360}, {120, 120});
-    arrow_obj.add_component<Image>().color = {0, 0, 0, 0.5f};
+    // Top centre, none overlapping: the compass box with its distance under it, the countdown to
+    // its right, then the short description and a mission's read-out below.
+    GameObject& arrow_obj = element(s, canvas, "Mission2DArrowDirection", {0, 410}, {120, 120});
+    auto& compass = arrow_obj.add_component<Image>();
+    compass.color = {0, 0, 0, 0.5f};
+    compass.raycast_target = false;
     auto& arrow = arrow_obj.add_component<Mission2DArrowDirection>();
     arrow.CameraPosition = pointer;
-    arrow.Arrow = image(s, arrow_obj, "Arrow", {1, 0.3f, 0.2f, 1}, {}, {60, 90}).game_object();
-    arrow.distance = label(s, arrow_obj, "distance", "", {0, -80}, {200, 50}, 30);
+    arrow.Arrow = decoration(s, arrow_obj, "Arrow", {1, 0.3f, 0.2f, 1}, {}, {60, 90}).game_object();
+    arrow.distance = label(s, arrow_obj, "distance", "", {0, -85}, {200, 50}, 30);
 
     Hud hud;
-    hud.short_description = label(s, canvas, "MissionShortDiscription", "", {0, 250}, {900, 60}, 34);
-    hud.timer = label(s, canvas, "TimmerText", "", {0, 300}, {200, 60}, 40);
+    hud.short_description = label(s, canvas, "MissionShortDiscription", "", {0, 255}, {900, 60}, 34);
+    hud.short_description->best_fit = true;
+    hud.short_description->game_object().set_active(false);
+    hud.timer = label(s, canvas, "TimmerText", "", {260, 410}, {200, 70}, 44);
+    hud.timer->game_object().set_active(false);
     GameObject& too_slow =
         label(s, canvas, "TooSlowPopup", ui_text("too_slow"), {0, 120}, {600, 90}, 56).game_object();
     too_slow.set_active(false);
@@ -527,8 +584,14 @@ void build_gameplay_scene(Scene& s) {
         *field = popup;
     }
     GameObject& fade = panel(s, canvas, "FadeInScreen", Color::black());
+    fade.add_component<CanvasGroup>();
+    auto& fading = fade.add_component<FadeInOut>();
+    fading.FadeInSeconds = fading.FadeOutSeconds = kFadeTime * 0.4f;
+    fading.LengthSeconds = kFadeTime;
     hide_after(fade, kFadeTime);
     gm.FadeInScreen = fade;
+    // The keys and the pad move the focus only on these, never on the riding screen.
+    for (GameObject* p : {&info, &complete, &failed, &paused, &fuel}) p->add_component<FocusScope>();
     GameObject& loading = panel(s, canvas, "LoadingScreen", Color::black());
     label(s, loading, "Caption", ui_text("loading_caption"), {}, {600, 100}, 56);
     gm.LoadingScreen = loading;

@@ -1,13 +1,20 @@
 #include "content/models.hpp"
 
 #include "platform/blob_shadow.hpp"
+#include "platform/engine.hpp"
 #include "platform/game_object.hpp"
 #include "platform/light.hpp"
 #include "platform/mesh.hpp"
 #include "platform/mesh_renderer.hpp"
+#include "platform/model.hpp"
 #include "platform/render_settings.hpp"
 #include "platform/scene.hpp"
+#include "platform/vehicles/motorbike_rig.hpp"
+#include "platform/vehicles/rider_pose.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,10 +62,137 @@ MaterialPtr bike_material(Color colour) {
     return made.back().second;
 }
 
-} // namespace
+// The model's own materials, made once per model; "Paint" is the bike's colour.
+MaterialPtr model_material(const ModelPtr& model, int index, Color colour) {
+    if (index < 0 || index >= static_cast<int>(model->materials.size())) return palette().wheel;
+    const ModelMaterial& m = model->materials[static_cast<std::size_t>(index)];
+    if (m.name == "Paint") return bike_material(colour);
+    // Each entry holds its model, so a model's address is never reused for another while
+    // its materials are remembered.
+    static std::map<std::pair<const Model*, int>, std::pair<ModelPtr, MaterialPtr>> made;
+    auto& [owner, out] = made[{model.get(), index}];
+    if (!out) {
+        owner = model;
+        out = make_material(m.name, m.base_color);
+        out->unlit = m.emissive;
+    }
+    return out;
+}
 
-void add_bike_model(Scene& s, GameObject& bike, GameObject* rider, Color colour) {
+const MaterialPtr& brake_light_lit() {
+    static const MaterialPtr lit = [] {
+        MaterialPtr m = make_material("brake_light", {1.0f, 0.08f, 0.05f, 1});
+        m->unlit = true;
+        return m;
+    }();
+    return lit;
+}
+
+// A box limb under `joint`, reaching `length` along the joint's forward axis.
+void add_limb(Scene& s, GameObject& joint, float length, float thickness, const MaterialPtr& material) {
+    add_visual(s, joint, {0, 0, length / 2}, {thickness, thickness, length}, material);
+}
+
+// A joint under `parent` at `at` whose forward axis points at `to` (both in the parent's space).
+GameObject& aimed_joint(Scene& s, GameObject& parent, std::string name, Vec3 at, Vec3 to) {
+    GameObject& j = s.create(std::move(name), &parent);
+    j.transform().set_local_position(at);
+    Vec3 d = to - at;
+    j.transform().set_local_rotation(Quat::look_rotation(
+        d.normalized(), std::abs(d.normalized().y) > 0.99f ? Vec3::forward() : Vec3::up()));
+    return j;
+}
+
+Vec3 node_position(const Model& m, const char* name, Vec3 fallback) {
+    int i = m.find(name);
+    return i >= 0 ? m.nodes[static_cast<std::size_t>(i)].position : fallback;
+}
+
+// A jointed rider on the model's seat, hands on its grips and feet on its pegs; the helmet
+// is in the bike's colour. The joints are posed by RiderPose as the bike rides.
+void add_rider(Scene& s, GameObject& rider, const Model& model, Color colour) {
+    const MaterialPtr& suit = palette().rider;
+    const Vec3 seat = node_position(model, "Seat", {0, 0.3f, -0.3f});
+    const Vec3 grips = node_position(model, "Grips", {0, 0.45f, 0.4f}) - seat;
+    const Vec3 pegs = node_position(model, "Pegs", {0, -0.3f, -0.1f}) - seat;
+    rider.transform().set_local_position(seat);
+    constexpr float kShoulder = 0.5f;
+    // Lean the torso only as far as the arms need to reach the grips: upright behind high
+    // bars, tucked over clip-ons.
+    constexpr float kArm = 0.62f;
+    float pitch = 55;
+    for (float deg = 0; deg <= 55; deg += 1) {
+        const Vec3 shoulder = Quat::euler(deg, 0, 0) * Vec3{0, kShoulder, 0};
+        if ((grips - shoulder).length() <= kArm) {
+            pitch = deg;
+            break;
+        }
+    }
+    GameObject& torso = s.create("Torso", &rider);
+    torso.transform().set_local_rotation(Quat::euler(pitch, 0, 0));
+    add_visual(s, torso, {0, 0.27f, 0}, {0.36f, 0.56f, 0.24f}, suit);
+    GameObject& head = s.create("Head", &torso);
+    head.transform().set_local_position({0, 0.68f, 0.02f});
+    add_visual(s, head, {}, {0.27f, 0.27f, 0.29f}, bike_material(colour));
+    add_visual(s, head, {0, 0.0f, 0.1f}, {0.2f, 0.08f, 0.1f}, palette().glass);  // visor
+    // Arms from the shoulders to the grips, in the torso's space.
+    const Quat to_torso = Quat::euler(pitch, 0, 0).inverse();
+    for (float side : {-1.0f, 1.0f}) {
+        Vec3 shoulder{side * 0.2f, kShoulder, 0};
+        Vec3 hand = to_torso * (grips + Vec3{side * 0.28f, 0, 0});
+        GameObject& arm = aimed_joint(s, torso, side < 0 ? "LeftArm" : "RightArm", shoulder, hand);
+        add_limb(s, arm, (hand - shoulder).length(), 0.1f, suit);
+    }
+    for (float side : {-1.0f, 1.0f}) {
+        Vec3 hip{side * 0.14f, 0.05f, 0};
+        Vec3 foot = pegs + Vec3{side * 0.2f, 0, 0};
+        GameObject& leg = aimed_joint(s, rider, side < 0 ? "LeftLeg" : "RightLeg", hip, foot);
+        add_limb(s, leg, (foot - hip).length() + 0.05f, 0.14f, suit);
+    }
+    auto& pose = rider.add_component<RiderPose>();
+    // Foot down: the left leg straight to the ground beside the bike (0.66 m below the body).
+    const Vec3 hip{-0.14f, 0.05f, 0};
+    const Vec3 ground{-0.38f, -0.66f - seat.y + 0.05f, 0.05f};
+    pose.foot_down = Quat::look_rotation((ground - hip).normalized(), Vec3::forward());
+}
+
+// The model's nodes as objects under a "Model" child of `bike`; false when it cannot be read.
+bool add_model_file(Scene& s, GameObject& bike, GameObject* rider, Color colour,
+                    const std::filesystem::path& file) {
+    ModelLoader* loader = s.engine().service<ModelLoader>();
+    if (file.empty() || !loader) return false;
+    ModelPtr model = loader->load(file.string());
+    if (!model) return false;
+    if (rider) add_rider(s, *rider, *model, colour);
+    GameObject& root = s.create("Model", &bike);
+    std::vector<GameObject*> made;
+    for (const ModelNode& n : model->nodes) {
+        GameObject* parent = n.parent >= 0 ? made[static_cast<std::size_t>(n.parent)] : &root;
+        GameObject& g = s.create(n.name, parent);
+        g.transform().set_local_position(n.position);
+        g.transform().set_local_rotation(n.rotation);
+        g.transform().set_local_scale(n.scale);
+        for (const ModelPart& part : n.parts) {
+            GameObject& v = s.create("Visual", &g);
+            auto& r = v.add_component<MeshRenderer>();
+            r.mesh = part.mesh;
+            r.material = model_material(model, part.material, colour);
+        }
+        made.push_back(&g);
+    }
+    bike.add_component<MotorbikeRig>().brake_light_on = brake_light_lit();
+    return true;
+}
+
+}  // namespace
+
+void add_bike_model(Scene& s, GameObject& bike, GameObject* rider, Color colour,
+                    const std::filesystem::path& model_file) {
     const Palette& look = palette();
+    if (add_model_file(s, bike, rider, colour, model_file)) {
+        bike.add_component<BlobShadow>().radius = 1.0f;
+        return;
+    }
     add_visual(s, bike, {0, 0.1f, 0}, {0.35f, 0.45f, 1.5f}, bike_material(colour));
     for (float z : {0.7f, -0.7f}) {
         GameObject& wheel = s.create("Wheel", &bike);
@@ -83,4 +217,4 @@ void add_sun_and_sky(Scene& s) {
     s.create("RenderSettings").add_component<RenderSettings>();
 }
 
-} // namespace pc
+}  // namespace pc

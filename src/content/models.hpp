@@ -4,6 +4,7 @@
 #include "platform/math.hpp"
 
 #include <array>
+#include <filesystem>
 
 namespace pc {
 
@@ -23,10 +24,14 @@ struct Palette {
 // A drawn box (or cylinder) under `parent`, scaled apart from the parent's own collider.
 void add_visual(Scene& s, GameObject& parent, Vec3 local_position, Vec3 size, const MaterialPtr& material,
                 bool cylinder = false);
-// A bike's body, two wheels and, when given, its rider; bikes of one colour share a material.
-void add_bike_model(Scene& s, GameObject& bike, GameObject* rider, Color colour);
+// A bike's model and, when given, its rider; bikes of one colour share a material. The model
+// comes from `model_file` when the scene's engine can read it (the parts called "Paint" take
+// `colour`, and the wheels, fork and brake light move with the bike's controller); otherwise
+// it is a plain body on two wheels.
+void add_bike_model(Scene& s, GameObject& bike, GameObject* rider, Color colour,
+                    const std::filesystem::path& model_file = {});
 void add_car_model(Scene& s, GameObject& car);
 // The sun and the sky of a scene.
 void add_sun_and_sky(Scene& s);
 
-} // namespace pc
+}  // namespace pc

@@ -3,6 +3,7 @@
 #include "gameplay/gameplay_manager.hpp"
 #include "menu/daily_reward_manager.hpp"
 #include "menu/mainmenu_manager.hpp"
+#include "menu/settings_menu.hpp"
 #include "menu/vehicle_lock_hander.hpp"
 #include "missions/mission_manager.hpp"
 #include "platform/game_object.hpp"
@@ -94,6 +95,20 @@ const std::map<std::string, Binder, std::less<>>& registry() {
         {"GameplayManager.RateUs", plain<GameplayManager, &GameplayManager::RateUs>("GameplayManager")},
         {"GameplayManager.FuelRefilledContinue",
          plain<GameplayManager, &GameplayManager::FuelRefilledContinue>("GameplayManager")},
+        {"SettingsMenu.NextWindowMode", plain<SettingsMenu, &SettingsMenu::NextWindowMode>("SettingsMenu")},
+        {"SettingsMenu.NextResolution", plain<SettingsMenu, &SettingsMenu::NextResolution>("SettingsMenu")},
+        {"SettingsMenu.ToggleVsync", plain<SettingsMenu, &SettingsMenu::ToggleVsync>("SettingsMenu")},
+        {"SettingsMenu.NextFrameCap", plain<SettingsMenu, &SettingsMenu::NextFrameCap>("SettingsMenu")},
+        {"SettingsMenu.NextQuality", plain<SettingsMenu, &SettingsMenu::NextQuality>("SettingsMenu")},
+        {"SettingsMenu.ToggleUnits", plain<SettingsMenu, &SettingsMenu::ToggleUnits>("SettingsMenu")},
+        {"SettingsMenu.NextCameraDistance",
+         plain<SettingsMenu, &SettingsMenu::NextCameraDistance>("SettingsMenu")},
+        {"SettingsMenu.NextCameraFov", plain<SettingsMenu, &SettingsMenu::NextCameraFov>("SettingsMenu")},
+        {"SettingsMenu.ToggleRumble", plain<SettingsMenu, &SettingsMenu::ToggleRumble>("SettingsMenu")},
+        {"SettingsMenu.Rebind", with_argument<SettingsMenu, int, &SettingsMenu::Rebind>("SettingsMenu")},
+        {"SettingsMenu.ResetControls", plain<SettingsMenu, &SettingsMenu::ResetControls>("SettingsMenu")},
+        {"SettingsMenu.NextControlsPage",
+         plain<SettingsMenu, &SettingsMenu::NextControlsPage>("SettingsMenu")},
         {"MissionManager.AcceptMission",
          plain<MissionManager, &MissionManager::AcceptMission>("MissionManager")},
         {"MissionManager.DeclineMission",

@@ -16,4 +16,4 @@ void register_scenes(SceneManager& scenes) {
         scenes.add(std::string(kInBuildOrder[i]), builders[i]);
 }
 
-} // namespace pc
+}  // namespace pc

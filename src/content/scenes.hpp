@@ -14,7 +14,7 @@ void build_start_scene(Scene& scene);
 void build_main_menu_scene(Scene& scene);
 void build_gameplay_scene(Scene& scene);
 
-} // namespace pc
+}  // namespace pc
 
 namespace pc {
 
@@ -27,4 +27,4 @@ void create_core_services(Engine& engine);
 // The window lost focus or was minimised: a game in play pauses, as the escape key would.
 void pause_for_focus_loss(Engine& engine);
 
-} // namespace pc
+}  // namespace pc

@@ -39,6 +39,12 @@ Image& image(Scene& scene, GameObject& parent, std::string name, Color color, Ve
     return i;
 }
 
+Image& decoration(Scene& scene, GameObject& parent, std::string name, Color color, Vec2 pos, Vec2 size) {
+    Image& i = image(scene, parent, std::move(name), color, pos, size);
+    i.raycast_target = false;
+    return i;
+}
+
 GameObject& panel(Scene& scene, GameObject& parent, std::string name, Color color) {
     GameObject& g = scene.create(std::move(name), &parent);
     g.add_component<RectTransform>().stretch();
@@ -63,4 +69,4 @@ Button& control(Scene& scene, GameObject& parent, std::string name, std::string 
     return button(scene, parent, std::move(name), std::move(caption), pos, operation, std::move(call), size);
 }
 
-} // namespace pc::ui
+}  // namespace pc::ui

@@ -26,6 +26,8 @@ GameObject& element(Scene& scene, GameObject& parent, std::string name, Vec2 pos
 Text& label(Scene& scene, GameObject& parent, std::string name, std::string text, Vec2 pos,
             Vec2 size = {600, 80}, float font_size = 40);
 Image& image(Scene& scene, GameObject& parent, std::string name, Color color, Vec2 pos, Vec2 size);
+// An image that only shows (a bar, an icon, a frame): the pointer goes through it.
+Image& decoration(Scene& scene, GameObject& parent, std::string name, Color color, Vec2 pos, Vec2 size);
 // A panel that fills its parent, with a background colour.
 GameObject& panel(Scene& scene, GameObject& parent, std::string name, Color color);
 // A button bound to `binding` (the operation it calls), with its caption in a child "Caption".
@@ -37,5 +39,5 @@ Button& control(Scene& scene, GameObject& parent, std::string name, std::string 
                 const std::string& operation, Vec2 size = {360, 110},
                 std::optional<int> argument = std::nullopt);
 
-} // namespace ui
-} // namespace pc
+}  // namespace ui
+}  // namespace pc

@@ -14,4 +14,4 @@ void LoadScene::start() {
     LoadSceneHandler::Instance->LoadSceneName(scene_names::kMainMenu);
 }
 
-} // namespace pc
+}  // namespace pc

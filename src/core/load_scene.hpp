@@ -10,4 +10,4 @@ private:
     void start() override;
 };
 
-} // namespace pc
+}  // namespace pc

@@ -34,4 +34,4 @@ Routine LoadSceneHandler::loading() {
     }
 }
 
-} // namespace pc
+}  // namespace pc

@@ -28,4 +28,4 @@ private:
     Routine loading();
 };
 
-} // namespace pc
+}  // namespace pc

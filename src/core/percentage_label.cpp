@@ -1,7 +1,7 @@
 #include "core/percentage_label.hpp"
 
-#include <cmath>
 #include <fmt/format.h>
+#include <cmath>
 
 namespace pc {
 
@@ -12,4 +12,4 @@ std::string percentage_label(float fill) {
     return fmt::format("{}%", static_cast<int>(scaled));
 }
 
-} // namespace pc
+}  // namespace pc

@@ -12,4 +12,4 @@ namespace pc {
     return static_cast<int>(sum);
 }
 
-} // namespace pc
+}  // namespace pc

@@ -15,7 +15,7 @@ constexpr std::string_view kMusicVolumeKey = "MusicVolume";
 constexpr std::string_view kSFXVolumeKey = "SFXVolume";
 constexpr float kDefaultMusicVolume = 0.3f;
 constexpr float kDefaultSFXVolume = 1.0f;
-} // namespace
+}  // namespace
 
 void SoundManager::awake() {
     if (Instance) {
@@ -81,4 +81,4 @@ void SoundManager::play(const AudioClipPtr& clip) {
         log_warning("SoundManager has no effects source");
 }
 
-} // namespace pc
+}  // namespace pc

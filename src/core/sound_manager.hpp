@@ -61,4 +61,4 @@ private:
     bool duplicate_ = false;
 };
 
-} // namespace pc
+}  // namespace pc

@@ -71,4 +71,4 @@ float UserProfileManager::ProfileNextLevelFillAmount() const {
     return static_cast<float>(won - (won / wins_per_level()) * 10) / 10.0f;
 }
 
-} // namespace pc
+}  // namespace pc

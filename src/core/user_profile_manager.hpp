@@ -57,4 +57,4 @@ private:
     [[nodiscard]] int wins_per_level() const;
 };
 
-} // namespace pc
+}  // namespace pc

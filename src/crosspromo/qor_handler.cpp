@@ -50,12 +50,13 @@ float QOR_Handler::ListLastUpdated() const {
 
 void QOR_Handler::LoadTexture() {
     if (!ListReady()) return;
-    QOR_Manager& m = *QOR_Manager::Instance;
-    if (!m.GetAdTexture(bannerID, backscreen_ad)) return;
-    TexturePtr image = m.GetAdTexture(bannerID, backscreen_ad);
+    TexturePtr image = QOR_Manager::Instance->GetAdTexture(bannerID, backscreen_ad);
+    // An empty entry hides the view (drawn, it would be a blank box taking clicks) until the
+    // list changes again.
+    const bool shown = image && image->valid();
     if (TextureQor) {
-        TextureQor->texture = image;
-        TextureQor->color = Color::white();
+        TextureQor->texture = shown ? image : nullptr;
+        TextureQor->color = shown ? Color::white() : Color{1, 1, 1, 0};
     }
     textureSet = true;
 }

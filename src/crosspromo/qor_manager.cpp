@@ -1,5 +1,6 @@
 #include "crosspromo/qor_manager.hpp"
 
+#include "core/asset_folder.hpp"
 #include "crosspromo/jar_loader.hpp"
 #include "crosspromo/slot_list.hpp"
 #include "platform/engine.hpp"
@@ -10,9 +11,9 @@
 #include "platform/wall_clock.hpp"
 #include "platform/web.hpp"
 
-#include <cstdlib>
 #include <fmt/format.h>
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 namespace pc {
@@ -32,7 +33,7 @@ std::string DefaultSlotListURL() {
 #ifdef PELLACOURT_QOR_SLOT_LIST_URL
     return PELLACOURT_QOR_SLOT_LIST_URL;
 #else
-    return "file://" PELLACOURT_ASSET_DIR "/crosspromo/ad/1.json";
+    return "file://" + (asset_folder() / "crosspromo" / "ad" / "1.json").string();
 #endif
 }
 
@@ -74,26 +75,34 @@ void QOR_Manager::UpdateInstalledPackages() {
     }
 }
 
-Routine QOR_Manager::DownloadSlotList(std::string url, std::string_view label,
+Routine QOR_Manager::DownloadSlotList(std::string url, std::string_view label, bool reverse,
                                       std::optional<nlohmann::json>& out) {
     Web* web = engine().service<Web>();
     if (!web) {
         log_error("QOR ({}): no web service to fetch the slot list", label);
         co_return;
     }
-    WebRequestPtr request = web->get(url);
+    // Read on the web worker: a list of many megabytes must not cost a frame. A list that
+    // does not read comes back as the reason, apart from a download that failed.
+    WebRequestPtr request = web->get(url, [reverse](std::vector<std::uint8_t>& bytes, std::string&) {
+        std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        std::string error;
+        auto root = qor::ParseSlotList(text, error);
+        if (!root) return std::any(std::move(error));
+        return std::any(reverse ? qor::ReverseSlotList(*root) : std::move(*root));
+    });
     co_await wait_for(request);
-    if (request->has_error()) co_return;
-    std::string error;
-    out = qor::ParseSlotList(request->text(), error);
+    if (auto* root = request->digest<nlohmann::json>())
+        out = std::move(*root);
+    else if (auto* error = request->digest<std::string>())
+        log_error("QOR ({}): bad slot list from {}: {}", label, url, *error);
     request->release();
-    if (!out) log_error("QOR ({}): bad slot list from {}: {}", label, url, error);
 }
 
 Routine QOR_Manager::FetchBackscreenBanners(bool SkipInstalledCheck) {
     DebugLog(fmt::format("Fetching backscreen banners..{}", SkipInstalledCheck ? kRerunNote : ""));
     if (!BackscreenRootNode) {
-        co_await DownloadSlotList(QOR_AdURL_Backscreen, kBackscreen, BackscreenRootNode);
+        co_await DownloadSlotList(QOR_AdURL_Backscreen, kBackscreen, false, BackscreenRootNode);
         if (!BackscreenRootNode) co_return;
     }
     std::string error;
@@ -139,10 +148,8 @@ Routine QOR_Manager::FetchMainBanners(std::vector<bool> SkipInstalledCheck) {
     DebugLog(fmt::format("Fetching main banners..{}", SkipInstalledCheck.empty() ? "" : kRerunNote));
     const bool rerun = !SkipInstalledCheck.empty();
     if (!MainRootNode) {
-        std::optional<nlohmann::json> served;
-        co_await DownloadSlotList(QOR_AdURL, kMain, served);
-        if (!served) co_return;
-        MainRootNode = qor::ReverseSlotList(*served);
+        co_await DownloadSlotList(QOR_AdURL, kMain, true, MainRootNode);
+        if (!MainRootNode) co_return;
     }
     const nlohmann::json& root = *MainRootNode;
     const auto eligible = [this, &SkipInstalledCheck](const qor::Slot& slot, int screen) {
@@ -346,6 +353,14 @@ Routine QOR_Manager::FetchBannerImage(std::string imageURL, std::string_view lab
                           : "A local file was found and caching is enabled!");
             request = web->get("file:///" + LocalName, WebAnswerKind::Image);
         } else {
+            const std::string& list_url = main ? QOR_AdURL : QOR_AdURL_Backscreen;
+            if (!qor::MayFetchImage(list_url, imageURL)) {
+                log_error(
+                    "QOR Image ({}): refused {}: a slot list from a server names images on servers only",
+                    label, imageURL);
+                result = std::make_shared<Texture>();
+                co_return;
+            }
             DebugLog((main ? "Re-downloading (main) banner from URL: " : "Re-downloading banner from URL: ") +
                      imageURL);
             request = web->get(imageURL, WebAnswerKind::Image);
@@ -362,6 +377,15 @@ Routine QOR_Manager::FetchBannerImage(std::string imageURL, std::string_view lab
             // Whether or not the file went, the next attempt downloads.
             local_failed = true;
             continue;
+        }
+        if (NeedToRewrite && !IsGoodImage(*request)) {
+            // Not kept, neither as a file nor in memory: the next rebuild asks again.
+            log_warning("QOR Image ({}): {} gave no image (status {}, {} bytes{}{}); nothing is cached",
+                        label, imageURL, request->status(), request->bytes().size(),
+                        request->has_error() ? ": " : "", request->error());
+            request->release();
+            result = std::make_shared<Texture>();
+            co_return;
         }
         if (NeedToRewrite) {
             DebugLog(fmt::format("QOR Image ({}) WritingAllBytes!", label));
@@ -381,6 +405,12 @@ Routine QOR_Manager::FetchBannerImage(std::string imageURL, std::string_view lab
         result = image;
         co_return;
     }
+}
+
+bool QOR_Manager::IsGoodImage(const WebRequest& request) {
+    // Files answer without a status.
+    const bool success = request.status() == 0 || (request.status() >= 200 && request.status() < 300);
+    return !request.has_error() && success && !request.bytes().empty() && request.texture()->valid();
 }
 
 void QOR_Manager::CleanOldCacheData() {

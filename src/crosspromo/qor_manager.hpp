@@ -92,11 +92,15 @@ private:
     // One image through the cache; the result goes to `result` (never null).
     Routine FetchBannerImage(std::string imageURL, std::string_view label, TexturePtr& result);
     Routine AwaitAndRelease(WebRequestPtr request);
+    // A 2xx answer whose bytes decode as an image: the only kind the cache keeps.
+    [[nodiscard]] static bool IsGoodImage(const WebRequest& request);
     void OnQORComplete();
     void DebugLog(std::string_view Message);
 
     // Requests the slot list; nullopt when the download or the document fails.
-    Routine DownloadSlotList(std::string url, std::string_view label, std::optional<nlohmann::json>& out);
+    // The main fetch wants the list reversed, which is done with the reading.
+    Routine DownloadSlotList(std::string url, std::string_view label, bool reverse,
+                             std::optional<nlohmann::json>& out);
     [[nodiscard]] bool RotationFlag(int screen) const;
     [[nodiscard]] std::int64_t NowTicks() const;
 

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -57,25 +58,48 @@ bool is_plain_extension(std::string_view ext) {
 
 }  // namespace
 
+bool NestedDeeperThan(std::string_view text, int limit) {
+    int depth = 0;
+    bool in_string = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (in_string) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                in_string = false;
+            continue;
+        }
+        if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 std::optional<json> ParseSlotList(std::string_view text, std::string& error) {
-    // Nesting beyond any slot list's is refused: writing it out again would recurse that deep.
-    constexpr int kMaxDepth = 32;
-    bool too_deep = false;
-    json::parser_callback_t limit = [&](int depth, json::parse_event_t, json&) {
-        if (depth > kMaxDepth) too_deep = true;
-        return !too_deep;
-    };
-    json root = json::parse(text.begin(), text.end(), limit, false);
-    if (too_deep) {
+    // Nesting beyond any slot list's is refused: writing it out again would recurse that
+    // deep. Counted in one pass before parsing, which a per-value callback would slow tenfold.
+    if (NestedDeeperThan(text, kMaxSlotListDepth)) {
         error = "the slot list is nested too deeply";
         return std::nullopt;
     }
+    json root = json::parse(text.begin(), text.end(), nullptr, false);
     if (root.is_discarded()) {
         error = "the slot list is not JSON";
         return std::nullopt;
     }
     if (!root.is_object() || !root.contains("slots") || !root["slots"].is_array()) {
         error = "the slot list has no \"slots\" array";
+        return std::nullopt;
+    }
+    if (root["slots"].size() > kMaxSlots) {
+        error = fmt::format("the slot list has {} slots, more than the {} a list may have",
+                            root["slots"].size(), kMaxSlots);
         return std::nullopt;
     }
     return root;
@@ -155,6 +179,17 @@ std::string ResolveImageURL(std::string_view list_url, std::string_view imgurl) 
     if (slash == std::string_view::npos || base.find("://") == std::string_view::npos)
         return std::string(imgurl);
     return std::string(base.substr(0, slash + 1)) + std::string(imgurl);
+}
+
+bool MayFetchImage(std::string_view list_url, std::string_view image_url) {
+    const auto scheme = [](std::string_view url) {
+        std::string s(url.substr(0, url.find("://") == std::string_view::npos ? 0 : url.find("://")));
+        for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    };
+    const std::string image = scheme(image_url);
+    if (image == "http" || image == "https") return true;
+    return scheme(list_url) == "file" && image == "file";
 }
 
 bool GroupMainSlots(const json& root, const SlotFilter& eligible, std::vector<QOR_Grouping>& groups,

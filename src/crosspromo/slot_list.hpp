@@ -21,7 +21,16 @@ struct Slot {
     std::string imgurl;
 };
 
-// Parses a slot-list document; nullopt with `error` unless it is an object whose "slots" is an array.
+// Deepest nesting of arrays and objects a slot list may have.
+inline constexpr int kMaxSlotListDepth = 32;
+// Most slots a list may have: nine screens of a few games each need far fewer, and the steps
+// that read the slots run on the game thread.
+inline constexpr std::size_t kMaxSlots = 4096;
+
+// Arrays and objects in `text` nest deeper than `limit`; exact for valid JSON, in one pass.
+[[nodiscard]] bool NestedDeeperThan(std::string_view text, int limit);
+// Parses a slot-list document; nullopt with `error` unless it is an object whose "slots" is
+// an array of at most kMaxSlots.
 [[nodiscard]] std::optional<nlohmann::json> ParseSlotList(std::string_view text, std::string& error);
 // The same list with its slots from the last to the first, written out and read back.
 [[nodiscard]] nlohmann::json ReverseSlotList(const nlohmann::json& root);
@@ -39,6 +48,10 @@ struct Slot {
 
 // An image address without a scheme is taken relative to the slot list's own address.
 [[nodiscard]] std::string ResolveImageURL(std::string_view list_url, std::string_view imgurl);
+
+// Whether an image address of a slot list may be fetched: a list from a server names images
+// on servers only (http or https); only a list shipped with the game may name local files.
+[[nodiscard]] bool MayFetchImage(std::string_view list_url, std::string_view image_url);
 
 // Eligibility of a slot of a screen in one run.
 using SlotFilter = std::function<bool(const Slot&, int screen)>;

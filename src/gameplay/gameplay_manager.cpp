@@ -198,8 +198,13 @@ void GameplayManager::GameCompletedDelay(float DelayTime) {
 }
 
 void GameplayManager::GameCompleted() {
-    if (MissionManager* m = MissionManager::Instance.get()) m->GiveCash();
+    if (MissionManager* m = MissionManager::Instance.get()) {
+        PrefsBatch win(engine().prefs());
+        m->GiveCash();
+    }
     DisplayCash();
+    // The popup gives way to its panel: never both on screen at once.
+    show(MissionCompletePopup, false);
     show(MissionCompletePanel, true);
     ads([](GoogleAdmobManagerScript& a) { a.HideBanner(); });
 }
@@ -215,6 +220,7 @@ void GameplayManager::GameFailedDelay(float DelayTime) {
 }
 
 void GameplayManager::GameFailed() {
+    show(MissionFailedPopup, false);
     show(MissionFailedPanel, true);
     ads([](GoogleAdmobManagerScript& a) { a.HideBanner(); });
 }

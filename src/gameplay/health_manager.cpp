@@ -72,4 +72,4 @@ Routine HealthManager::HealthBarValueUpdate() {
     }
 }
 
-} // namespace pc
+}  // namespace pc

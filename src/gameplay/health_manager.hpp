@@ -41,4 +41,4 @@ private:
     RoutineId bar_routine_ = 0;
 };
 
-} // namespace pc
+}  // namespace pc

@@ -20,4 +20,4 @@ void ResetBikeOnFalling::on_trigger_enter(Collider& other) {
     bike->transform().set_position({p.x, kResetHeight, p.z});
 }
 
-} // namespace pc
+}  // namespace pc

@@ -14,4 +14,4 @@ private:
     void on_trigger_enter(Collider& other) override;
 };
 
-} // namespace pc
+}  // namespace pc

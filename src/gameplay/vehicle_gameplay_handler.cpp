@@ -61,4 +61,4 @@ void VehicleGameplayHandler::set_drag(float drag) {
     if (rb) rb->drag = drag;
 }
 
-} // namespace pc
+}  // namespace pc

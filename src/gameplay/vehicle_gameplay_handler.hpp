@@ -39,4 +39,4 @@ private:
     void set_drag(float drag);
 };
 
-} // namespace pc
+}  // namespace pc

@@ -19,4 +19,4 @@ struct DailyRewardInfo {
     Ref<Button> RewardButton;
 };
 
-} // namespace pc
+}  // namespace pc

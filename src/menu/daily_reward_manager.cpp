@@ -1,8 +1,8 @@
 #include "menu/daily_reward_manager.hpp"
 
+#include "core/saturating_add.hpp"
 #include "core/user_profile_manager.hpp"
 #include "menu/mainmenu_manager.hpp"
-#include "core/saturating_add.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
@@ -34,7 +34,7 @@ std::optional<std::uint64_t> parse_ticks(const std::string& s) {
     return v;
 }
 
-} // namespace
+}  // namespace
 
 std::string Daily_Reward_Manager::LastChestOpenString() const {
     return engine().prefs().get_string(kLastChestOpenKey, "");
@@ -178,6 +178,8 @@ void Daily_Reward_Manager::update() {
 }
 
 void Daily_Reward_Manager::ChestClick() {
+    // The claim time, the cash and the next day go to the store together.
+    PrefsBatch claim(engine().prefs());
     PlayCollectRewardAudioClip();
     LastChestOpen = now_ticks();
     LastChestOpenString(std::to_string(LastChestOpen));
@@ -225,4 +227,4 @@ void Daily_Reward_Manager::PlayCollectRewardAudioClip() {
     if (audioSource) audioSource->play_one_shot(CurrentRewardAudioClip);
 }
 
-} // namespace pc
+}  // namespace pc

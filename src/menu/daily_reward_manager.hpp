@@ -78,4 +78,4 @@ private:
     bool ready_ = false;  // a usable cycle and stored state
 };
 
-} // namespace pc
+}  // namespace pc

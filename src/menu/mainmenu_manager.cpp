@@ -13,6 +13,7 @@
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
 #include "platform/prefs.hpp"
+#include "platform/store.hpp"
 #include "platform/ui/canvas_group.hpp"
 #include "platform/ui/slider.hpp"
 #include "platform/ui/text.hpp"
@@ -197,35 +198,66 @@ void MainmenuManager::ExitGame() {
 }
 
 void MainmenuManager::UnlockAllBikes() {
+    buy(kUnlockAllProduct, [](MainmenuManager& m) { m.grant_all_bikes(); });
+}
+
+void MainmenuManager::RemoveAds() {
+    buy(kRemoveAdsProduct, [](MainmenuManager& m) { m.grant_no_ads(); });
+}
+
+void MainmenuManager::SilverPack() {
+    buy(kSilverProduct, [](MainmenuManager& m) { m.grant_cash(kSilverPack); });
+}
+
+void MainmenuManager::BronzePack() {
+    buy(kBronzeProduct, [](MainmenuManager& m) { m.grant_cash(kBronzePack); });
+}
+
+void MainmenuManager::GoldPack() {
+    buy(kGoldProduct, [](MainmenuManager& m) { m.grant_cash(kGoldPack); });
+}
+
+void MainmenuManager::SpecialOffer() {
+    buy(kSpecialOfferProduct, [](MainmenuManager& m) {
+        PrefsBatch offer(m.engine().prefs());  // all three grants, or none after a crash
+        m.grant_no_ads();
+        m.grant_cash(kSpecialOffer);
+        m.grant_all_bikes();
+    });
+}
+
+void MainmenuManager::buy(std::string_view product, std::function<void(MainmenuManager&)> grant) {
+    click_sound();
+    auto* store = engine().service<Store>();
+    if (!store) {
+        log_warning("MainmenuManager: no store; {} cannot be bought", product);
+        return;
+    }
+    Ref<MainmenuManager> self = this;
+    std::string name(product);
+    bool asked = store->purchase(product, [self, name, grant = std::move(grant)](Store::Outcome outcome) {
+        if (outcome != Store::Outcome::Purchased) return;
+        if (MainmenuManager* m = self.get())
+            grant(*m);
+        else
+            log_error("MainmenuManager: {} was bought after the menu closed; not granted", name);
+    });
+    if (!asked) log_info("MainmenuManager: a purchase is under way; {} not asked for", product);
+}
+
+void MainmenuManager::grant_cash(int amount) {
+    add_cash(amount);
+    DisplayCash();
+}
+
+void MainmenuManager::grant_all_bikes() {
     if (auto* garage = VehicleLockHander::Instance.get())
         garage->UnlockAllBikes();
     else
         log_warning("MainmenuManager: no garage to unlock the bikes in");
 }
 
-void MainmenuManager::RemoveAds() { engine().prefs().set_int("RemoveAds", 1); }
-
-void MainmenuManager::SilverPack() {
-    add_cash(kSilverPack);
-    DisplayCash();
-}
-
-void MainmenuManager::BronzePack() {
-    add_cash(kBronzePack);
-    DisplayCash();
-}
-
-void MainmenuManager::GoldPack() {
-    add_cash(kGoldPack);
-    DisplayCash();
-}
-
-void MainmenuManager::SpecialOffer() {
-    RemoveAds();
-    add_cash(kSpecialOffer);
-    UnlockAllBikes();
-    DisplayCash();
-}
+void MainmenuManager::grant_no_ads() { engine().prefs().set_int("RemoveAds", 1); }
 
 void MainmenuManager::add_cash(int amount) {
     auto* profile = UserProfileManager::Instance.get();
@@ -240,4 +272,4 @@ void MainmenuManager::click_sound() {
     if (auto* s = SoundManager::Instance.get()) s->PlayClickSoundEffect();
 }
 
-} // namespace pc
+}  // namespace pc

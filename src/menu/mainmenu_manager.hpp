@@ -2,6 +2,7 @@
 
 #include "platform/component.hpp"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,7 +14,9 @@ class Slider;
 class Text;
 
 // Runs the main-menu scene: panel cross-fades, escape, cash labels, the volume sliders, the
-// video reward, store links, quitting, the gameplay load and the grant actions.
+// video reward, store links, quitting, the gameplay load and the shop. The shop's cash packs,
+// "remove ads", "unlock all bikes" and the special offer are in-app purchases: each asks the
+// store and grants only when the store reports the purchase made.
 class MainmenuManager final : public Component {
 public:
     static inline Ref<MainmenuManager> Instance;
@@ -25,6 +28,12 @@ public:
     static constexpr int kBronzePack = 5000;
     static constexpr int kGoldPack = 10000;
     static constexpr int kSpecialOffer = 5000;
+    static constexpr std::string_view kSilverProduct = "cash_silver";
+    static constexpr std::string_view kBronzeProduct = "cash_bronze";
+    static constexpr std::string_view kGoldProduct = "cash_gold";
+    static constexpr std::string_view kRemoveAdsProduct = "remove_ads";
+    static constexpr std::string_view kUnlockAllProduct = "unlock_all_bikes";
+    static constexpr std::string_view kSpecialOfferProduct = "special_offer";
     static constexpr std::string_view kGameName = "com.Tolvane.Pellacourt";
     static constexpr std::string_view kDeveloperName = "Tolvane";
     static constexpr std::string_view kDefaultStoreAddress = "https://play.google.com";
@@ -78,10 +87,14 @@ private:
     void RewardAddNow();
 
     void finish_fade();
+    void buy(std::string_view product, std::function<void(MainmenuManager&)> grant);
+    void grant_cash(int amount);
+    void grant_all_bikes();
+    void grant_no_ads();
     void add_cash(int amount);
     void open_store(std::string_view path, std::string_view id);
     void click_sound();
     [[nodiscard]] CanvasGroup* panel_group(int index) const;
 };
 
-} // namespace pc
+}  // namespace pc

@@ -2,10 +2,10 @@
 
 #include "ads/plexa_ads_manager.hpp"
 #include "ads/reward_dispatch.hpp"
+#include "core/saturating_add.hpp"
 #include "core/sound_manager.hpp"
 #include "core/user_profile_manager.hpp"
 #include "menu/mainmenu_manager.hpp"
-#include "core/saturating_add.hpp"
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
 #include "platform/prefs.hpp"
@@ -20,7 +20,7 @@ void show(const Ref<GameObject>& g, bool on) {
 void write(const Ref<Text>& t, std::string s) {
     if (t) t->text = std::move(s);
 }
-} // namespace
+}  // namespace
 
 VehicleLockHander::VehicleLockHander() {
     bind_method(kHideNotEnoughCash, [this] { HideNotEnoughCash(); });
@@ -109,9 +109,12 @@ void VehicleLockHander::BuyVehicle() {
         invoke(kHideNotEnoughCash, NotEnoughCashSeconds);
         return;
     }
-    profile->Cash(saturating_add(profile->Cash(), -v.VehiclePrice));
-    profile->VehicleSelected(SelectedVehicleIndex);
-    engine().prefs().set_int(VehicleKey(SelectedVehicleIndex), 1);
+    {
+        PrefsBatch purchase(engine().prefs());
+        profile->Cash(saturating_add(profile->Cash(), -v.VehiclePrice));
+        profile->VehicleSelected(SelectedVehicleIndex);
+        engine().prefs().set_int(VehicleKey(SelectedVehicleIndex), 1);
+    }
     UpdateVehicleInfo();
     if (auto* menu = MainmenuManager::Instance.get()) menu->DisplayCash();
     if (auto* s = SoundManager::Instance.get()) s->PlayPurchasedSuccessfulSoundEffect();
@@ -133,14 +136,21 @@ void VehicleLockHander::AdWatchedToUnlockBike() {
     if (AllVehicles.empty()) return;
     Prefs& prefs = engine().prefs();
     const std::string key = VideoCountKey(SelectedVehicleIndex);
-    prefs.set_int(key, saturating_add(prefs.get_int(key, 0), 1));
-    if (prefs.get_int(key, 0) == AllVehicles[SelectedVehicleIndex].TotalAdsToUnlock)
-        prefs.set_int(VehicleKey(SelectedVehicleIndex), 1);
+    {
+        // A count stored without its unlock would pass the total and never unlock the bike.
+        PrefsBatch reward(prefs);
+        prefs.set_int(key, saturating_add(prefs.get_int(key, 0), 1));
+        if (prefs.get_int(key, 0) == AllVehicles[SelectedVehicleIndex].TotalAdsToUnlock)
+            prefs.set_int(VehicleKey(SelectedVehicleIndex), 1);
+    }
     UpdateVehicleInfo();
 }
 
 void VehicleLockHander::UnlockAllBikes() {
-    for (int i = 0; i < count(); ++i) engine().prefs().set_int(VehicleKey(i), 1);
+    {
+        PrefsBatch unlock(engine().prefs());
+        for (int i = 0; i < count(); ++i) engine().prefs().set_int(VehicleKey(i), 1);
+    }
     UpdateVehicleInfo();
 }
 
@@ -148,4 +158,4 @@ void VehicleLockHander::ShowCarAnalytics(int) {}
 void VehicleLockHander::CarUnlockAnalytics(int) {}
 void VehicleLockHander::CarUnlockFailedAnalytics(int) {}
 
-} // namespace pc
+}  // namespace pc

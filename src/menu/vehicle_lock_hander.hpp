@@ -53,6 +53,8 @@ public:
 
     [[nodiscard]] static std::string VehicleKey(int index);
     [[nodiscard]] static std::string VideoCountKey(int index);
+    // The bike on show.
+    [[nodiscard]] int selected_index() const { return SelectedVehicleIndex; }
 
 private:
     void awake() override;
@@ -69,4 +71,4 @@ private:
     int SelectedVehicleIndex = 0;
 };
 
-} // namespace pc
+}  // namespace pc

@@ -27,4 +27,4 @@ public:
     std::vector<std::string> opened;
 };
 
-} // namespace pc
+}  // namespace pc

@@ -10,4 +10,4 @@ Camera* Camera::main(const Engine& engine) {
     return c && c->is_active_and_enabled() ? c : nullptr;
 }
 
-} // namespace pc
+}  // namespace pc

@@ -22,4 +22,4 @@ public:
     [[nodiscard]] static Camera* main(const Engine& engine);
 };
 
-} // namespace pc
+}  // namespace pc

@@ -51,4 +51,4 @@ private:
     bool in_fixed_step_ = false;
 };
 
-} // namespace pc
+}  // namespace pc

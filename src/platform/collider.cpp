@@ -21,4 +21,4 @@ void Collider::on_disable() {
     if (auto* p = engine().service<Physics>()) p->remove_collider(*this);
 }
 
-} // namespace pc
+}  // namespace pc

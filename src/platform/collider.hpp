@@ -96,4 +96,4 @@ public:
     [[nodiscard]] ColliderShape shape() const override { return {.kind = ShapeKind::Mesh, .mesh = mesh}; }
 };
 
-} // namespace pc
+}  // namespace pc

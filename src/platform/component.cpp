@@ -57,8 +57,10 @@ void Component::stop_all_routines() { engine().routines().stop_owned_by(*this); 
 bool Component::call_method(std::string_view name) {
     const Named* n = find_named(name);
     if (!n) return false;
-    if (n->method) n->method();
-    else start_routine(n->routine());
+    if (n->method)
+        n->method();
+    else
+        start_routine(n->routine());
     return true;
 }
 
@@ -78,4 +80,4 @@ const Component::Named* Component::find_named(std::string_view name) const {
     return nullptr;
 }
 
-} // namespace pc
+}  // namespace pc

@@ -88,7 +88,7 @@ private:
     GameObject* object_ = nullptr;
     std::vector<Named> named_;
     bool enabled_ = true;
-    bool live_ = false;   // on_enable delivered and not yet matched by on_disable
+    bool live_ = false;  // on_enable delivered and not yet matched by on_disable
     bool awoken_ = false;
     bool started_ = false;
     bool registered_ = false;
@@ -99,7 +99,7 @@ private:
     bool destroy_requested_ = false;
 };
 
-} // namespace pc
+}  // namespace pc
 
 #include "platform/game_object.hpp"
 

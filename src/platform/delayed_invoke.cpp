@@ -10,7 +10,7 @@ namespace {
 
 constexpr const char* kRunnerName = "DelayedInvokeRunner";
 
-} // namespace
+}  // namespace
 
 void DelayedInvoke::after_real_seconds(Component& owner, double seconds, std::function<void()> fn) {
     Engine& e = owner.engine();
@@ -42,4 +42,4 @@ void DelayedInvoke::update() {
         if (c.owner) c.fn();
 }
 
-} // namespace pc
+}  // namespace pc

@@ -28,4 +28,4 @@ private:
     std::vector<Call> calls_;
 };
 
-} // namespace pc
+}  // namespace pc

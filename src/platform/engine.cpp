@@ -31,6 +31,11 @@ void Engine::add_system(System& s) {
     if (std::find(systems_.begin(), systems_.end(), &s) == systems_.end()) systems_.push_back(&s);
 }
 
+void Engine::add_input_system(System& s) {
+    if (std::find(systems_.begin(), systems_.end(), &s) == systems_.end())
+        systems_.insert(systems_.begin(), &s);
+}
+
 void Engine::remove_system(System& s) { std::erase(systems_, &s); }
 
 GameObject& Engine::create(std::string name, GameObject* parent) {
@@ -59,7 +64,8 @@ void Engine::keep_alive(GameObject& object) {
     }
     if (&object.scene() == persistent_.get()) return;
     Scene& from = object.scene();
-    auto it = std::find_if(from.roots_.begin(), from.roots_.end(), [&](auto& r) { return r.get() == &object; });
+    auto it =
+        std::find_if(from.roots_.begin(), from.roots_.end(), [&](auto& r) { return r.get() == &object; });
     if (it == from.roots_.end()) return;
     std::unique_ptr<GameObject> owned = std::move(*it);
     from.roots_.erase(it);
@@ -233,7 +239,8 @@ void Engine::apply_scene_loads() {
     if (pending->built < def.slices.size()) {
         def.slices[pending->built++](*pending->scene);
         pending->built_frame = clock_.frame_count();
-        pending->async->progress_ = static_cast<float>(0.9 * static_cast<double>(pending->built) / static_cast<double>(total));
+        pending->async->progress_ =
+            static_cast<float>(0.9 * static_cast<double>(pending->built) / static_cast<double>(total));
         return;
     }
     pending->async->progress_ = 0.9f;
@@ -329,4 +336,4 @@ void Engine::run_destroys() {
     }
 }
 
-} // namespace pc
+}  // namespace pc

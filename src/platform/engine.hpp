@@ -84,6 +84,8 @@ public:
         return *prefs_;
     }
     void set_prefs(Prefs& prefs) { prefs_ = &prefs; }
+    // False where a scene is only built to be looked at (--list-objects).
+    [[nodiscard]] bool has_prefs() const { return prefs_ != nullptr; }
 
     // Optional services by type (audio, physics, web, files, application...); null if absent.
     template <class S>
@@ -93,10 +95,15 @@ public:
     }
     template <class S>
     void set_service(S* s) {
-        if (s) services_[std::type_index(typeid(S))] = s;
-        else services_.erase(std::type_index(typeid(S)));
+        if (s)
+            services_[std::type_index(typeid(S))] = s;
+        else
+            services_.erase(std::type_index(typeid(S)));
     }
+    // Systems run in the order added; an input source goes first, so that what it feeds is
+    // read in the same frame by everything after it.
     void add_system(System& s);
+    void add_input_system(System& s);
     void remove_system(System& s);
 
     [[nodiscard]] Scene& active_scene() { return *active_; }
@@ -175,7 +182,7 @@ private:
     bool audio_was_paused_ = false;
 };
 
-} // namespace pc
+}  // namespace pc
 
 #include "platform/game_object.hpp"
 
@@ -198,4 +205,4 @@ std::vector<T*> Engine::find_objects_of_type() const {
     return out;
 }
 
-} // namespace pc
+}  // namespace pc

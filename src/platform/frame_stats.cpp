@@ -7,13 +7,25 @@
 
 namespace pc {
 
+void FrameStats::add(double seconds) {
+    const double ms = std::max(0.0, seconds * 1000.0);
+    const double step = std::min(std::round(ms * 10.0), static_cast<double>(kSteps - 1));
+    ++steps_[static_cast<std::size_t>(step)];
+    ++count_;
+    max_ms_ = std::max(max_ms_, ms);
+}
+
 double FrameStats::percentile(double p) const {
-    if (ms_.empty()) return 0;
-    std::vector<double> sorted = ms_;
-    std::sort(sorted.begin(), sorted.end());
+    if (count_ == 0) return 0;
     p = std::clamp(p, 0.0, 100.0);
-    auto rank = static_cast<std::size_t>(std::ceil(p / 100.0 * static_cast<double>(sorted.size())));
-    return sorted[rank == 0 ? 0 : rank - 1];
+    const auto rank = std::max<std::uint64_t>(
+        1, static_cast<std::uint64_t>(std::ceil(p / 100.0 * static_cast<double>(count_))));
+    std::uint64_t seen = 0;
+    for (std::size_t i = 0; i < kSteps; ++i) {
+        seen += steps_[i];
+        if (seen >= rank) return i == kSteps - 1 ? max_ms_ : std::min(static_cast<double>(i) / 10.0, max_ms_);
+    }
+    return max_ms_;
 }
 
 std::string FrameStats::summary() const {

@@ -49,8 +49,10 @@ void GameObject::refresh_live() {
         bool want = on && c.enabled_ && !c.destroy_requested_;
         if (want != c.live_) {
             c.live_ = want;
-            if (want) c.on_enable();
-            else c.on_disable();
+            if (want)
+                c.on_enable();
+            else
+                c.on_disable();
         }
     }
     if (was_live && !active_in_hierarchy()) engine_->routines().stop_owned_by(*this);
@@ -147,4 +149,4 @@ void GameObject::send_trigger_enter(Collider& other) {
     }
 }
 
-} // namespace pc
+}  // namespace pc

@@ -69,9 +69,7 @@ public:
     [[nodiscard]] T* get_component_in_children(bool include_inactive = false) const;
     template <class T>
     [[nodiscard]] std::vector<T*> get_components_in_children(bool include_inactive = false) const;
-    [[nodiscard]] const std::vector<std::unique_ptr<Component>>& components() const {
-        return components_;
-    }
+    [[nodiscard]] const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
     // Delivers on_trigger_enter to every active, enabled component of this object.
     void send_trigger_enter(Collider& other);
@@ -99,7 +97,7 @@ private:
     std::vector<std::unique_ptr<GameObject>> children_;
 };
 
-} // namespace pc
+}  // namespace pc
 
 #include "platform/component.hpp"
 
@@ -162,4 +160,4 @@ std::vector<T*> GameObject::get_components_in_children(bool include_inactive) co
     return out;
 }
 
-} // namespace pc
+}  // namespace pc

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string_view>
 
 // How a gamepad reaches the engine's input: its buttons are keys and its sticks and triggers
@@ -25,5 +26,8 @@ inline constexpr std::string_view kRightX = "gamepad right x";
 inline constexpr std::string_view kRightY = "gamepad right y";
 inline constexpr std::string_view kLeftTrigger = "gamepad left trigger";
 inline constexpr std::string_view kRightTrigger = "gamepad right trigger";
+
+inline constexpr std::array<std::string_view, 6> kAxes = {kLeftX,  kLeftY,       kRightX,
+                                                          kRightY, kLeftTrigger, kRightTrigger};
 
 }  // namespace pc::gamepad

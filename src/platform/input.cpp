@@ -8,15 +8,26 @@ namespace {
 
 bool lifted(const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; }
 
-} // namespace
+}  // namespace
+
+bool Input::idle() const {
+    auto none = [](const std::array<bool, 3>& b) { return !b[0] && !b[1] && !b[2]; };
+    auto still = [](const auto& axes) {
+        return std::all_of(axes.begin(), axes.end(), [](const auto& a) { return a.second == 0; });
+    };
+    return held_.empty() && up_.empty() && none(mouse_held_) && none(mouse_up_) && touches_.empty() &&
+           still(axes_frame_) && still(axes_held_);
+}
 
 float Input::get_axis(std::string_view axis) const {
     float v = 0;
     if (auto it = axes_frame_.find(axis); it != axes_frame_.end()) v += it->second;
     if (auto it = axes_held_.find(axis); it != axes_held_.end()) v += it->second;
     if (const Touch* p = pointer_touch()) {
-        if (axis == "Mouse X") v += p->delta_position.x * kAxisPerPixel;
-        else if (axis == "Mouse Y") v += p->delta_position.y * kAxisPerPixel;
+        if (axis == "Mouse X")
+            v += p->delta_position.x * kAxisPerPixel;
+        else if (axis == "Mouse Y")
+            v += p->delta_position.y * kAxisPerPixel;
     }
     return v;
 }
@@ -71,8 +82,10 @@ void Input::touch_event(int finger_id, TouchPhase phase, Vec2 position) {
         it->delta_position = it->delta_position + (position - it->position);
         it->position = position;
         bool moved = phase == TouchPhase::Moved && it->delta_position != Vec2{};
-        if (phase == TouchPhase::Ended || phase == TouchPhase::Canceled) it->phase = phase;
-        else if (moved && it->phase != TouchPhase::Began) it->phase = TouchPhase::Moved;
+        if (phase == TouchPhase::Ended || phase == TouchPhase::Canceled)
+            it->phase = phase;
+        else if (moved && it->phase != TouchPhase::Began)
+            it->phase = TouchPhase::Moved;
     }
     track_pointer();
 }
@@ -139,4 +152,4 @@ void Input::mouse_move(Vec2 position, Vec2 delta) {
     axes_frame_["Mouse Y"] += delta.y;
 }
 
-} // namespace pc
+}  // namespace pc

@@ -40,6 +40,10 @@ public:
     [[nodiscard]] bool get_key(std::string_view key) const { return held_.count(std::string(key)) > 0; }
     [[nodiscard]] bool get_key_down(std::string_view key) const { return down_.count(std::string(key)) > 0; }
     [[nodiscard]] bool get_key_up(std::string_view key) const { return up_.count(std::string(key)) > 0; }
+    // Nothing pressed, held, released or moved this frame: no key, button, finger or axis.
+    [[nodiscard]] bool idle() const;
+    // Every key that went down this frame, for taking a new binding.
+    [[nodiscard]] const std::set<std::string, std::less<>>& keys_down() const { return down_; }
 
     [[nodiscard]] bool get_mouse_button(int b) const;
     [[nodiscard]] bool get_mouse_button_down(int b) const;
@@ -64,6 +68,8 @@ public:
     // Feeding side: device back-ends and scripts.
     void begin_frame();
     void key_event(std::string_view key, bool down);
+    // Takes this frame's press of `key` away from whoever reads input later in the frame.
+    void consume_key_down(std::string_view key) { down_.erase(std::string(key)); }
     void mouse_button_event(int button, bool down);
     void mouse_move(Vec2 position, Vec2 delta);
     void mouse_wheel(float amount) { axes_frame_["Mouse ScrollWheel"] += amount; }
@@ -89,4 +95,4 @@ private:
     std::optional<int> pointer_finger_;
 };
 
-} // namespace pc
+}  // namespace pc

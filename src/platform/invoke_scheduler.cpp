@@ -38,8 +38,8 @@ bool InvokeScheduler::is_pending(const Component& target, std::string_view metho
 void InvokeScheduler::fire_due(double now) {
     auto is_due = [now](const Entry& e) { return e.due <= now; };
     if (std::none_of(entries_.begin(), entries_.end(), is_due)) return;
-    auto split = std::stable_partition(entries_.begin(), entries_.end(),
-                                       [&](const Entry& e) { return !is_due(e); });
+    auto split =
+        std::stable_partition(entries_.begin(), entries_.end(), [&](const Entry& e) { return !is_due(e); });
     due_.assign(std::make_move_iterator(split), std::make_move_iterator(entries_.end()));
     entries_.erase(split, entries_.end());
     std::sort(due_.begin(), due_.end(),
@@ -62,4 +62,4 @@ void InvokeScheduler::fire_due(double now) {
     due_.clear();
 }
 
-} // namespace pc
+}  // namespace pc

@@ -38,4 +38,4 @@ private:
     std::uint64_t seq_ = 0;
 };
 
-} // namespace pc
+}  // namespace pc

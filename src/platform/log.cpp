@@ -30,14 +30,18 @@ LogSink& current_sink() {
     return s ? *s : stderr_sink();
 }
 
-} // namespace
+}  // namespace
 
 std::string_view level_name(LogLevel level) {
     switch (level) {
-    case LogLevel::Trace: return "trace";
-    case LogLevel::Info: return "info";
-    case LogLevel::Warning: return "warning";
-    case LogLevel::Error: return "error";
+        case LogLevel::Trace:
+            return "trace";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "?";
 }
@@ -78,9 +82,31 @@ int LogCapture::count(LogLevel level, std::string_view needle) const {
     return n;
 }
 
+LogCounter::LogCounter(std::vector<std::string> texts) {
+    for (auto& t : texts) counts_.emplace_back(std::move(t), 0);
+    previous_ = g_sink.exchange(this);
+}
+
+LogCounter::~LogCounter() { g_sink.store(previous_); }
+
+void LogCounter::write(LogLevel level, std::string_view message) {
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& [text, n] : counts_) n += message.find(text) != std::string_view::npos;
+    }
+    if (echo_) stderr_sink().write(level, message);
+}
+
+int LogCounter::count(std::string_view text) const {
+    std::lock_guard lock(mutex_);
+    for (const auto& [t, n] : counts_)
+        if (t == text) return n;
+    return 0;
+}
+
 void LogCapture::clear() {
     std::lock_guard lock(mutex_);
     lines_.clear();
 }
 
-} // namespace pc
+}  // namespace pc

@@ -75,4 +75,26 @@ private:
     bool echo_ = false;
 };
 
-} // namespace pc
+// Installs itself as the sink for its lifetime and counts the lines that contain each of
+// the texts it watches, keeping no line: a long run's log costs no memory (thread-safe).
+class LogCounter final : public LogSink {
+public:
+    explicit LogCounter(std::vector<std::string> texts);
+    ~LogCounter() override;
+    LogCounter(const LogCounter&) = delete;
+    LogCounter& operator=(const LogCounter&) = delete;
+
+    void write(LogLevel level, std::string_view message) override;
+    // Lines so far that contain `text`; 0 for a text that is not watched.
+    [[nodiscard]] int count(std::string_view text) const;
+    // Also pass lines on to stderr.
+    void set_echo(bool on) { echo_ = on; }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::pair<std::string, int>> counts_;
+    LogSink* previous_ = nullptr;
+    bool echo_ = false;
+};
+
+}  // namespace pc

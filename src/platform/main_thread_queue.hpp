@@ -34,4 +34,4 @@ private:
     std::vector<std::function<void()>> running_;
 };
 
-} // namespace pc
+}  // namespace pc

@@ -106,4 +106,4 @@ Quat rotate_towards(Quat from, Quat to, float max_degrees) {
     return slerp(from, to, std::min(1.0f, max_degrees / total));
 }
 
-} // namespace pc
+}  // namespace pc

@@ -124,6 +124,6 @@ inline bool approximately(float a, float b) {
     return std::abs(b - a) < std::max(1e-6f * std::max(std::abs(a), std::abs(b)), 1e-45f * 8);
 }
 
-} // namespace mathf
+}  // namespace mathf
 
-} // namespace pc
+}  // namespace pc

@@ -13,4 +13,4 @@ GameObject& ObjectTemplate::instantiate(GameObject& parent) const {
     return g;
 }
 
-} // namespace pc
+}  // namespace pc

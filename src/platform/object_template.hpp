@@ -27,4 +27,4 @@ private:
     Build build_;
 };
 
-} // namespace pc
+}  // namespace pc

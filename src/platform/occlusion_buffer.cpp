@@ -86,8 +86,9 @@ void OcclusionBuffer::add_triangle(ScreenPoint a, ScreenPoint b, ScreenPoint c) 
 void OcclusionBuffer::add_outline(const std::vector<ScreenPoint>& points) {
     if (points.size() < 3) return;
     hull_ = points;
-    std::sort(hull_.begin(), hull_.end(),
-              [](const ScreenPoint& p, const ScreenPoint& q) { return p.x < q.x || (p.x == q.x && p.y < q.y); });
+    std::sort(hull_.begin(), hull_.end(), [](const ScreenPoint& p, const ScreenPoint& q) {
+        return p.x < q.x || (p.x == q.x && p.y < q.y);
+    });
     float farthest = -kEmpty;
     for (const ScreenPoint& p : hull_) farthest = std::max(farthest, p.z);
     // Andrew's monotone chain: the lower then the upper half, anticlockwise.
@@ -187,8 +188,11 @@ bool OcclusionBuffer::visible(const Aabb& box) const {
     if (max_x < 0 || max_y < 0 || min_x >= static_cast<float>(width_) || min_y >= static_cast<float>(height_))
         return false;
     // Every cell the box's outline overlaps, edges included.
-    auto cell = [](float v, int size) { return static_cast<int>(std::clamp(v, 0.0f, static_cast<float>(size - 1))); };
-    int i0 = cell(min_x, width_), i1 = cell(max_x, width_), j0 = cell(min_y, height_), j1 = cell(max_y, height_);
+    auto cell = [](float v, int size) {
+        return static_cast<int>(std::clamp(v, 0.0f, static_cast<float>(size - 1)));
+    };
+    int i0 = cell(min_x, width_), i1 = cell(max_x, width_), j0 = cell(min_y, height_),
+        j1 = cell(max_y, height_);
     // Most boxes tested are hidden, so whole rows are read without stopping early (which lets
     // the compiler use vector compares).
     for (int j = j0; j <= j1; ++j) {

@@ -38,4 +38,4 @@ public:
     virtual void remove_rigidbody(Rigidbody& b) = 0;
 };
 
-} // namespace pc
+}  // namespace pc

@@ -28,6 +28,22 @@ public:
     virtual void delete_all() = 0;
     // Flushes to storage. Writes are already durable; this exists for callers that ask.
     virtual void save() = 0;
+    // Writes between begin and commit reach storage together or not at all. Batches nest;
+    // the outermost commit stores them.
+    virtual void begin_batch() = 0;
+    virtual void commit_batch() = 0;
 };
 
-} // namespace pc
+// One action that writes several keys: they are stored together when it goes out of scope.
+class PrefsBatch {
+public:
+    explicit PrefsBatch(Prefs& prefs) : prefs_(prefs) { prefs_.begin_batch(); }
+    ~PrefsBatch() { prefs_.commit_batch(); }
+    PrefsBatch(const PrefsBatch&) = delete;
+    PrefsBatch& operator=(const PrefsBatch&) = delete;
+
+private:
+    Prefs& prefs_;
+};
+
+}  // namespace pc

@@ -29,8 +29,7 @@ public:
     }
     Ref(T& p) : Ref(&p) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& o) : ptr_(o.get()) {
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& o) : ptr_(o.get()) {
         if (ptr_) alive_ = o.get()->lifeline();
     }
 
@@ -51,4 +50,4 @@ private:
     std::weak_ptr<const void> alive_;
 };
 
-} // namespace pc
+}  // namespace pc

@@ -65,4 +65,4 @@ Vec3 Rigidbody::point_velocity(Vec3 world_point) const {
     return velocity_ + cross(angular_velocity_, world_point - world_center_of_mass());
 }
 
-} // namespace pc
+}  // namespace pc

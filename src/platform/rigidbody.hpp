@@ -75,4 +75,4 @@ private:
     Vec3 torque_{};
 };
 
-} // namespace pc
+}  // namespace pc

@@ -44,4 +44,4 @@ WaitAwaiter wait_until(std::function<bool()> predicate) {
     return {RoutineWait{.kind = RoutineWait::Kind::Until, .predicate = std::move(predicate)}};
 }
 
-} // namespace pc
+}  // namespace pc

@@ -14,8 +14,8 @@ using RoutineId = std::uint64_t;
 struct RoutineWait {
     enum class Kind { None, NextFrame, EndOfFrame, ScaledSeconds, RealSeconds, Until, Child };
     Kind kind = Kind::None;
-    double until = 0;          // deadline on the named clock
-    std::uint64_t frame = 0;   // frame at suspension
+    double until = 0;         // deadline on the named clock
+    std::uint64_t frame = 0;  // frame at suspension
     std::function<bool()> predicate;
     RoutineId child = 0;
 };
@@ -90,4 +90,4 @@ struct WaitAwaiter {
 // Checked once per frame until it holds.
 [[nodiscard]] WaitAwaiter wait_until(std::function<bool()> predicate);
 
-} // namespace pc
+}  // namespace pc

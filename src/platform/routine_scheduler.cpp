@@ -28,8 +28,8 @@ RoutineId RoutineScheduler::start_entry(Component* owner, const GameObject* obje
     RoutineId id = next_id_++;
     handle.promise().scheduler = this;
     handle.promise().id = id;
-    entries_.push_back(Entry{.id = id, .handle = handle, .owner = owner, .owner_ptr = owner,
-                             .owner_object = object});
+    entries_.push_back(
+        Entry{.id = id, .handle = handle, .owner = owner, .owner_ptr = owner, .owner_object = object});
     resume(entries_.back());
     return id;
 }
@@ -59,13 +59,20 @@ bool RoutineScheduler::due(const Entry& e) const {
     const RoutineWait& w = e.handle.promise().wait;
     using K = RoutineWait::Kind;
     switch (w.kind) {
-    case K::None: return true;
-    case K::NextFrame: return frame_ > w.frame;
-    case K::EndOfFrame: return false;
-    case K::ScaledSeconds: return scaled_now_ >= w.until;
-    case K::RealSeconds: return real_now_ >= w.until;
-    case K::Until: return !w.predicate || w.predicate();
-    case K::Child: return !is_running(w.child);
+        case K::None:
+            return true;
+        case K::NextFrame:
+            return frame_ > w.frame;
+        case K::EndOfFrame:
+            return false;
+        case K::ScaledSeconds:
+            return scaled_now_ >= w.until;
+        case K::RealSeconds:
+            return real_now_ >= w.until;
+        case K::Until:
+            return !w.predicate || w.predicate();
+        case K::Child:
+            return !is_running(w.child);
     }
     return true;
 }
@@ -87,8 +94,10 @@ void RoutineScheduler::resume_end_of_frame() {
         Entry& e = entries_[i];
         if (e.dead || e.running) continue;
         if (e.handle.promise().wait.kind == RoutineWait::Kind::EndOfFrame) {
-            if (e.owner) resume(e);
-            else kill(e);
+            if (e.owner)
+                resume(e);
+            else
+                kill(e);
         }
     }
 }
@@ -121,9 +130,8 @@ bool RoutineScheduler::is_running(RoutineId id) const {
 }
 
 std::size_t RoutineScheduler::live_count() const {
-    return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) {
-        return !e.dead;
-    }));
+    return static_cast<std::size_t>(
+        std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.dead; }));
 }
 
 RoutineScheduler::Entry* RoutineScheduler::find(RoutineId id) {
@@ -137,4 +145,4 @@ const RoutineScheduler::Entry* RoutineScheduler::find(RoutineId id) const {
     return const_cast<RoutineScheduler*>(this)->find(id);
 }
 
-} // namespace pc
+}  // namespace pc

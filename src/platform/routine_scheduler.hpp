@@ -70,4 +70,4 @@ private:
     std::uint64_t frame_ = 0;
 };
 
-} // namespace pc
+}  // namespace pc

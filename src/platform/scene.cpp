@@ -48,4 +48,4 @@ std::vector<GameObject*> Scene::all_objects() const {
     return out;
 }
 
-} // namespace pc
+}  // namespace pc

@@ -44,4 +44,4 @@ private:
     std::vector<std::unique_ptr<GameObject>> roots_;
 };
 
-} // namespace pc
+}  // namespace pc

@@ -33,6 +33,12 @@ void SceneManager::load(int index) {
     direct_->index = index;
 }
 
+const Scene* SceneManager::built_scene() const {
+    if (!async_ || !async_->scene) return nullptr;
+    return async_->built >= defs_[static_cast<std::size_t>(async_->index)].slices.size() ? async_->scene.get()
+                                                                                         : nullptr;
+}
+
 void SceneManager::build(int index, Scene& into) const {
     for (const auto& slice : defs_.at(static_cast<std::size_t>(index)).slices) slice(into);
 }
@@ -50,4 +56,4 @@ std::shared_ptr<AsyncLoad> SceneManager::load_async(std::string_view name) {
     return handle;
 }
 
-} // namespace pc
+}  // namespace pc

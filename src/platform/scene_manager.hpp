@@ -31,7 +31,9 @@ private:
 class SceneManager {
 public:
     void add(std::string name, std::vector<SceneSlice> slices);
-    void add(std::string name, SceneSlice build) { add(std::move(name), std::vector<SceneSlice>{std::move(build)}); }
+    void add(std::string name, SceneSlice build) {
+        add(std::move(name), std::vector<SceneSlice>{std::move(build)});
+    }
 
     [[nodiscard]] int count() const { return static_cast<int>(defs_.size()); }
     // -1 when no scene has that name.
@@ -45,6 +47,12 @@ public:
     std::shared_ptr<AsyncLoad> load_async(std::string_view name);
     // Runs every slice of a registered scene into `into` (which is not made live).
     void build(int index, Scene& into) const;
+
+    // A load has been asked for and has not switched yet.
+    [[nodiscard]] bool loading() const { return direct_ || async_; }
+    // The scene an asynchronous load has wholly built and will switch to, not live yet: what
+    // it needs can be made ready while the loading screen still shows. Null otherwise.
+    [[nodiscard]] const Scene* built_scene() const;
 
 private:
     friend class Engine;
@@ -66,4 +74,4 @@ private:
     std::unique_ptr<Pending> async_;
 };
 
-} // namespace pc
+}  // namespace pc

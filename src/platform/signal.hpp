@@ -44,4 +44,4 @@ private:
     std::vector<Slot> slots_;
 };
 
-} // namespace pc
+}  // namespace pc

@@ -16,4 +16,4 @@ public:
     virtual void render(Engine&) {}
 };
 
-} // namespace pc
+}  // namespace pc

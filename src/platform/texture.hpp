@@ -20,4 +20,4 @@ struct Texture {
 
 using TexturePtr = std::shared_ptr<Texture>;
 
-} // namespace pc
+}  // namespace pc

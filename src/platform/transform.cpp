@@ -10,7 +10,7 @@ namespace {
 // One counter for all transforms: a later change always carries a larger stamp, so the
 // largest stamp along the parent chain tells whether anything in the chain moved.
 std::uint64_t g_change_counter = 0;
-} // namespace
+}  // namespace
 
 void Transform::touch() { changed_at_ = ++g_change_counter; }
 
@@ -68,4 +68,4 @@ void Transform::look_at(Vec3 world_target, Vec3 up) {
     if (d.sqr_length() > 1e-12f) set_rotation(Quat::look_rotation(d, up));
 }
 
-} // namespace pc
+}  // namespace pc

@@ -51,9 +51,7 @@ public:
     [[nodiscard]] Vec3 transform_point(Vec3 local) const;
     [[nodiscard]] Vec3 inverse_transform_point(Vec3 world) const;
     [[nodiscard]] Vec3 transform_direction(Vec3 local) const { return rotation() * local; }
-    [[nodiscard]] Vec3 inverse_transform_direction(Vec3 world) const {
-        return rotation().inverse() * world;
-    }
+    [[nodiscard]] Vec3 inverse_transform_direction(Vec3 world) const { return rotation().inverse() * world; }
 
     void translate(Vec3 world_delta) { set_position(position() + world_delta); }
     // Rotates by Euler degrees about the local axes.
@@ -76,4 +74,4 @@ private:
     std::uint64_t changed_at_ = 0;
 };
 
-} // namespace pc
+}  // namespace pc

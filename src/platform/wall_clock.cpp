@@ -14,7 +14,7 @@ std::int64_t now_unix_ticks() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(since).count() / 100;
 }
 
-} // namespace
+}  // namespace
 
 std::int64_t SystemWallClock::now_utc_ticks() const { return kUnixEpochTicks + now_unix_ticks(); }
 
@@ -29,4 +29,4 @@ std::int64_t SystemWallClock::ticks_from_unix_seconds(double seconds) {
     return kUnixEpochTicks + static_cast<std::int64_t>(seconds * static_cast<double>(kTicksPerSecond));
 }
 
-} // namespace pc
+}  // namespace pc

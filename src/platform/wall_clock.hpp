@@ -26,4 +26,4 @@ public:
     [[nodiscard]] static std::int64_t ticks_from_unix_seconds(double seconds);
 };
 
-} // namespace pc
+}  // namespace pc

@@ -3,8 +3,10 @@
 #include "platform/routine.hpp"
 #include "platform/texture.hpp"
 
+#include <any>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,7 +19,13 @@ struct WebAnswer {
     long status = 0;  // HTTP status; 0 for files and failed connections
     std::vector<std::uint8_t> bytes;
     TexturePtr texture;  // only when an image was asked for
+    std::any digest;     // only when a digest was asked for
 };
+
+// Turns a body into what the caller wants from it, on the web worker so that a large answer
+// costs the game's frames nothing. It may take the bytes; a non-empty `error` fails the
+// request.
+using WebDigest = std::function<std::any(std::vector<std::uint8_t>& bytes, std::string& error)>;
 
 enum class WebAnswerKind { Bytes, Image };
 
@@ -41,6 +49,11 @@ public:
     // The decoded image; an empty 0 x 0 image when none could be decoded. Never null.
     [[nodiscard]] TexturePtr texture() const {
         return answer_.texture ? answer_.texture : std::make_shared<Texture>();
+    }
+    // The digest's result; null without one or when it is of another type.
+    template <class T>
+    [[nodiscard]] T* digest() {
+        return std::any_cast<T>(&answer_.digest);
     }
 
     // Gives up a pending transfer and frees the answer. Safe to call more than once.
@@ -74,6 +87,8 @@ public:
     virtual ~Web() = default;
     // Starts a request; the answer arrives through the main-thread queue.
     [[nodiscard]] virtual WebRequestPtr get(std::string url, WebAnswerKind kind = WebAnswerKind::Bytes) = 0;
+    // A request whose body goes through `digest` on the worker before it is handed over.
+    [[nodiscard]] virtual WebRequestPtr get(std::string url, WebDigest digest) = 0;
 };
 
 // `co_await wait_for(request)`: resumes on the first frame after the answer arrived.

@@ -50,9 +50,22 @@ std::string escape(std::string_view s) {
     return out;
 }
 
-} // namespace
+}  // namespace
+
+bool has_control_characters(std::string_view url) {
+    for (std::size_t i = 0; i < url.size(); ++i) {
+        const auto c = static_cast<unsigned char>(url[i]);
+        if (c < 0x20 || c == 0x7f) return true;
+        if (c == 0xc2 && i + 1 < url.size()) {
+            const auto next = static_cast<unsigned char>(url[i + 1]);
+            if (next >= 0x80 && next <= 0x9f) return true;
+        }
+    }
+    return false;
+}
 
 bool is_openable(std::string_view url) {
+    if (has_control_characters(url)) return false;
     auto rest = checked_rest(url);
     if (!rest) return false;
     // No spaces or control characters anywhere after the host either.
@@ -70,6 +83,27 @@ std::optional<std::string> build(std::string_view base, std::string_view path, s
     return url;
 }
 
+std::optional<std::string> store_web_page(std::string_view url, std::string_view store_base) {
+    constexpr std::string_view kScheme = "market://";
+    if (url.size() < kScheme.size() ||
+        !std::equal(kScheme.begin(), kScheme.end(), url.begin(),
+                    [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); }))
+        return std::nullopt;
+    std::string_view rest = url.substr(kScheme.size());
+    struct Page {
+        std::string_view prefix, path, key;
+    };
+    for (const Page& p :
+         {Page{"details?id=", "/store/apps/details", "id"}, Page{"search?q=", "/store/search", "q"}}) {
+        if (!rest.starts_with(p.prefix)) continue;
+        std::string_view value = rest.substr(p.prefix.size());
+        value = value.substr(0, value.find('&'));
+        if (value.empty() || has_control_characters(value)) return std::nullopt;
+        return build(store_base, p.path, p.key, value);
+    }
+    return std::nullopt;
+}
+
 bool open(Engine& engine, std::string_view url) {
     if (!is_openable(url)) {
         log_error("Refused to open the address \"{}\": only http(s) addresses with a plain host are opened",
@@ -85,4 +119,4 @@ bool open(Engine& engine, std::string_view url) {
     return true;
 }
 
-} // namespace pc::web_address
+}  // namespace pc::web_address

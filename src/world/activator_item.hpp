@@ -14,4 +14,4 @@ struct ActivatorItem {
     bool operator==(const ActivatorItem& o) const { return item.same_target(o.item); }
 };
 
-} // namespace pc
+}  // namespace pc

@@ -3,6 +3,7 @@
 #include "platform/engine.hpp"
 #include "platform/input.hpp"
 #include "platform/transform.hpp"
+#include "platform/ui/ui_event_system.hpp"
 
 #include <cmath>
 
@@ -24,7 +25,7 @@ float clamp_between(float v, float min, float max) {
     return v;
 }
 
-} // namespace
+}  // namespace
 
 float CameraRotate::ClampAngle(float angle, float min, float max) {
     if (angle < -360) angle += 360;
@@ -54,34 +55,38 @@ void CameraRotate::Init() {
     xDeg = unsigned_angle(Vec3::right(), cam.right());
     yDeg = unsigned_angle(Vec3::up(), cam.up());
 
-    position = targetObject->transform().position() -
-               (rotation * Vec3::forward() * currentDistance + targetOffset);
+    position =
+        targetObject->transform().position() - (rotation * Vec3::forward() * currentDistance + targetOffset);
 }
 
 void CameraRotate::late_update() {
     const Input& in = engine().input();
-    if (in.get_mouse_button(Input::kMiddleButton) && in.get_key("left alt") && in.get_key("left ctrl"))
+    const auto* ui = engine().service<UiEventSystem>();
+    const bool on_control = ui && ui->pointer_on_control();
+    if (on_control)
+        Idle();
+    else if (in.get_mouse_button(Input::kMiddleButton) && in.get_key("left alt") && in.get_key("left ctrl"))
         ZoomDrag();
     else if (in.get_mouse_button(Input::kPrimaryButton))
         OrbitDrag();
     else
         Idle();
 
-    desiredDistance -= in.get_axis("Mouse ScrollWheel") * kStep * static_cast<float>(zoomSpeed) *
-                       std::abs(desiredDistance);
+    desiredDistance -=
+        in.get_axis("Mouse ScrollWheel") * kStep * static_cast<float>(zoomSpeed) * std::abs(desiredDistance);
     desiredDistance = clamp_between(desiredDistance, minDistance, maxDistance);
     currentDistance = mathf::lerp(currentDistance, desiredDistance, kStep * zoomDampening);
 
     // A destroyed target leaves the camera where it is rather than orbiting nothing.
     if (!targetObject) return;
-    position = targetObject->transform().position() -
-               (rotation * Vec3::forward() * currentDistance + targetOffset);
+    position =
+        targetObject->transform().position() - (rotation * Vec3::forward() * currentDistance + targetOffset);
     transform().set_position(position);
 }
 
 void CameraRotate::ZoomDrag() {
-    desiredDistance -= engine().input().get_axis("Mouse Y") * kStep * static_cast<float>(zoomSpeed) *
-                       0.125f * std::abs(desiredDistance);
+    desiredDistance -= engine().input().get_axis("Mouse Y") * kStep * static_cast<float>(zoomSpeed) * 0.125f *
+                       std::abs(desiredDistance);
 }
 
 void CameraRotate::OrbitDrag() {
@@ -112,4 +117,4 @@ void CameraRotate::SettleRotation(float blend) {
     transform().set_rotation(rotation);
 }
 
-} // namespace pc
+}  // namespace pc

@@ -54,4 +54,4 @@ private:
     void SettleRotation(float blend);
 };
 
-} // namespace pc
+}  // namespace pc

@@ -13,4 +13,4 @@ void DisableAfter::on_enable() { invoke(kDisableObject, DisableAfterSeconds); }
 
 void DisableAfter::DisableObject() { game_object().set_active(false); }
 
-} // namespace pc
+}  // namespace pc

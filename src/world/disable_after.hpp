@@ -21,4 +21,4 @@ private:
     void DisableObject();
 };
 
-} // namespace pc
+}  // namespace pc

@@ -31,4 +31,4 @@ Routine DisableIfFarAway::AddToList() {
     activationScript->addList.push_back(ActivatorItem{&game_object()});
 }
 
-} // namespace pc
+}  // namespace pc

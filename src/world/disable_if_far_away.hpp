@@ -26,4 +26,4 @@ private:
     Routine AddToList();
 };
 
-} // namespace pc
+}  // namespace pc

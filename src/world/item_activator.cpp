@@ -25,7 +25,7 @@ private:
     std::optional<std::size_t>& slot_;
 };
 
-} // namespace
+}  // namespace
 
 void ItemActivator::start() {
     activatorItems = {};
@@ -49,8 +49,10 @@ Routine ItemActivator::CheckActivation() {
         WalkPosition walk(walkPosition_);
         for (; walk.index() < activatorItems.size(); walk.advance()) {
             GameObject* object = activatorItems[walk.index()].item.get();
-            if (!object) removeList.push_back(activatorItems[walk.index()]);
-            else Switch(*object);
+            if (!object)
+                removeList.push_back(activatorItems[walk.index()]);
+            else
+                Switch(*object);
             co_await wait_seconds(kStepSeconds);
         }
     }
@@ -78,4 +80,4 @@ void ItemActivator::Switch(GameObject& object) {
     object.set_active(!(d > static_cast<float>(distanceFromPlayer)));
 }
 
-} // namespace pc
+}  // namespace pc

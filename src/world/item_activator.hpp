@@ -40,4 +40,4 @@ private:
     bool warnedNoPlayer_ = false;
 };
 
-} // namespace pc
+}  // namespace pc

@@ -17,4 +17,4 @@ void LookAtTarget::update() {
     transform().look_at(t->transform().position(), Vec3::up());
 }
 
-} // namespace pc
+}  // namespace pc

@@ -16,4 +16,4 @@ private:
     bool warnedNoTarget_ = false;
 };
 
-} // namespace pc
+}  // namespace pc

@@ -10,4 +10,4 @@ void RotateHeliWings::update() {
     transform().rotate(MoveRight ? Vec3{step, 0, 0} : Vec3{0, step, 0});
 }
 
-} // namespace pc
+}  // namespace pc

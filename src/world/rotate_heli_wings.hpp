@@ -14,4 +14,4 @@ private:
     void update() override;
 };
 
-} // namespace pc
+}  // namespace pc

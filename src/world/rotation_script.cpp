@@ -5,6 +5,7 @@
 #include "platform/input.hpp"
 #include "platform/log.hpp"
 #include "platform/transform.hpp"
+#include "platform/ui/ui_event_system.hpp"
 
 #include <algorithm>
 
@@ -13,7 +14,8 @@ namespace pc {
 void RotationScript::update() {
     const Input& in = engine().input();
     float dt = engine().time().delta_time();
-    if (in.touch_count() == 1) {
+    const auto* ui = engine().service<UiEventSystem>();
+    if (in.touch_count() == 1 && !(ui && ui->pointer_on_control())) {
         const Touch& touch = in.touches().front();
         // A resting finger keeps the last turn rate and leaves the view alone.
         if (touch.phase != TouchPhase::Moved) {
@@ -53,4 +55,4 @@ void RotationScript::TurnAroundVehicle() {
     t.set_rotation(turn * t.rotation());
 }
 
-} // namespace pc
+}  // namespace pc

@@ -31,4 +31,4 @@ private:
     bool warnedNoVehicle_ = false;
 };
 
-} // namespace pc
+}  // namespace pc

@@ -218,6 +218,23 @@ TEST_F(GoogleAdmobManagerScriptTest, OverlappingShowRoutinesNeverShowAReleasedIn
     EXPECT_EQ(w.log.count("Showing interstitial ad."), 1);
 }
 
+TEST_F(GoogleAdmobManagerScriptTest, ANewerInterstitialLoadedDuringTheLoadingPanelIsTheOneShown) {
+    sdk.complete_init();
+    w.step();
+    manager->LoadInterstitialAd();  // a second load under way beside the first
+    auto older = sdk.fill_interstitial();
+    w.step();
+    manager->ShowInterstitialAd();
+    w.run_for(1.0);
+    auto newer = sdk.fill_interstitial();  // answers during the two seconds of the loading panel
+    w.step();
+    EXPECT_TRUE(older->released);
+    w.run_for(1.5);
+    EXPECT_EQ(older->shows, 0);
+    EXPECT_EQ(newer->shows, 1);
+    EXPECT_EQ(w.log.count("Showing interstitial ad."), 1);
+}
+
 TEST_F(GoogleAdmobManagerScriptTest, HeldInterstitialThatCannotShowIsReleasedAndReplaced) {
     ready();
     interstitial->ready = false;

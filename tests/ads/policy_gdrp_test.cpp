@@ -74,7 +74,7 @@ TEST_F(PolicyGDRPTest, AnswerStoresBoolAndNpaSavesAtOnceAndLoadsPositionOne) {
         test::CountingPrefs prefs(w.prefs());
         w.engine.set_prefs(prefs);
         start(w);
-        ASSERT_TRUE(w.press(k.control));
+        ASSERT_TRUE(w.click(k.control));
         EXPECT_EQ(prefs.writes, (std::vector<std::string>{"Bool=1", "npa=" + std::to_string(k.npa), "save"}));
         EXPECT_EQ(PolicyGDRP::Instance->NpaValue, k.npa);
         EXPECT_FALSE(active(w, "GDPR_Popup"));
@@ -95,7 +95,7 @@ TEST_F(PolicyGDRPTest, NextRunSkipsThePopupAndGoesThroughTheLoadingPanel) {
         first.prefs_store = SqlitePrefs::open(file);
         first.engine.set_prefs(*first.prefs_store);
         start(first);
-        ASSERT_TRUE(first.press("OnUserClickAccept"));
+        ASSERT_TRUE(first.click("OnUserClickAccept"));
     }
     PolicyGDRP::Instance.reset();
     test::TestWorld second;

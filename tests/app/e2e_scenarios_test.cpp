@@ -1,6 +1,7 @@
 // Runs every scenario under tests/e2e/ through the game as a player would meet it. A
-// scenario's lines starting "#!" give the game's options ({source} is the source folder);
-// the game must exit 0: every expectation held.
+// scenario's lines starting "#!" give the game's options ({source} is the source folder).
+// The game must exit 0 (every expectation held) unless a "#? exit N" line names another
+// code; each "#? stderr TEXT" line names text its error output must hold.
 #include "support/process.hpp"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,21 @@ std::vector<std::string> options_of(const fs::path& file) {
     return args;
 }
 
+struct Outcome {
+    int exit_code = 0;
+    std::vector<std::string> in_stderr;
+};
+
+Outcome outcome_of(const fs::path& file) {
+    std::ifstream in(file);
+    Outcome o;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("#? exit ", 0) == 0) o.exit_code = std::stoi(line.substr(8));
+        if (line.rfind("#? stderr ", 0) == 0) o.in_stderr.push_back(line.substr(10));
+    }
+    return o;
+}
+
 struct Scenario : ::testing::TestWithParam<std::string> {};
 
 TEST_P(Scenario, EveryExpectationHolds) {
@@ -49,7 +65,10 @@ TEST_P(Scenario, EveryExpectationHolds) {
                                   "--script",        file.string()};
     for (auto& a : options_of(file)) args.push_back(a);
     auto r = test::run_program(args);
-    EXPECT_EQ(r.exit_code, 0) << r.err;
+    const Outcome wanted = outcome_of(file);
+    EXPECT_EQ(r.exit_code, wanted.exit_code) << r.err;
+    for (const auto& text : wanted.in_stderr)
+        EXPECT_NE(r.err.find(text), std::string::npos) << text << "\n" << r.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(E2e, Scenario, ::testing::ValuesIn(scenarios()),

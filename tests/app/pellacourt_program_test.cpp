@@ -2,11 +2,13 @@
 #include "support/process.hpp"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <signal.h>
 #include <sys/wait.h>
 
 #include <chrono>
+#include <fstream>
 #include <random>
 #include <thread>
 
@@ -88,6 +90,67 @@ TEST_F(ProgramTest, AWrittenPreferenceSurvivesSigkill) {
     EXPECT_EQ(r.exit_code, 0) << r.err;
 }
 
+TEST_F(ProgramTest, AStoreHeldByAnotherProgramIsPlayedFromACopyAndSaysSoOnScreen) {
+    {
+        auto p = SqlitePrefs::open(data / "prefs.sqlite3");
+        p->set_int("Cash", 250);
+    }
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((data / "prefs.sqlite3").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; DELETE FROM prefs;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    auto r = run_script(
+        "frames 1\n"
+        "expect pref Cash 250\n"
+        "expect active Toast true\n"
+        "expect text Toast \"The profile is in use by another program: this run's progress is not saved.\"\n"
+        "pref-set Cash int 9\n");
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.err.find("cannot be written"), std::string::npos) << r.err;
+    for (auto& e : fs::directory_iterator(data))
+        EXPECT_EQ(e.path().filename().string().find("corrupt"), std::string::npos) << e.path();
+    EXPECT_EQ(SqlitePrefs::open(data / "prefs.sqlite3")->get_int("Cash"), 250);
+}
+
+TEST_F(ProgramTest, SigtermAndSigintEndEveryHeadlessModeSoonWithTheProfileClosed) {
+    fs::path script = dir.path / "long.txt";
+    test::write_file(script, "frames 1\nwait 100000\n");
+    struct Case {
+        std::vector<std::string> mode;
+        int signal;
+    };
+    for (const Case& c : {Case{{"--script", script.string()}, SIGTERM},
+                          Case{{"--script", script.string()}, SIGINT}, Case{{}, SIGTERM}, Case{{}, SIGINT}}) {
+        SCOPED_TRACE(c.mode.empty() ? "live" : "script");
+        std::vector<std::string> args{PELLACOURT_BINARY, "--headless", "--data-dir", data.string()};
+        args.insert(args.end(), c.mode.begin(), c.mode.end());
+        const int pid = test::start_program(args);
+        const fs::path wal = data / "prefs.sqlite3-wal";
+        for (int i = 0; i < 400 && !fs::exists(wal); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(fs::exists(wal)) << "the game opened its profile";
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        kill(pid, c.signal);
+        int status = 0;
+        bool ended = false;
+        for (int i = 0; i < 500 && !ended; ++i) {
+            ended = waitpid(pid, &status, WNOHANG) == pid;
+            if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        ASSERT_TRUE(ended) << "still running 5 s after the signal";
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal instead of on its own";
+        EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal);
+        EXPECT_FALSE(fs::exists(wal)) << "the last connection to a closed store removes its log";
+    }
+}
+
 TEST_F(ProgramTest, AGarbageStoreIsMovedAsideAndTheGameStartsFresh) {
     fs::create_directories(data);
     std::string garbage(4096, '\0');
@@ -95,7 +158,9 @@ TEST_F(ProgramTest, AGarbageStoreIsMovedAsideAndTheGameStartsFresh) {
     for (char& c : garbage) c = static_cast<char>(rng());
     test::write_file(data / "prefs.sqlite3", garbage);
 
-    auto r = run_script("frames 1\nexpect scene 00_Consent\nexpect pref Cash (absent)\n");
+    auto r = run_script(
+        "frames 1\nexpect scene 00_Consent\nexpect pref Cash (absent)\nexpect log-count unreadable 1\n"
+        "expect log-count \"no such line\" 0\n");
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.err.find("unreadable"), std::string::npos) << r.err;
     int aside = 0;
@@ -151,6 +216,52 @@ TEST_F(ProgramTest, ACheckpointMissionRiddenThroughItsTriggersPaysItsWin) {
     EXPECT_NE(r.err.find("line 21: script error: object not found: NotATrigger"), std::string::npos) << r.err;
 }
 
+// Width and height from a PNG's header.
+std::pair<int, int> png_size(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    unsigned char h[24] = {};
+    in.read(reinterpret_cast<char*>(h), sizeof h);
+    auto be = [&](int at) { return (h[at] << 24) | (h[at + 1] << 16) | (h[at + 2] << 8) | h[at + 3]; };
+    return {be(16), be(20)};
+}
+
+TEST_F(ProgramTest, TheStoredWindowSizeOpensTheNextRunUnlessTheCommandLineSaysOtherwise) {
+    fs::path shot = dir.path / "shot.png";
+    // What the settings store; the next start opens the window from it.
+    test::write_file(dir.path / "store.txt",
+                     "pref-set WindowWidth int 800\npref-set WindowHeight int 450\nframes 1\n");
+    test::write_file(dir.path / "shot.txt", "frames 2\nshot " + shot.string() + "\n");
+    auto run = [&](const char* script, std::vector<std::string> extra = {}) {
+        std::vector<std::string> args{PELLACOURT_BINARY, "--offscreen", "--data-dir",
+                                      data.string(),     "--script",    (dir.path / script).string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return test::run_program(args);
+    };
+    ASSERT_EQ(run("store.txt").exit_code, 0);
+    auto r = run("shot.txt");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(png_size(shot), std::make_pair(800, 450));
+    r = run("shot.txt", {"--size", "640x360"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(png_size(shot), std::make_pair(640, 360));
+}
+
+TEST_F(ProgramTest, WaitUntilStopsWhenTheValueComesAndFailsWhenTheTimeRunsOut) {
+    auto r = run_script(
+        "pref-set Bool int 1\n"
+        "wait-until scene 02_MainMenu 5\n"
+        "expect timescale 1.05 ~0.1\n"
+        "wait-until scene 03_GameplayScene 0.5\n");
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    EXPECT_NE(
+        r.err.find(
+            "line 4: expectation failed: scene: wanted 03_GameplayScene within 0.5 s, found 02_MainMenu"),
+        std::string::npos)
+        << r.err;
+    auto off = run_script("pref-set Bool int 1\nwait-until scene 02_MainMenu 5\nexpect timescale 1.2 ~0.1\n");
+    EXPECT_EQ(off.exit_code, 1) << off.err;
+}
+
 TEST_F(ProgramTest, ListsTheNamedObjectsOfAScene) {
     auto r =
         test::run_program({PELLACOURT_BINARY, "--data-dir", data.string(), "--list-objects", "01_Start"});
@@ -163,10 +274,13 @@ TEST_F(ProgramTest, ListsTheNamedObjectsOfAScene) {
     EXPECT_EQ(bad.exit_code, 2);
 }
 
-TEST_F(ProgramTest, HelpAndBadOptions) {
+TEST_F(ProgramTest, HelpVersionAndBadOptions) {
     auto help = test::run_program({PELLACOURT_BINARY, "--help"});
     EXPECT_EQ(help.exit_code, 0);
     EXPECT_NE(help.out.find("--script FILE"), std::string::npos);
+    auto version = test::run_program({PELLACOURT_BINARY, "--version"});
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_EQ(version.out, std::string("pellacourt ") + PELLACOURT_VERSION + "\n");
     auto bad = test::run_program({PELLACOURT_BINARY, "--frobnicate"});
     EXPECT_EQ(bad.exit_code, 2);
     EXPECT_NE(bad.err.find("unknown option --frobnicate"), std::string::npos);
@@ -215,5 +329,5 @@ TEST_F(ProgramTest, ARunningGameSaysContentIsMissing) {
         << r.err;
 }
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc

@@ -1,5 +1,5 @@
-#include "app/scenario_runner.hpp"
 #include "app/scenario_script.hpp"
+#include "app/scenario_runner.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,8 @@ namespace pc {
 namespace {
 
 TEST(ScenarioScript, SplitsWordsGroupsQuotesAndDropsComments) {
-    auto s = parse_script("# a comment\n\nexpect text CashText \"1 000\"  # trailing\n  frames   3\r\nprint \"#not\"");
+    auto s = parse_script(
+        "# a comment\n\nexpect text CashText \"1 000\"  # trailing\n  frames   3\r\nprint \"#not\"");
     ASSERT_EQ(s.error, "");
     ASSERT_EQ(s.lines.size(), 3u);
     EXPECT_EQ(s.lines[0].number, 3);
@@ -32,5 +33,5 @@ TEST(ScenarioScript, NumbersPrintAsPlainDecimals) {
         EXPECT_EQ(ScenarioRunner::format_number(c.v), c.want) << c.v;
 }
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc

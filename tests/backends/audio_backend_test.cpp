@@ -11,7 +11,7 @@
 namespace pc::test {
 namespace {
 
-TEST(AudioBackend, HeadlessRunsOnTheRecordingBackEndAsBothServices) {
+TEST(AudioBackend, HeadlessRunsOnTheSilentBackEndAsBothServicesAndKeepsNoRecord) {
     TestWorld w;
     {
         AudioBackend backend(w.engine, true);
@@ -19,8 +19,11 @@ TEST(AudioBackend, HeadlessRunsOnTheRecordingBackEndAsBothServices) {
         EXPECT_EQ(w.engine.service<Audio>(), &backend.audio());
         EXPECT_EQ(w.engine.service<AudioPause>(), &backend.audio());
         GameObject& g = w.spawn("Source");
-        g.add_component<AudioSource>().play_one_shot(test_clip("beep"));
-        EXPECT_EQ(dynamic_cast<NullAudio&>(backend.audio()).count("beep"), 1);
+        auto& silent = dynamic_cast<NullAudio&>(backend.audio());
+        for (int i = 0; i < 100; ++i) g.add_component<AudioSource>().play_one_shot(test_clip("beep"));
+        EXPECT_EQ(silent.playing_count(), 100u);
+        // A game left running for hours must not keep a line per sound.
+        EXPECT_TRUE(silent.played().empty());
     }
     EXPECT_EQ(w.engine.service<Audio>(), nullptr);
     EXPECT_EQ(w.engine.service<AudioPause>(), nullptr);
@@ -45,5 +48,5 @@ TEST(AudioBackend, FallsBackToSilenceWhenNoDeviceOpens) {
     EXPECT_TRUE(w.log.contains("running silent"));
 }
 
-} // namespace
-} // namespace pc::test
+}  // namespace
+}  // namespace pc::test

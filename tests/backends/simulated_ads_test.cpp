@@ -172,9 +172,9 @@ TEST_F(SimulatedAdsTest, OnlyTheAdCardTakesInputWhileItShows) {
     int presses = 0;
     w.spawn("GameControl").add_component<Button>().on_click.add("Game.Press", [&] { ++presses; });
     plexa->ShowRewardedVideo2();
-    EXPECT_FALSE(w.press("GameControl"));
+    EXPECT_FALSE(w.click("GameControl"));
     ASSERT_TRUE(w.press("AdSkip"));
-    EXPECT_TRUE(w.press("GameControl"));
+    EXPECT_TRUE(w.click("GameControl"));
     EXPECT_EQ(presses, 1);
 }
 

@@ -36,7 +36,7 @@ TEST(ShippedContent, LoadsWithoutAFault) {
     const auto fastest = std::max_element(c.bikes.begin(), c.bikes.end(), [](const auto& a, const auto& b) {
         return a.tuning.top_speed < b.tuning.top_speed;
     });
-    EXPECT_FLOAT_EQ(fastest->tuning.top_speed, 45);
+    EXPECT_FLOAT_EQ(fastest->tuning.top_speed, 77.8f);
 }
 
 // The speed gate's mission is only fair if the bike a new player owns can pass it.
@@ -62,9 +62,12 @@ class BrokenContent : public ::testing::TestWithParam<BrokenCase> {};
 
 TEST_P(BrokenContent, IsReportedWithFilePathAndWhatWasExpected) {
     const BrokenCase& k = GetParam();
+    // A whole assets folder: the content and the models the bikes name.
     test::TempDir dir;
-    fs::copy(kShipped, dir.path, fs::copy_options::recursive);
-    const fs::path file = dir.path / k.file;
+    fs::copy(kShipped, dir.path / "content", fs::copy_options::recursive);
+    fs::copy(kShipped.parent_path() / "models", dir.path / "models", fs::copy_options::recursive);
+    const fs::path file = dir.path / "content" / k.file;
+    ASSERT_TRUE(load_content(dir.path).complete()) << "the copy is sound before the change";
     if (k.change) {
         std::ifstream in(file);
         json doc = json::parse(in);
@@ -97,12 +100,22 @@ INSTANTIATE_TEST_SUITE_P(
                    "missions.json: $.missions[0].win: expected a whole number from 1 to 1000000, found -5"},
         BrokenCase{"duplicate_name", "bikes.json",
                    [](json& d) { d["bikes"][1]["name"] = d["bikes"][0]["name"]; },
-                   "bikes.json: $.bikes[1].name: duplicate name \"Scooter\""},
+                   "bikes.json: $.bikes[1].name: duplicate name \"Zippa 125\""},
         BrokenCase{"broken_reference", "missions.json",
                    [](json& d) { d["missions"][0]["follow"] = "Mission1Parcel0"; },
                    "missions.json: $.missions[0].follow: expected the name of one of this mission's objects"},
         BrokenCase{"bike_without_model", "bikes.json", [](json& d) { d["bikes"][3].erase("model"); },
                    "bikes.json: $.bikes[3].model: missing"},
+        BrokenCase{"model_outside_the_assets", "bikes.json",
+                   [](json& d) { d["bikes"][2]["model"] = "../models/bikes/naked.gltf"; },
+                   "bikes.json: $.bikes[2].model: expected \"motorbike\" or a .gltf or .glb file under the "
+                   "assets folder, found \"../models/bikes/naked.gltf\""},
+        BrokenCase{"model_file_missing", "bikes.json",
+                   [](json& d) { d["bikes"][2]["model"] = "models/bikes/moped.gltf"; },
+                   "bikes.json: $.bikes[2].model: expected \"motorbike\" or a .gltf"},
+        BrokenCase{"redline_below_idle", "bikes.json",
+                   [](json& d) { d["bikes"][1]["tuning"]["redline_rpm"] = 1000; },
+                   "bikes.json: $.bikes[1].tuning.redline_rpm"},
         BrokenCase{"first_bike_not_owned", "bikes.json", [](json& d) { d["bikes"][0]["owned"] = false; },
                    "bikes.json: $.bikes[0].owned: expected true"},
         BrokenCase{
@@ -122,6 +135,9 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"not_json", "city.json", [](json& d) { d = "x"; }, "city.json: $: expected an object"},
         BrokenCase{"no_days", "daily_rewards.json", [](json& d) { d["days"] = json::array(); },
                    "daily_rewards.json: $.days: expected at least one day"},
+        BrokenCase{"object_of_another_mission", "missions.json",
+                   [](json& d) { d["missions"][1]["objects"][0]["name"] = "Mission0Parcel0"; },
+                   "missions.json: $.missions[1].objects[0].name: expected a name starting \"Mission1\""},
         BrokenCase{"caption_missing", "texts.json", [](json& d) { d["texts"].erase("accept"); },
                    "texts.json: $.texts.accept: missing"},
         BrokenCase{"bike_beyond_economy", "bikes.json", [](json& d) { d["bikes"][4]["price"] = 9000000; },

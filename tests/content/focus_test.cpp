@@ -25,5 +25,5 @@ TEST(FocusLoss, DoesNothingOutsideTheGameplayScene) {
     EXPECT_FLOAT_EQ(w.engine.time().time_scale(), 1.0f);
 }
 
-} // namespace
-} // namespace pc::test
+}  // namespace
+}  // namespace pc::test

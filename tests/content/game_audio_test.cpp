@@ -63,5 +63,5 @@ TEST(GameAudio, MusicAtTheDefaultVolumeMixesAtAboutAThirdOfItsLevel) {
     EXPECT_NEAR(p, 0.3f * peak(*a.music_loop), 0.05f);
 }
 
-} // namespace
-} // namespace pc::test
+}  // namespace
+}  // namespace pc::test

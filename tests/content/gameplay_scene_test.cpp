@@ -12,13 +12,16 @@
 #include "missions/mission_manager.hpp"
 #include "missions/mission_selection_handler.hpp"
 #include "platform/rigidbody.hpp"
+#include "platform/ui/image.hpp"
 #include "platform/ui/text.hpp"
 #include "platform/vehicles/motorbike_controller.hpp"
+#include "support/screen_fit.hpp"
 #include "support/test_world.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -114,6 +117,26 @@ TEST_F(GameplayScene, EveryReferencedObjectBearsItsFieldName) {
               MissionManager::Instance->MissionInfoPanel.get());
 }
 
+// With the ad banner claiming the bottom strip, the riding screen's controls and every panel
+// over it lie on screen above the strip, and no control is covered.
+TEST_F(GameplayScene, TheHudAndEveryPanelFitAboveTheBannerWithNoControlCovered) {
+    banner_strip(w.engine);
+    const char* panels[] = {"MissionInfoPanel", "MissionCompletePanel", "MissionFailedPanel",
+                            "GamePausedPanel", "FuelPanel"};
+    for (auto [width, height] : {std::pair{1280, 720}, std::pair{2400, 1080}}) {
+        const float strip = 150 * canvas_scale({1920, 1080}, width, height);
+        for (const char* p : panels) w.find(p)->set_active(false);
+        EXPECT_GT(expect_controls_fit(w.engine, *w.find("GameControls"), width, height, strip), 0);
+        for (const char* p : panels) {
+            GameObject* shown = w.find(p);
+            ASSERT_TRUE(shown) << p;
+            shown->set_active(true);
+            EXPECT_GT(expect_controls_fit(w.engine, *shown, width, height, strip), 0) << p;
+            shown->set_active(false);
+        }
+    }
+}
+
 TEST_F(GameplayScene, TheBikeRidesOnTheGroundOfTheCity) {
     w.engine.input().set_control("throttle", 1);
     w.run_for(3.0, 0.02);
@@ -157,6 +180,87 @@ TEST_F(GameplayScene, TheCanalRailingKeepsTheBikeOnTheBank) {
     const Vec3 p = bike().transform().position();
     EXPECT_LT(p.z, city.water_min.y + 0.5f);
     EXPECT_GT(p.y, -1.0f);
+}
+
+// The dial reads the bike in use: neutral at rest, then its speed and a gear under way.
+TEST_F(GameplayScene, TheSpeedometerShowsTheSpeedAndGearOfTheBikeInUse) {
+    auto shown = [&](const char* name) { return w.find(name)->get_component<Text>()->text; };
+    EXPECT_EQ(shown("SpeedText"), "0");
+    EXPECT_EQ(shown("GearText"), "N");
+    w.engine.input().set_control("throttle", 1);
+    w.run_for(2.0, 0.02);
+    const auto* bike_control = bike().get_component<MotorbikeController>();
+    EXPECT_GT(bike_control->speed, 20);
+    // Road speed in km/h: the body's m/s times 3.6, not the game's own speed figure.
+    const float kmh = bike().get_component<Rigidbody>()->velocity().length() * 3.6f;
+    EXPECT_NEAR(std::stoi(shown("SpeedText")), kmh, 1.5f);
+    EXPECT_EQ(shown("SpeedUnitText"), "km/h");
+    EXPECT_EQ(shown("GearText"), std::to_string(bike_control->gear_state().gear));
+    EXPECT_GT(w.find("RevBar")->get_component<Image>()->fill_amount(), 0.1f);
+    w.engine.input().release_control("throttle");
+}
+
+// The bike in use loops its class's engine note through the effects mixer; the note plays
+// faster as the revs climb.
+TEST_F(GameplayScene, TheEngineNoteRisesWithTheRevs) {
+    const NullAudio::Played* note = nullptr;
+    for (const auto& p : audio.played())
+        if (p.clip.rfind("Engine ", 0) == 0) note = &p;
+    ASSERT_TRUE(note);
+    EXPECT_TRUE(note->loop);
+    EXPECT_EQ(note->mixer, "SFX");
+    EXPECT_TRUE(audio.is_playing(note->voice));
+    EXPECT_NEAR(note->pitch, 1.0f, 0.05f);  // idling
+    const auto* bike_control = bike().get_component<MotorbikeController>();
+    w.engine.input().set_control("throttle", 1);
+    float last_pitch = note->pitch, last_rpm = bike_control->gear_state().rpm;
+    int rises = 0, falls = 0;
+    for (int i = 0; i < 150; ++i) {
+        w.step(1, 0.02);
+        const float rpm = bike_control->gear_state().rpm;
+        if (rpm > last_rpm) {
+            EXPECT_GE(note->pitch, last_pitch) << i;
+        }
+        rises += note->pitch > last_pitch + 1e-4f;
+        falls += note->pitch < last_pitch - 0.3f;
+        last_pitch = note->pitch;
+        last_rpm = rpm;
+    }
+    w.engine.input().release_control("throttle");
+    EXPECT_GT(rises, 50);
+    EXPECT_EQ(falls, 0);  // the first bike, a scooter, has a single ratio
+    EXPECT_NEAR(note->pitch, last_rpm / bike_control->tuning.idle_rpm, 0.01f);
+    EXPECT_GT(note->pitch, 2.5f);
+}
+
+// Wind rises with speed; the tyres sing only with full steering at speed.
+TEST_F(GameplayScene, WindAndTyresFollowTheRide) {
+    auto voice = [&](const char* clip) -> const NullAudio::Played* {
+        for (const auto& p : audio.played())
+            if (p.clip == clip) return &p;
+        return nullptr;
+    };
+    const auto* wind = voice("Wind");
+    const auto* tyres = voice("TyreSqueal");
+    ASSERT_TRUE(wind && tyres);
+    EXPECT_TRUE(wind->loop && tyres->loop);
+    EXPECT_EQ(wind->mixer, "SFX");
+    EXPECT_FLOAT_EQ(wind->volume, 0);
+    w.engine.input().set_control("throttle", 1);
+    w.run_for(3.0, 0.02);
+    const float fast_wind = wind->volume;
+    EXPECT_GT(fast_wind, 0.01f);  // a scooter at 60: a light breeze
+    EXPECT_FLOAT_EQ(tyres->volume, 0);
+    w.engine.input().set_control("steer", 1);
+    w.run_for(0.3, 0.02);
+    EXPECT_GT(tyres->volume, 0.1f);
+    w.engine.input().release_control("steer");
+    w.engine.input().release_control("throttle");
+    w.engine.input().set_control("brake", 1);
+    w.run_for(3.0, 0.02);
+    w.engine.input().release_control("brake");
+    EXPECT_FLOAT_EQ(tyres->volume, 0);
+    EXPECT_LT(wind->volume, fast_wind / 4);
 }
 
 TEST_F(GameplayScene, TheCheckpointMissionRunsFromItsZoneToItsReward) {

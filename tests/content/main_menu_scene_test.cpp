@@ -1,20 +1,30 @@
+#include "backends/simulated_store/simulated_store.hpp"
 #include "content/scenes.hpp"
 #include "core/scene_names.hpp"
 
 #include "content/content_data.hpp"
 #include "content/game_audio.hpp"
+#include "crosspromo/qor_handler.hpp"
+#include "crosspromo/qor_manager.hpp"
 #include "menu/vehicle_lock_hander.hpp"
 #include "platform/camera.hpp"
 #include "platform/prefs.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/canvas_group.hpp"
+#include "platform/ui/image.hpp"
 #include "platform/ui/slider.hpp"
 #include "platform/ui/text.hpp"
 #include "support/input_feed.hpp"
 #include "support/menu_fixture.hpp"
+#include "support/screen_fit.hpp"
 #include "support/settable_wall_clock.hpp"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <vector>
 
 namespace pc::test {
 namespace {
@@ -71,22 +81,56 @@ TEST_F(MainMenuSceneTest, TheGarageBrowsesTheBikesAndPlayLoadsTheGameplayScene) 
     press_and_settle("EnablePanel_Garage");
     EXPECT_TRUE(active("Panels1"));
     EXPECT_FALSE(active("Panels0"));
-    EXPECT_EQ(text("CurrentBikeNumberText"), "1/5");
+    EXPECT_EQ(text("CurrentBikeNumberText"), "1/9");
     EXPECT_TRUE(active("PlayButton"));
     EXPECT_TRUE(active("VehicleObject0"));
     ASSERT_TRUE(w.press("NextVehicle"));
-    EXPECT_EQ(text("CurrentBikeNumberText"), "2/5");
+    EXPECT_EQ(text("CurrentBikeNumberText"), "2/9");
+    EXPECT_EQ(text("VehiclePriceText"), "2500");
+    EXPECT_FALSE(active("PlayButton"));
+    ASSERT_TRUE(w.press("NextVehicle"));
+    ASSERT_TRUE(w.press("NextVehicle"));
+    EXPECT_EQ(text("CurrentBikeNumberText"), "4/9");
     EXPECT_EQ(text("WatchAdsToUnlockText"), "Watch 3 Videos To Unlock");
     EXPECT_EQ(text("TotalWatchAds"), "0/3");
-    EXPECT_EQ(text("VehiclePriceText"), "5000");
-    EXPECT_FALSE(active("PlayButton"));
-    ASSERT_TRUE(w.press("PreviousVehicle"));
+    EXPECT_EQ(text("VehiclePriceText"), "9000");
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(w.press("PreviousVehicle"));
     mw.audio.clear();
     ASSERT_TRUE(w.press("PlayButton"));
     w.run_for(1.05);
     EXPECT_EQ(mw.sounds("Start"), 1);
     w.run_for(1.0);
     EXPECT_EQ(w.engine.active_scene().name(), scene_names::kGameplay);
+}
+
+// The garage's card follows the browsing: each bike's name, class and bars from its data.
+TEST_F(MainMenuSceneTest, TheGarageCardShowsTheBikeOnShowWithItsBars) {
+    load();
+    press_and_settle("EnablePanel_Garage");
+    const auto& bikes = game_content().bikes;
+    auto bar = [&](int i) {
+        return w.find("Bar" + std::to_string(i))->get_component<Image>()->fill_amount();
+    };
+    std::vector<std::array<float, 4>> seen;
+    for (std::size_t i = 0; i < bikes.size(); ++i) {
+        w.step();
+        EXPECT_EQ(text("BikeNameText"), bikes[i].name);
+        std::string cls = bikes[i].bike_class;
+        for (char& c : cls) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_EQ(text("BikeClassText"), cls);
+        seen.push_back({bar(0), bar(1), bar(2), bar(3)});
+        ASSERT_TRUE(w.press("NextVehicle"));
+    }
+    // The scooter is slower, pulls less and corners less than the superbike.
+    const auto superbike =
+        std::find_if(bikes.begin(), bikes.end(), [](const auto& b) { return b.bike_class == "superbike"; });
+    ASSERT_NE(superbike, bikes.end());
+    const auto& fast = seen[static_cast<std::size_t>(superbike - bikes.begin())];
+    for (int b = 0; b < 4; ++b) {
+        EXPECT_LT(seen[0][static_cast<std::size_t>(b)], fast[static_cast<std::size_t>(b)]) << "bar " << b;
+        EXPECT_GT(seen[0][static_cast<std::size_t>(b)], 0.0f);
+        EXPECT_LE(fast[static_cast<std::size_t>(b)], 1.0f);
+    }
 }
 
 TEST_F(MainMenuSceneTest, EscapeOpensTheExitPanelWhoseYesQuits) {
@@ -109,11 +153,16 @@ TEST_F(MainMenuSceneTest, TheSettingsSliderDrivesTheMusicMixer) {
     EXPECT_TRUE(active("Panels0"));
 }
 
-TEST_F(MainMenuSceneTest, TheSpecialOfferGrantsCashNoAdsAndAllBikes) {
+TEST_F(MainMenuSceneTest, TheSpecialOfferBoughtInTheStoreGrantsCashNoAdsAndAllBikes) {
+    SimulatedStore store(w.engine, {.latency_seconds = 0});
     mw.set_cash(1000);
     load();
     press_and_settle("EnablePanel_Shop");
     ASSERT_TRUE(w.press("SpecialOffer"));
+    w.step(1);
+    EXPECT_EQ(mw.cash(), 1000);
+    ASSERT_TRUE(w.press("PurchaseConfirm"));
+    w.step(2);
     EXPECT_EQ(mw.cash(), 6000);
     EXPECT_EQ(text("CashText2"), "6000");
     EXPECT_EQ(w.prefs().get_int("RemoveAds", 0), 1);
@@ -127,11 +176,51 @@ TEST_F(MainMenuSceneTest, TheDailyChestOpensAndPaysTheFirstDayWhenDue) {
     clock.advance_ms(24.0 * 3600 * 1000 + 1000);
     w.step();
     EXPECT_EQ(text("mainTimer"), "CLAIM");
-    GameObject* day1 = w.find("DailyRewardContainer")->child(0);
-    ASSERT_TRUE(day1->get_component<Button>()->click());
+    // The days share their template's name; the first found is day 1, clicked where it is drawn.
+    ASSERT_EQ(w.find("DailyRewardItem(Clone)"), w.find("DailyRewardContainer")->child(0));
+    ASSERT_TRUE(w.press("DailyRewardItem(Clone)"));
     EXPECT_EQ(mw.cash(), 100);
     EXPECT_EQ(text("CashText0"), "100");
     EXPECT_EQ(mw.sounds("ChestCollect"), 1);
+}
+
+// With the ad banner claiming the bottom strip, every panel of the menu (and the daily reward
+// row over it) lies on screen above the strip, and every shown control takes a click at its
+// centre: no label, picture or other control covers it.
+TEST_F(MainMenuSceneTest, EveryPanelFitsAboveTheBannerWithNoControlCovered) {
+    load();
+    banner_strip(w.engine);
+    std::vector<GameObject*> screens;
+    for (int i = 0; i < 6; ++i)
+        if (i != 4) screens.push_back(w.find("Panels" + std::to_string(i)));  // 4: loading, no controls
+    screens.push_back(w.find("DailyRewardPanel"));
+    for (auto [width, height] : {std::pair{1280, 720}, std::pair{2400, 1080}}) {
+        const float strip = 150 * canvas_scale({1920, 1080}, width, height);
+        for (GameObject* shown : screens) {
+            ASSERT_TRUE(shown);
+            for (GameObject* other : screens) other->set_active(other == shown);
+            if (auto* g = shown->get_component<CanvasGroup>()) g->set_alpha(1);
+            EXPECT_GT(expect_controls_fit(w.engine, *shown, width, height, strip), 0) << shown->name();
+        }
+    }
+}
+
+// The menu's two banner views rotate to the next game at each rebuild of the list, and the
+// panel of the way out shows the backscreen list.
+TEST_F(MainMenuSceneTest, TheMainBannersRotateAndTheWayOutShowsTheBackscreenList) {
+    load();
+    auto* promo = w.find("QOR_Manager")->get_component<QOR_Manager>();
+    EXPECT_TRUE(promo->isAd1);
+    EXPECT_TRUE(promo->isAd2);
+    for (int i = 0; i < 2; ++i) {
+        GameObject* main_view = w.find("QOR_Handler" + std::to_string(i));
+        GameObject* back_view = w.find("QOR_HandlerBack" + std::to_string(i));
+        ASSERT_TRUE(main_view && back_view) << i;
+        EXPECT_FALSE(main_view->get_component<QOR_Handler>()->backscreen_ad);
+        EXPECT_TRUE(back_view->get_component<QOR_Handler>()->backscreen_ad);
+        EXPECT_EQ(back_view->parent(), w.find("Panels5"));
+        EXPECT_EQ(back_view->get_component<QOR_Handler>()->bannerID, i + 1);
+    }
 }
 
 // The garage shows the content's bikes in its order, the first one owned from the start.
@@ -165,5 +254,5 @@ TEST_F(MainMenuSceneTest, TheCameraOrbitsAndTheGarageStandTurns) {
     EXPECT_NEAR(cam->get_component<Camera>()->field_of_view, 50, 8);
 }
 
-} // namespace
-} // namespace pc::test
+}  // namespace
+}  // namespace pc::test

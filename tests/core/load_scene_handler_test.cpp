@@ -16,8 +16,9 @@ TEST(PercentageLabel, DropsTheFraction) {
         float fill;
         const char* want;
     };
-    for (Case c : {Case{0.0f, "0%"}, Case{0.3f, "30%"}, Case{0.456f, "45%"}, Case{0.999f, "99%"}, Case{1.0f, "100%"},
-                   Case{std::numeric_limits<float>::quiet_NaN(), "0%"}, Case{1e30f, "0%"}})
+    for (Case c :
+         {Case{0.0f, "0%"}, Case{0.3f, "30%"}, Case{0.456f, "45%"}, Case{0.999f, "99%"}, Case{1.0f, "100%"},
+          Case{std::numeric_limits<float>::quiet_NaN(), "0%"}, Case{1e30f, "0%"}})
         EXPECT_EQ(percentage_label(c.fill), c.want) << c.fill;
 }
 
@@ -74,5 +75,5 @@ TEST_F(LoaderTest, StarterSendsThePlayerToTheMainMenu) {
     EXPECT_FALSE(old);  // the loader belonged to the scene it left
 }
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc

@@ -148,5 +148,5 @@ TEST_F(SoundManagerTest, TheManagerOutlivesASceneLoad) {
     EXPECT_EQ(a.audio.count("click"), 1);
 }
 
-} // namespace
-} // namespace pc::test
+}  // namespace
+}  // namespace pc::test

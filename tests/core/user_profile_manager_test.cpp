@@ -55,7 +55,8 @@ TEST_F(ProfileTest, LevelAndFillFollowTheWins) {
         int won, level;
         float fill;
     };
-    for (Case c : {Case{0, 1, 0.0f}, Case{7, 1, 0.7f}, Case{9, 1, 0.9f}, Case{10, 2, 0.0f}, Case{19, 2, 0.9f}}) {
+    for (Case c :
+         {Case{0, 1, 0.0f}, Case{7, 1, 0.7f}, Case{9, 1, 0.9f}, Case{10, 2, 0.0f}, Case{19, 2, 0.9f}}) {
         profile.TotalMissionWon(c.won);
         EXPECT_EQ(profile.ProfileLevel(), c.level) << c.won;
         EXPECT_FLOAT_EQ(profile.ProfileNextLevelFillAmount(), c.fill) << c.won;
@@ -86,5 +87,5 @@ TEST_F(ProfileTest, IsKeptAcrossLoadsAndALaterDuplicateRemovesItselfLeavingValue
     EXPECT_EQ(UserProfileManager::Instance->Cash(), 50);
 }
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc

@@ -64,7 +64,7 @@ TEST_F(QorHandlerTest, StaysInvisibleUntilItsListIsReadyThenShowsTheBanner) {
 TEST_F(QorHandlerTest, PressBeforeTheListIsReadyOnlyLogs) {
     serve("market://details?id=com.velmora.a", "market://details?id=com.velmora.b");
     view("Banner1", 1, false);
-    EXPECT_TRUE(world.w.press("Banner1"));
+    EXPECT_TRUE(world.w.click("Banner1"));
     EXPECT_TRUE(world.w.log.contains("Banner1: I am clicked."));
     EXPECT_TRUE(world.w.app.opened.empty());
 }
@@ -113,13 +113,28 @@ TEST_F(QorHandlerTest, TakesTheNewImageAfterEachRebuildOfItsList) {
     EXPECT_EQ(world.w.app.opened, std::vector<std::string>{"market://details?id=com.velmora.a"});
 }
 
+TEST_F(QorHandlerTest, AnEmptyEntryHidesTheViewInsteadOfDrawingABlankBox) {
+    serve("market://details?id=com.velmora.a", "market://details?id=com.velmora.b");
+    QOR_Manager& m = manager();
+    QOR_Handler& h = view("Banner1", 1, false);
+    ASSERT_TRUE(world.run_until([&] { return m.Main_QORReady() && h.textureSet; }));
+    ASSERT_EQ(h.TextureQor->color.a, 1.0f);
+    for (TexturePtr empty : {TexturePtr{}, std::make_shared<Texture>()}) {
+        m.Main_BannerTextures[0] = empty;
+        h.textureSet = false;  // as after a rebuild of the list
+        world.w.step();
+        EXPECT_EQ(h.TextureQor->color.a, 0.0f);
+        EXPECT_EQ(h.TextureQor->texture, nullptr);
+    }
+}
+
 TEST_F(QorHandlerTest, BannerNumberOutsideTheListShowsNothingAndOpensNothing) {
     serve("market://details?id=com.velmora.a", "market://details?id=com.velmora.b");
     QOR_Manager& m = manager();
     QOR_Handler& h = view("Banner9", 9, true);
     ASSERT_TRUE(world.run_until([&] { return m.Main_QORReady() && m.Backscreen_QORReady(); }));
     world.w.step(3);
-    EXPECT_FALSE(h.textureSet);
+    EXPECT_EQ(h.TextureQor->texture, nullptr);
     EXPECT_EQ(h.TextureQor->color.a, 0.0f);
     h.FncBtnPress();
     EXPECT_TRUE(world.w.app.opened.empty());

@@ -1,7 +1,8 @@
 #include "crosspromo/qor_manager.hpp"
 
-#include "support/input_feed.hpp"
 #include "support/crosspromo_world.hpp"
+#include "support/input_feed.hpp"
+#include "support/process.hpp"
 
 #include <gtest/gtest.h>
 
@@ -214,7 +215,8 @@ TEST_F(QorFixture, EmptySlotsMakeAnEmptyReadyMainListAndABackscreenListThatStays
     ASSERT_TRUE(world.run_until([&] { return m.Main_QORReady(); }));
     EXPECT_TRUE(m.Main_BannerURLs.empty());
     // The backscreen fetch runs beside the main one and may finish later.
-    EXPECT_TRUE(world.run_until([&] { return world.w.log.contains("QOR (Backscreen): the slot list offers no game"); }));
+    EXPECT_TRUE(world.run_until(
+        [&] { return world.w.log.contains("QOR (Backscreen): the slot list offers no game"); }));
     EXPECT_FALSE(m.Backscreen_QORReady());
     EXPECT_EQ(m.GetAdURL(1, false), "");
     EXPECT_EQ(m.GetAdTexture(1, false), nullptr);
@@ -511,6 +513,61 @@ TEST_F(QorFixture, HostileImageNamesAreStoredUnderSafeNamesInsideTheDataFolder) 
     for (const auto& e : std::filesystem::directory_iterator(world.data_dir))
         if (e.path().filename() != "files") outside.push_back(e.path().string());
     EXPECT_TRUE(outside.empty());
+}
+
+TEST_F(QorFixture, AServedListCannotHaveLocalFilesReadIntoTheCache) {
+    const std::string secret = world.data_dir + "/../secret.png";
+    test::write_file(secret, test::sample_banner(1));
+    serve_list({{"s1a", store("com.velmora.a"), "file://" + secret},
+                {"s1b", store("com.velmora.b"), "FILE://" + secret + "?2"}});
+    QOR_Manager& m = manager();
+    ASSERT_TRUE(both_ready(m));
+    EXPECT_TRUE(world.cache_names().empty());
+    for (const auto& t : m.Backscreen_BannerTextures) EXPECT_EQ(test::pixel_colour(t.get()), -1);
+    EXPECT_GE(world.w.log.count(LogLevel::Error, "names images on servers only"), 2);
+}
+
+TEST_F(QorFixture, OnlyAnswersThatAreImagesBecomeBannerFiles) {
+    world.server.set("/img/gone.png", {404, test::sample_banner(1), "image/png"});
+    world.server.set("/img/moved.png", {304, test::sample_banner(2), "image/png"});
+    world.server.set("/img/empty.png", {200, "", "image/png"});
+    world.server.set("/img/text.png", {200, "<html>not an image</html>", "text/html"});
+    serve_list({{"s1a", store("com.velmora.a"), world.server.url("/img/gone.png?1")},
+                {"s1b", store("com.velmora.b"), world.server.url("/img/moved.png?1")},
+                {"s1c", store("com.velmora.c"), world.server.url("/img/empty.png?1")},
+                {"s1d", store("com.velmora.d"), world.server.url("/img/text.png?1")},
+                {"s1e", store("com.velmora.e"), img(3, 1)}});
+    QOR_Manager& m = manager([](QOR_Manager& q) { q.Backscreen_AdLimit = 5; });
+    ASSERT_TRUE(both_ready(m));
+    EXPECT_EQ(world.cache_names(), std::vector<std::string>{"banner3_1.png"});
+    EXPECT_FALSE(m.CachedURLs.contains(world.server.url("/img/gone.png")));
+    EXPECT_GE(world.w.log.count(LogLevel::Warning, "nothing is cached"), 4);
+}
+
+TEST_F(QorFixture, ImageAddressesWithControlCharactersAreNeverFetched) {
+    serve_list({{"s1a", store("com.velmora.a"), img(1, 1) + "\r\nX-Evil: 1"},
+                {"s1b", store("com.velmora.b"), world.server.url("/img/banner2.png\t?1")},
+                {"s1c", store("com.velmora.c"), world.server.url("/img/banner3.png\xc2\x85?1")}});
+    QOR_Manager& m = manager([](QOR_Manager& q) { q.Backscreen_AdLimit = 3; });
+    ASSERT_TRUE(both_ready(m));
+    EXPECT_TRUE(world.cache_names().empty());
+    for (int n = 1; n <= 3; ++n) EXPECT_EQ(world.server.hits("/img/banner" + std::to_string(n) + ".png"), 0);
+}
+
+TEST_F(QorFixture, AListWithMoreSlotsThanAllowedIsRefusedWhole) {
+    std::string list = "{\"slots\":[";
+    const std::string padding(200, 'x');
+    for (int i = 0; i < 5000; ++i)
+        list += std::string(i ? "," : "") + R"({"slotid":"s1)" + std::to_string(i % 10) + R"(","adurl":")" +
+                store("com.velmora.g") + R"(","imgurl":")" + img(1, 1) + "&padding=" + padding + "\"}";
+    list += "]}";
+    world.server.set("/ad/1.json", {200, list, "application/json"});
+    QOR_Manager& m = manager();
+    ASSERT_TRUE(world.run_until([&] { return world.w.log.count(LogLevel::Error, "bad slot list") >= 2; }));
+    EXPECT_GE(world.w.log.count("more than the 4096 a list may have"), 2);
+    EXPECT_FALSE(m.Main_QORReady());
+    EXPECT_FALSE(m.Backscreen_QORReady());
+    EXPECT_EQ(world.server.hits("/img/banner1.png"), 0);
 }
 
 TEST_F(QorFixture, QueriesLogTheirLinesAndReturnNothingOutsideTheList) {

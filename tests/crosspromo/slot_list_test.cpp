@@ -108,6 +108,34 @@ TEST(SlotList, ReversalKeepsEverySlotInOppositeOrder) {
     EXPECT_EQ(reversed["slots"][2], (*root)["slots"][0]);
 }
 
+TEST(SlotList, NestingIsCountedOutsideStringsOnly) {
+    struct Case {
+        std::string text;
+        bool deeper_than_two;
+    };
+    for (const Case& c :
+         {Case{R"({"a":[1]})", false}, Case{R"({"a":[[1]]})", true}, Case{R"({"a":"[[[[[{{{{"})", false},
+          Case{R"({"a":"\"[[[[", "b":[]})", false}, Case{R"({"a":"\\", "b":[[0]]})", true},
+          Case{R"([[]],[[]],[[]])", false}, Case{"[[[", true}})
+        EXPECT_EQ(NestedDeeperThan(c.text, 2), c.deeper_than_two) << c.text;
+}
+
+TEST(SlotList, ListsTooDeepOrWithTooManySlotsAreRefused) {
+    std::string error;
+    const std::string deep = "{\"slots\":[" + std::string(40, '[') + std::string(40, ']') + "]}";
+    EXPECT_FALSE(ParseSlotList(deep, error));
+    EXPECT_EQ(error, "the slot list is nested too deeply");
+    const std::string ok_depth = "{\"slots\":[" + std::string(30, '[') + std::string(30, ']') + "]}";
+    EXPECT_TRUE(ParseSlotList(ok_depth, error)) << error;
+    std::string many = "{\"slots\":[";
+    for (std::size_t i = 0; i <= kMaxSlots; ++i) many += i ? ",{}" : "{}";
+    many += "]}";
+    EXPECT_FALSE(ParseSlotList(many, error));
+    EXPECT_NE(error.find("more than the 4096"), std::string::npos) << error;
+    many.erase(many.size() - 5, 3);  // one slot fewer
+    EXPECT_TRUE(ParseSlotList(many, error)) << error;
+}
+
 TEST(ImageAddress, RelativeNamesResolveAgainstTheListOnly) {
     EXPECT_EQ(ResolveImageURL("file:///srv/ad/1.json", "banner1.png?3"), "file:///srv/ad/banner1.png?3");
     EXPECT_EQ(ResolveImageURL("http://h/ad/1.json?v=2", "img/b.png"), "http://h/ad/img/b.png");

@@ -197,9 +197,11 @@ TEST_F(GameplayManagerTest, AWonMissionPaysItsWinAmountOnceTwoSecondsAfterThePop
     g.w.run_for(1.9);
     EXPECT_EQ(g.w.prefs().get_int("Cash", 0), 1000);
     EXPECT_FALSE(g.active("MissionCompletePanel"));
+    EXPECT_TRUE(g.active("MissionCompletePopup"));
     g.w.run_for(0.2);
     EXPECT_EQ(g.w.prefs().get_int("Cash", 0), 1750);
     EXPECT_TRUE(g.active("MissionCompletePanel"));
+    EXPECT_FALSE(g.active("MissionCompletePopup")) << "the popup is gone when its panel shows";
     EXPECT_EQ(gm.CashText[0]->text, "1750");
     EXPECT_EQ(gm.CashText[1]->text, "1750");
     EXPECT_EQ(g.missions->CashWonText->text, "+750");
@@ -227,8 +229,10 @@ TEST_F(GameplayManagerTest, ALostMissionShowsThePopupAtOnceAndThePanelTwoSeconds
     EXPECT_EQ(g.played("lost"), 1);
     g.w.run_for(1.9);
     EXPECT_FALSE(g.active("MissionFailedPanel"));
+    EXPECT_TRUE(g.active("MissionFailedPopup"));
     g.w.run_for(0.2);
     EXPECT_TRUE(g.active("MissionFailedPanel"));
+    EXPECT_FALSE(g.active("MissionFailedPopup"));
 }
 
 TEST_F(GameplayManagerTest, ContinueReturnsToFreeRidingHalfASecondLater) {

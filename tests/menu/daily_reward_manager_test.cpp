@@ -251,5 +251,5 @@ TEST_F(DailyRewardTest, OpeningAndClosingThePanelClickWhenASoundIsSet) {
     EXPECT_EQ(w.log.count(LogLevel::Warning, ""), 0);
 }
 
-} // namespace
-} // namespace pc::test
+}  // namespace
+}  // namespace pc::test

@@ -3,14 +3,17 @@
 #include "ads/google_admob_manager_script.hpp"
 #include "ads/plexa_ads_manager.hpp"
 #include "ads/reward_dispatch.hpp"
+#include "backends/simulated_store/simulated_store.hpp"
 #include "content/game_audio.hpp"
 #include "core/load_scene_handler.hpp"
 #include "core/sound_manager.hpp"
 #include "menu/vehicle_lock_hander.hpp"
 #include "platform/prefs.hpp"
+#include "platform/screen.hpp"
 #include "platform/ui/canvas_group.hpp"
 #include "platform/ui/slider.hpp"
 #include "platform/ui/text.hpp"
+#include "platform/ui/ui_event_system.hpp"
 #include "support/input_feed.hpp"
 #include "support/menu_fixture.hpp"
 #include "support/scripted_ads.hpp"
@@ -249,7 +252,27 @@ TEST_F(MainmenuTest, AGarageRequestFromGameplayOpensTheGarageOnce) {
     EXPECT_FALSE(shown(0));
 }
 
-TEST_F(MainmenuTest, GrantsAddTheirCash) {
+// The simulated store, answering in the frame after Confirm.
+struct StoreMenuTest : MainmenuTest {
+    SimulatedStore store{w.engine, {.latency_seconds = 0}};
+    Screen screen{1920, 1080};
+    UiEventSystem ui;
+
+    void SetUp() override {
+        MainmenuTest::SetUp();
+        w.engine.set_service<Screen>(&screen);
+        w.engine.add_system(ui);
+    }
+    void TearDown() override { w.engine.remove_system(ui); }
+
+    // Confirms the purchase card that the last shop action showed.
+    void confirm() {
+        ASSERT_TRUE(w.press("PurchaseConfirm"));
+        w.step(2);
+    }
+};
+
+TEST_F(StoreMenuTest, CashPacksAreBoughtOnConfirmAndAddTheirCash) {
     struct Case {
         void (MainmenuManager::*op)();
         int cash;
@@ -259,20 +282,61 @@ TEST_F(MainmenuTest, GrantsAddTheirCash) {
                    Case{&MainmenuManager::GoldPack, 10000}}) {
         mw.set_cash(7);
         (m.*c.op)();
+        w.step(1);
+        EXPECT_EQ(mw.cash(), 7) << "nothing is granted before the purchase";
+        confirm();
         EXPECT_EQ(mw.cash(), 7 + c.cash);
         EXPECT_EQ(cash1->text, std::to_string(7 + c.cash));
+        EXPECT_FALSE(w.find("PurchaseCard") && w.find("PurchaseCard")->active_in_hierarchy());
     }
     EXPECT_EQ(w.prefs().get_int("RemoveAds", 0), 0);
 }
 
-TEST_F(MainmenuTest, CashStopsAtTheTopInsteadOfOverflowing) {
+TEST_F(StoreMenuTest, CancelEscapeAndADeclinedPurchaseGrantNothing) {
+    MainmenuManager& m = build();
+    mw.set_cash(7);
+    m.GoldPack();
+    w.step(1);
+    ASSERT_TRUE(w.press("PurchaseCancel"));
+    w.step(2);
+    m.RemoveAds();
+    w.step(1);
+    ASSERT_TRUE(w.find("PurchaseCard"));
+    keys.tap("escape");  // closes the card, not the menu's panel
+    w.step(2);
+    EXPECT_FALSE(w.find("PurchaseCard") && w.find("PurchaseCard")->active_in_hierarchy());
+    EXPECT_TRUE(shown(0));
+    EXPECT_FALSE(shown(3));
+
+    SimulatedStore declining(w.engine, {.fail = true, .latency_seconds = 0});  // now the store in use
+    m.SpecialOffer();
+    w.step(1);
+    confirm();
+    EXPECT_EQ(mw.cash(), 7);
+    EXPECT_EQ(w.prefs().get_int("RemoveAds", 0), 0);
+    EXPECT_TRUE(w.log.contains("the purchase was declined"));
+}
+
+TEST_F(MainmenuTest, WithoutAStoreNothingCanBeBought) {
+    MainmenuManager& m = build();
+    mw.set_cash(7);
+    m.GoldPack();
+    m.UnlockAllBikes();
+    w.step(2);
+    EXPECT_EQ(mw.cash(), 7);
+    EXPECT_TRUE(w.log.contains("no store; cash_gold cannot be bought"));
+}
+
+TEST_F(StoreMenuTest, CashStopsAtTheTopInsteadOfOverflowing) {
     MainmenuManager& m = build();
     mw.set_cash(std::numeric_limits<int>::max() - 10);
     m.GoldPack();
+    w.step(1);
+    confirm();
     EXPECT_EQ(mw.cash(), std::numeric_limits<int>::max());
 }
 
-TEST_F(MainmenuTest, SpecialOfferOnAThousandLeavesSixThousandNoAdsAndEveryBikeUnlocked) {
+TEST_F(StoreMenuTest, SpecialOfferOnAThousandLeavesSixThousandNoAdsAndEveryBikeUnlocked) {
     GameObject& gg = w.spawn_inactive("VehicleLockHander");
     auto& garage = gg.add_component<VehicleLockHander>();
     for (int i = 0; i < 4; ++i) garage.AllVehicles.push_back({nullptr, 100 * i, i > 0, i == 2, 3});
@@ -280,6 +344,8 @@ TEST_F(MainmenuTest, SpecialOfferOnAThousandLeavesSixThousandNoAdsAndEveryBikeUn
     mw.set_cash(1000);
     MainmenuManager& m = build();
     m.SpecialOffer();
+    w.step(1);
+    confirm();
     EXPECT_EQ(mw.cash(), 6000);
     EXPECT_EQ(cash0->text, "6000");
     EXPECT_EQ(w.prefs().get_int("RemoveAds", 0), 1);
@@ -349,5 +415,5 @@ TEST_F(MainmenuTest, TheSoundManagerStartingLaterPutsTheSlidersAtTheStoredVolume
     EXPECT_FLOAT_EQ(music->value(), 0.7f);
 }
 
-} // namespace
-} // namespace pc::test
+}  // namespace
+}  // namespace pc::test

@@ -237,5 +237,5 @@ TEST_F(GarageTest, AnEmptyListIsLoggedAndEveryOperationIsSafe) {
     EXPECT_TRUE(w.log.contains("the garage has no bikes"));
 }
 
-} // namespace
-} // namespace pc::test
+}  // namespace
+}  // namespace pc::test

@@ -39,8 +39,13 @@ struct ObjectivesTest : ::testing::Test {
         ASSERT_TRUE(mm.IsInMission);
     }
 
-    [[nodiscard]] bool won() const { return g.active("MissionCompletePopup") && !mm.IsInMission; }
-    [[nodiscard]] bool lost() const { return g.active("MissionFailedPopup") && !mm.IsInMission; }
+    // The outcome shows: its popup at once, then its panel in its place.
+    [[nodiscard]] bool won() const {
+        return (g.active("MissionCompletePopup") || g.active("MissionCompletePanel")) && !mm.IsInMission;
+    }
+    [[nodiscard]] bool lost() const {
+        return (g.active("MissionFailedPopup") || g.active("MissionFailedPanel")) && !mm.IsInMission;
+    }
     void expect_paid_once() {
         g.w.run_for(2.1);
         EXPECT_EQ(g.w.prefs().get_int("Cash", 0), 400);

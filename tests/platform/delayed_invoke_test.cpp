@@ -74,5 +74,5 @@ TEST(DelayedInvoke, ANegativeDelayIsLoggedAndCallsOnTheNextFrame) {
     EXPECT_TRUE(w.log.contains("asked for -3 seconds"));
 }
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc

@@ -146,11 +146,11 @@ TEST(EngineSuspension, OnlyTheOverlayAnswersInputWhileSuspended) {
 
     w.engine.suspend(&overlay);
     EXPECT_EQ(w.engine.suspension_overlay(), &overlay);
-    EXPECT_FALSE(w.press("GameButton"));
-    EXPECT_TRUE(w.press("CardClose"));
+    EXPECT_FALSE(w.click("GameButton"));
+    EXPECT_TRUE(w.click("CardClose"));
     w.engine.resume();
     EXPECT_EQ(w.engine.suspension_overlay(), nullptr);
-    EXPECT_TRUE(w.press("GameButton"));
+    EXPECT_TRUE(w.click("GameButton"));
     EXPECT_EQ(game, 1);
     EXPECT_EQ(card, 1);
 }

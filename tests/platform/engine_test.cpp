@@ -237,5 +237,5 @@ TEST(Engine, TriggerReachesOnlyActiveEnabledComponents) {
     EXPECT_EQ(s.hits, 1);
 }
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc

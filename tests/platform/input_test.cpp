@@ -108,5 +108,5 @@ TEST(Input, RealMouseAndPointerFingerAddUp) {
     EXPECT_FLOAT_EQ(in.get_axis("Mouse X"), 0);
 }
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc

@@ -92,5 +92,5 @@ TEST_F(InvokeTest, UnknownNameIsLoggedNotFatal) {
     EXPECT_EQ(w.log.count(LogLevel::Error, "NoSuchMethod"), 1);
 }
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc

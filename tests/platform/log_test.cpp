@@ -29,5 +29,21 @@ TEST(Log, TraceChannelWritesNothingUnlessSwitchedOn) {
     EXPECT_EQ(log.count(LogLevel::Trace, "shown 2"), 1);
 }
 
-} // namespace
-} // namespace pc
+TEST(Log, ACounterCountsTheLinesOfEachWatchedTextAndHandsThemBack) {
+    LogCapture outer;
+    {
+        LogCounter counter({"banner", "failed: timeout", "never"});
+        for (int i = 0; i < 1000; ++i) log_warning("banner {} failed: {}", i, i % 2 ? "timeout" : "404");
+        log_info("unrelated");
+        EXPECT_EQ(counter.count("banner"), 1000);
+        EXPECT_EQ(counter.count("failed: timeout"), 500);
+        EXPECT_EQ(counter.count("never"), 0);
+        EXPECT_EQ(counter.count("unrelated"), 0) << "not watched";
+        EXPECT_EQ(outer.count("banner"), 0);
+    }
+    log_info("after");
+    EXPECT_EQ(outer.count("after"), 1);
+}
+
+}  // namespace
+}  // namespace pc

@@ -51,5 +51,5 @@ TEST(Math, AngleHelpers) {
     EXPECT_FLOAT_EQ(mathf::move_towards(9, 10, 3), 10);
 }
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc

@@ -35,5 +35,5 @@ TEST(ObjectTemplate, EachCopyIsBuiltUnderTheParentBeforeItAwakes) {
     EXPECT_TRUE(b.active_self());
 }
 
-} // namespace
-} // namespace pc::test
+}  // namespace
+}  // namespace pc::test

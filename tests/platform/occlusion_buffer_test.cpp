@@ -15,7 +15,8 @@ constexpr int kW = 160, kH = 90;
 
 // An eye at the origin looking down +z, as the renderer's cameras do.
 Mat4 view_projection() {
-    return Mat4::perspective(60, static_cast<float>(kW) / kH, 0.3f, 400) * Mat4::view({0, 0, 0}, Quat::identity());
+    return Mat4::perspective(60, static_cast<float>(kW) / kH, 0.3f, 400) *
+           Mat4::view({0, 0, 0}, Quat::identity());
 }
 
 Mat4 placed(Vec3 centre, Vec3 size) { return Mat4::trs(centre, Quat::identity(), size); }
@@ -116,20 +117,27 @@ TEST(OcclusionBuffer, NeverHidesABoxThatARayCanSee) {
     int hidden = 0;
     for (int scene = 0; scene < 40; ++scene) {
         std::vector<Aabb> occluders, targets;
-        for (int i = 0; i < 12; ++i) occluders.push_back(box_at({x(rng), y(rng), z(rng)}, {size(rng), size(rng), size(rng)}));
-        for (int i = 0; i < 30; ++i) targets.push_back(box_at({x(rng), y(rng), z(rng)}, {size(rng), size(rng), size(rng)}));
-        std::sort(occluders.begin(), occluders.end(), [](const Aabb& a, const Aabb& b) { return a.min.z < b.min.z; });
+        for (int i = 0; i < 12; ++i)
+            occluders.push_back(box_at({x(rng), y(rng), z(rng)}, {size(rng), size(rng), size(rng)}));
+        for (int i = 0; i < 30; ++i)
+            targets.push_back(box_at({x(rng), y(rng), z(rng)}, {size(rng), size(rng), size(rng)}));
+        std::sort(occluders.begin(), occluders.end(),
+                  [](const Aabb& a, const Aabb& b) { return a.min.z < b.min.z; });
         OcclusionBuffer buffer;
         buffer.begin(vp, kW, kH);
-        for (const Aabb& o : occluders) buffer.add_occluder(*meshes::box(), placed(o.center(), o.max - o.min));
+        for (const Aabb& o : occluders)
+            buffer.add_occluder(*meshes::box(), placed(o.center(), o.max - o.min));
         for (const Aabb& t : targets) {
             // Rays only where the box can be: inside its outline on screen.
             int x0 = 0, x1 = kW * kRays, y0 = 0, y1 = kH * kRays;
             if (t.min.z > 0.3f) {
-                float lo_x = std::min(t.min.x / t.min.z, t.min.x / t.max.z), hi_x = std::max(t.max.x / t.min.z, t.max.x / t.max.z);
-                float lo_y = std::min(t.min.y / t.min.z, t.min.y / t.max.z), hi_y = std::max(t.max.y / t.min.z, t.max.y / t.max.z);
+                float lo_x = std::min(t.min.x / t.min.z, t.min.x / t.max.z),
+                      hi_x = std::max(t.max.x / t.min.z, t.max.x / t.max.z);
+                float lo_y = std::min(t.min.y / t.min.z, t.min.y / t.max.z),
+                      hi_y = std::max(t.max.y / t.min.z, t.max.y / t.max.z);
                 auto ray = [](float tan_v, float tan_half, int n) {
-                    return std::clamp(static_cast<int>((tan_v / tan_half + 1) * 0.5f * static_cast<float>(n)), 0, n);
+                    return std::clamp(static_cast<int>((tan_v / tan_half + 1) * 0.5f * static_cast<float>(n)),
+                                      0, n);
                 };
                 x0 = ray(lo_x, tx, kW * kRays);
                 x1 = std::min(ray(hi_x, tx, kW * kRays) + 1, kW * kRays);

@@ -174,5 +174,5 @@ TEST(Routine, RoutineDeactivatingItsOwnObjectEndsAtItsNextWait) {
     EXPECT_TRUE(s.released);
 }
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc

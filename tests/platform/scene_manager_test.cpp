@@ -94,6 +94,27 @@ TEST_F(SceneTest, AsyncLoadBuildsInSlicesHoldsAtNineTenthsAndSwitchesOnceAllowed
     EXPECT_EQ(w.engine.active_scene().name(), "B");
 }
 
+TEST_F(SceneTest, TheBuiltSceneShowsOnceItsLastSliceHasRunUntilItGoesLive) {
+    EXPECT_FALSE(scenes.loading());
+    auto load = scenes.load_async("B");
+    load->allow_scene_activation = false;
+    EXPECT_TRUE(scenes.loading());
+    for (int slices = 1; slices <= 2; ++slices) {
+        w.step();
+        EXPECT_EQ(scenes.built_scene(), nullptr) << slices << " of 3 slices built";
+    }
+    w.step();
+    const Scene* built = scenes.built_scene();
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(built->name(), "B");
+    EXPECT_EQ(built->roots().size(), 3u);
+    load->allow_scene_activation = true;
+    w.step();
+    EXPECT_EQ(scenes.built_scene(), nullptr);
+    EXPECT_FALSE(scenes.loading());
+    EXPECT_EQ(&w.engine.active_scene(), built);
+}
+
 TEST_F(SceneTest, AllowedAsyncLoadStillSwitchesOnALaterFrameThanItsLastSlice) {
     auto load = scenes.load_async("A");
     w.step();
@@ -124,5 +145,5 @@ TEST_F(SceneTest, ObjectsBuiltIntoASceneAwakeOnlyWhenItGoesLive) {
     EXPECT_TRUE(Probe::awoke);
 }
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc

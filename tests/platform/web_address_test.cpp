@@ -18,7 +18,11 @@ TEST(WebAddress, OnlyHttpAddressesWithAPlainHostAreOpenable) {
                    Case{"intent://x#Intent;end", false}, Case{"https://user@store.example/", false},
                    Case{"https://store.example:99999999/", false}, Case{"https://store.example:/", false},
                    Case{"https:///path", false}, Case{"https://store.example/a b", false},
-                   Case{"https://store.example/\n", false}, Case{"store.example/x", false}})
+                   Case{"https://store.example/\n", false}, Case{"store.example/x", false},
+                   Case{"https://store.example/a\xc2\x85"
+                        "b",
+                        false},
+                   Case{"https://store.example/caf\xc3\xa9", true}})
         EXPECT_EQ(web_address::is_openable(c.url), c.ok) << c.url;
 }
 
@@ -40,5 +44,25 @@ TEST(WebAddress, OpenGoesThroughTheApplicationServiceOnlyWhenChecked) {
     EXPECT_TRUE(w.log.contains("Refused to open the address \"file:///data/secret\""));
 }
 
-} // namespace
-} // namespace pc::test
+TEST(WebAddress, APhoneStoreLinkBecomesTheStoresWebPageOnADesktop) {
+    struct Row {
+        const char* link;
+        std::optional<std::string> page;
+    };
+    for (const Row& r : std::initializer_list<Row>{
+             {"market://details?id=com.velmora.racer",
+              "https://s.example/store/apps/details?id=com.velmora.racer"},
+             {"MARKET://details?id=com.velmora.racer&referrer=x",
+              "https://s.example/store/apps/details?id=com.velmora.racer"},
+             {"market://search?q=pub:Tolvane", "https://s.example/store/search?q=pub%3ATolvane"},
+             {"market://details?id=", std::nullopt},
+             {"market://details?id=a\nb", std::nullopt},
+             {"market://launch?id=x", std::nullopt},
+             {"https://s.example/p", std::nullopt},
+             {"intent://details?id=x", std::nullopt}}) {
+        EXPECT_EQ(web_address::store_web_page(r.link, "https://s.example"), r.page) << r.link;
+    }
+}
+
+}  // namespace
+}  // namespace pc::test

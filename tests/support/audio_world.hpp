@@ -29,4 +29,4 @@ inline AudioClipPtr test_clip(std::string name, double seconds = 0.5, float leve
     return c;
 }
 
-} // namespace pc::test
+}  // namespace pc::test

@@ -43,7 +43,16 @@ public:
         inner_.save();
     }
 
-    std::vector<std::string> writes;  // "key=value" and "save", in call order
+    void begin_batch() override {
+        writes.emplace_back("begin");
+        inner_.begin_batch();
+    }
+    void commit_batch() override {
+        writes.emplace_back("commit");
+        inner_.commit_batch();
+    }
+
+    std::vector<std::string> writes;  // "key=value", "save", "begin" and "commit", in call order
 
 private:
     Prefs& inner_;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "backends/bullet/bullet_physics.hpp"
-#include "support/input_feed.hpp"
 #include "backends/headless/null_audio.hpp"
 #include "core/sound_manager.hpp"
 #include "core/user_profile_manager.hpp"
@@ -16,6 +15,7 @@
 #include "platform/ui/text.hpp"
 #include "platform/vehicles/follow_camera.hpp"
 #include "platform/vehicles/motorbike_controller.hpp"
+#include "support/input_feed.hpp"
 #include "support/test_world.hpp"
 
 #include <memory>

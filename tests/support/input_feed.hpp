@@ -40,4 +40,4 @@ private:
     std::vector<std::function<void(Input&)>> after_;
 };
 
-} // namespace pc::test
+}  // namespace pc::test

@@ -12,4 +12,4 @@ MenuWorld::MenuWorld() {
     w.step();
 }
 
-} // namespace pc::test
+}  // namespace pc::test

@@ -16,4 +16,4 @@ struct MenuWorld : AudioWorld {
     [[nodiscard]] int sounds(std::string_view clip) const { return audio.count(clip); }
 };
 
-} // namespace pc::test
+}  // namespace pc::test

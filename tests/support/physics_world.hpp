@@ -53,4 +53,4 @@ public:
     }
 };
 
-} // namespace pc::test
+}  // namespace pc::test

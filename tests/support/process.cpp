@@ -47,7 +47,7 @@ std::string slurp(const fs::path& p) {
     return s.str();
 }
 
-} // namespace
+}  // namespace
 
 RunResult run_program(const std::vector<std::string>& args) {
     TempDir dir;
@@ -68,4 +68,4 @@ void write_file(const fs::path& path, const std::string& content) {
     std::ofstream(path, std::ios::binary) << content;
 }
 
-} // namespace pc::test
+}  // namespace pc::test

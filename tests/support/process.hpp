@@ -29,4 +29,4 @@ struct RunResult {
 
 void write_file(const std::filesystem::path& path, const std::string& content);
 
-} // namespace pc::test
+}  // namespace pc::test

@@ -19,4 +19,4 @@ public:
     std::int64_t ticks = kStart;
 };
 
-} // namespace pc::test
+}  // namespace pc::test

@@ -38,10 +38,13 @@ public:
     void run_for(double seconds, double dt = 1.0 / 60.0);
 
     [[nodiscard]] GameObject* find(std::string_view name) const { return engine.find(name); }
-    // Clicks the button on the named object; false when it does not exist or takes no input.
+    // Clicks the button on the named object as a player would, at its centre on a 1920 x 1080
+    // screen; false when it does not exist, takes no input or something else takes the hit.
     bool press(std::string_view name);
+    // Calls the button's handlers directly, for components tested without a screen to click.
+    bool click(std::string_view name);
     // Reports `other` entering the trigger on `target`, as the physics step would.
     void trigger_enter(GameObject& target, Collider& other) { target.send_trigger_enter(other); }
 };
 
-} // namespace pc::test
+}  // namespace pc::test

@@ -1,7 +1,11 @@
 #include "world/camera_rotate.hpp"
 
+#include "platform/screen.hpp"
+#include "platform/ui/button.hpp"
+#include "platform/ui/ui_event_system.hpp"
 #include "support/input_feed.hpp"
 #include "support/test_world.hpp"
+#include "support/ui_fixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -80,12 +84,8 @@ TEST(CameraRotate, SetUpReadsUnsignedAnglesAndLeavesTheCameraWhereItIs) {
         float x_deg, y_deg;
     };
     const std::vector<Case> cases = {
-        {{0, 0, 0}, 0, 0},
-        {{0, 30, 0}, 30, 0},
-        {{0, -30, 0}, 30, 0},  // unsigned
-        {{20, 0, 0}, 0, 20},
-        {{20, 30, 0}, 30, 20},
-        {{0, 180, 0}, 180, 0},
+        {{0, 0, 0}, 0, 0},   {{0, 30, 0}, 30, 0},   {{0, -30, 0}, 30, 0},  // unsigned
+        {{20, 0, 0}, 0, 20}, {{20, 30, 0}, 30, 20}, {{0, 180, 0}, 180, 0},
     };
     for (const Case& c : cases) {
         OrbitFixture f(5, Quat::euler(c.euler));
@@ -102,8 +102,8 @@ TEST(CameraRotate, ClampAngleBringsBackOneTurnThenClamps) {
         float angle, min, max, want;
     };
     const std::vector<Case> cases = {
-        {100, -80, 80, 80},  {-400, -80, 80, -40}, {370, -80, 80, 10}, {-30, -80, 80, -30},
-        {720, -80, 80, 80},  {-90, -80, 80, -80},  {360, -400, 400, 360}, {-360, -400, 400, -360},
+        {100, -80, 80, 80}, {-400, -80, 80, -40}, {370, -80, 80, 10},    {-30, -80, 80, -30},
+        {720, -80, 80, 80}, {-90, -80, 80, -80},  {360, -400, 400, 360}, {-360, -400, 400, -360},
         {50, 80, -80, 80},  // limits the wrong way round: no undefined clamp
     };
     for (const Case& c : cases)
@@ -179,6 +179,34 @@ TEST(CameraRotate, OrbitDragTurnsByAFixedStepPerFrameWhateverTheFrameRate) {
         // A tenth of the way (0.02 × 5) from the present rotation to the aimed one.
         Quat want = lerp(before, Quat::euler(-2, 4, 0), 0.1f);
         EXPECT_LT(angle(f.cam->transform().rotation(), want), 1e-2f) << dt;
+    }
+}
+
+// Clicking a menu button is no drag of the camera behind the menu, even when the pointer moves
+// between the press and the release; a drag that starts beside the button turns it.
+TEST(CameraRotate, APressOnAControlLeavesTheOrbitAlone) {
+    for (bool on_button : {true, false}) {
+        OrbitFixture f;
+        Screen screen{1920, 1080};
+        UiEventSystem ui;
+        f.w.engine.set_service<Screen>(&screen);
+        f.w.engine.set_service<UiEventSystem>(&ui);
+        f.w.engine.add_system(ui);
+        GameObject& canvas = test::ui_canvas(f.w);
+        test::ui_image(f.w, canvas, "Play", {800, 400}, {320, 280}, Color::white())
+            .game_object()
+            .add_component<Button>();
+        const Vec2 at = on_button ? Vec2{960, 540} : Vec2{200, 200};
+        f.w.step();
+        f.feed.next_frame([at](Input& in) {
+            in.mouse_move(at, {});
+            in.mouse_button_event(Input::kPrimaryButton, true);
+        });
+        f.w.step();
+        f.move_mouse({5, 2});
+        f.w.step();
+        EXPECT_EQ(f.orbit->xDeg != 0, !on_button) << (on_button ? "on the button" : "beside it");
+        f.w.engine.remove_system(ui);
     }
 }
 
@@ -283,5 +311,5 @@ TEST(CameraRotate, LostTargetLeavesTheCameraInPlace) {
     expect_near(f.cam->transform().position(), at);
 }
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc

@@ -59,12 +59,9 @@ struct DistanceCase {
 TEST(ItemActivator, SwitchesEachObjectByItsDistanceWithTheRadiusItselfCountingAsNear) {
     const float hair = std::nextafter(10.0f, std::numeric_limits<float>::infinity());
     const std::vector<DistanceCase> cases = {
-        {"exactly at the radius", {10, 0, 0}, true},
-        {"a hair farther", {hair, 0, 0}, false},
-        {"diagonal at the radius", {6, 0, 8}, true},
-        {"behind and just beyond", {0, 0, -10.01f}, false},
-        {"on the player", {0, 0, 0}, true},
-        {"far above", {0, 50, 0}, false},
+        {"exactly at the radius", {10, 0, 0}, true}, {"a hair farther", {hair, 0, 0}, false},
+        {"diagonal at the radius", {6, 0, 8}, true}, {"behind and just beyond", {0, 0, -10.01f}, false},
+        {"on the player", {0, 0, 0}, true},          {"far above", {0, 50, 0}, false},
     };
     ActivatorFixture f;
     std::vector<GameObject*> objects;
@@ -271,5 +268,5 @@ TEST(DisableIfFarAway, ActivatorGoneBeforeRegistrationIsLoggedNotFollowed) {
     EXPECT_EQ(f.w.log.count(LogLevel::Warning, "ItemActivator is gone"), 1);
 }
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc

@@ -39,9 +39,7 @@ struct TurntableFixture {
     void touches(std::vector<Touch> t) {
         feed.next_frame([t = std::move(t)](Input& in) { in.set_touches(t); });
     }
-    void finger_moves(float dx) {
-        touches({Touch{0, {100 + dx, 100}, {dx, 0}, TouchPhase::Moved}});
-    }
+    void finger_moves(float dx) { touches({Touch{0, {100 + dx, 100}, {dx, 0}, TouchPhase::Moved}}); }
 };
 
 TEST(RotationScript, FingerMovementCountsAtMostTwoPixelsEachWay) {
@@ -137,5 +135,5 @@ TEST(RotationScript, WithoutAVehicleOrACameraItSaysSoOnceAndCarriesOn) {
     EXPECT_EQ(f.w.log.count(LogLevel::Warning, "no vehicleRoot"), 1);
 }
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc

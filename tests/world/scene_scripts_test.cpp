@@ -118,5 +118,5 @@ TEST(DisableAfter, EachShowingSchedulesItsOwnHideAndEarlierOnesStillFire) {
     EXPECT_FALSE(f.popup->active_self());
 }
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc

@@ -17,4 +17,4 @@ inline Quat pc_quat(const btQuaternion& q) { return Quat{q.x(), q.y(), q.z(), q.
 inline Vec3 abs3(Vec3 v) { return {std::abs(v.x), std::abs(v.y), std::abs(v.z)}; }
 inline bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-} // namespace pc::bullet
+}  // namespace pc::bullet

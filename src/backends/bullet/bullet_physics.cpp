@@ -42,7 +42,7 @@ constexpr float kCcdOvershoot = 0.02f;
 
 enum class Owner { Collider = 1, Body = 2 };
 
-} // namespace
+}  // namespace
 
 struct BulletPhysics::Impl {
     struct BodyRec;
@@ -60,7 +60,7 @@ struct BulletPhysics::Impl {
         Vec3 position{};
         Quat rotation{};
         std::uint64_t stamp = ~std::uint64_t{0};  // transform stamp last synced
-        BodyRec* body = nullptr;  // part of that body's compound
+        BodyRec* body = nullptr;                  // part of that body's compound
         btTransform local = btTransform::getIdentity();
     };
 
@@ -752,4 +752,4 @@ std::size_t BulletPhysics::static_collider_count() const {
                       [](const auto& c) { return c.second->object && !c.second->trigger; }));
 }
 
-} // namespace pc
+}  // namespace pc

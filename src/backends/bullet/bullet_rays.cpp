@@ -84,4 +84,4 @@ RayResult nearest_solid(btBroadphaseInterface& broadphase, const btVector3& from
     return best;
 }
 
-} // namespace pc::bullet
+}  // namespace pc::bullet

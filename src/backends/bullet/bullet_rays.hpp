@@ -39,4 +39,4 @@ void ray_shape(const btCollisionObject* obj, const btCollisionShape* shape, cons
 [[nodiscard]] RayResult nearest_solid(btBroadphaseInterface& broadphase, const btVector3& from,
                                       const btVector3& to, const btCollisionObject* skip);
 
-} // namespace pc::bullet
+}  // namespace pc::bullet

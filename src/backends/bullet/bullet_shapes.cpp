@@ -32,7 +32,7 @@ std::unique_ptr<btCollisionShape> build_mesh(const ColliderShape& s, Vec3 k, std
     return shape;
 }
 
-} // namespace
+}  // namespace
 
 std::unique_ptr<btCollisionShape> build_shape(const ColliderShape& s, Vec3 world_scale, bool for_body,
                                               std::string_view owner,
@@ -79,4 +79,4 @@ std::unique_ptr<btCollisionShape> build_shape(const ColliderShape& s, Vec3 world
     return out;
 }
 
-} // namespace pc::bullet
+}  // namespace pc::bullet

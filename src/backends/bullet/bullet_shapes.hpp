@@ -16,4 +16,4 @@ namespace pc::bullet {
                                                             bool for_body, std::string_view owner,
                                                             std::unique_ptr<btTriangleMesh>& mesh_data);
 
-} // namespace pc::bullet
+}  // namespace pc::bullet

@@ -2,6 +2,7 @@
 
 #include "backends/stb/stb_image_decoder.hpp"
 #include "platform/log.hpp"
+#include "platform/web_address.hpp"
 
 #include <curl/curl.h>
 
@@ -53,9 +54,15 @@ WebAnswer read_file(const std::string& url, std::size_t max_bytes) {
     return a;
 }
 
-void decode_if_asked(WebAnswerKind kind, WebAnswer& a) {
-    if (kind != WebAnswerKind::Image || !a.error.empty()) return;
+void decode_if_asked(const CurlWeb::Job& job, WebAnswer& a) {
+    if (!a.error.empty()) return;
     std::string error;
+    if (job.digest) {
+        a.digest = job.digest(a.bytes, error);
+        if (!error.empty()) a.error = std::move(error);
+        return;
+    }
+    if (job.kind != WebAnswerKind::Image) return;
     a.texture = decode_image(a.bytes, error);
     if (!a.texture) a.error = error;
 }
@@ -126,10 +133,16 @@ struct CurlWeb::Worker {
 
     void start(Job job) {
         const WebLimits& lim = owner.limits_;
+        if (web_address::has_control_characters(job.url)) {
+            WebAnswer a;
+            a.error = "Refused an address with control characters";
+            owner.deliver(job, std::move(a));
+            return;
+        }
         switch (scheme_of(job.url)) {
             case Scheme::File: {
                 WebAnswer a = read_file(job.url, lim.max_bytes);
-                decode_if_asked(job.kind, a);
+                decode_if_asked(job, a);
                 owner.deliver(job, std::move(a));
                 return;
             }
@@ -178,7 +191,7 @@ struct CurlWeb::Worker {
         else if (a.status >= 400)
             a.error = "HTTP error " + std::to_string(a.status);
         a.bytes = std::move(t.body);
-        decode_if_asked(t.job.kind, a);
+        decode_if_asked(t.job, a);
         if (!t.job.cancelled->load()) owner.deliver(t.job, std::move(a));
     }
 
@@ -228,7 +241,14 @@ CurlWeb::~CurlWeb() = default;
 
 WebRequestPtr CurlWeb::get(std::string url, WebAnswerKind kind) {
     auto request = std::make_shared<WebRequest>(url, kind);
-    worker_->submit(Job{request, request->cancel_flag(), std::move(url), kind});
+    worker_->submit(Job{request, request->cancel_flag(), std::move(url), kind, {}});
+    return request;
+}
+
+WebRequestPtr CurlWeb::get(std::string url, WebDigest digest) {
+    auto request = std::make_shared<WebRequest>(url, WebAnswerKind::Bytes);
+    worker_->submit(
+        Job{request, request->cancel_flag(), std::move(url), WebAnswerKind::Bytes, std::move(digest)});
     return request;
 }
 

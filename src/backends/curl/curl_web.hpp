@@ -29,12 +29,14 @@ public:
     ~CurlWeb() override;
 
     [[nodiscard]] WebRequestPtr get(std::string url, WebAnswerKind kind = WebAnswerKind::Bytes) override;
+    [[nodiscard]] WebRequestPtr get(std::string url, WebDigest digest) override;
 
     struct Job {
         std::weak_ptr<WebRequest> request;
         std::shared_ptr<std::atomic<bool>> cancelled;
         std::string url;
         WebAnswerKind kind = WebAnswerKind::Bytes;
+        WebDigest digest;
     };
     struct Worker;
 

@@ -91,14 +91,18 @@ std::string DesktopJavaBridge::package_list(std::string_view prefix) const {
 
 void DesktopJavaBridge::show_toast(const std::string& text, int seconds) {
     if (!toast_) {
-        GameObject& g = engine_.create("Toast");
-        g.add_component<Canvas>().sort_order = 1000;
+        // The label sits in a band of its own canvas, which a canvas's own rectangle is not:
+        // that always fills the screen.
+        GameObject& canvas = engine_.create("ToastCanvas");
+        canvas.add_component<Canvas>().sort_order = 1000;
+        canvas.add_component<RectTransform>();
+        engine_.keep_alive(canvas);
+        GameObject& g = engine_.create("Toast", &canvas);
         auto& rt = g.add_component<RectTransform>();
         rt.anchor_min = {0.1f, 0.05f};
         rt.anchor_max = {0.9f, 0.15f};
         rt.size_delta = {0, 0};
         g.add_component<Text>().font_size = 40;
-        engine_.keep_alive(g);
         toast_ = &g;
     }
     toast_->get_component<Text>()->text = text;

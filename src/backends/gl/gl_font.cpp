@@ -4,6 +4,7 @@
 
 #include <stb_truetype.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -73,7 +74,8 @@ std::unique_ptr<FontAtlas> FontAtlas::load(const std::string& path) {
     d.descent = static_cast<float>(descent) * scale;
     d.line_gap = static_cast<float>(gap) * scale;
 
-    std::vector<unsigned char> alpha(static_cast<std::size_t>(kAtlasSize) * kAtlasSize);
+    std::vector<unsigned char>& alpha = f->coverage_;
+    alpha.resize(static_cast<std::size_t>(kAtlasSize) * kAtlasSize);
     stbtt_pack_context pack;
     if (!stbtt_PackBegin(&pack, alpha.data(), kAtlasSize, kAtlasSize, 0, 1, nullptr)) {
         log_error("renderer: cannot pack the font {}", path);
@@ -88,18 +90,12 @@ std::unique_ptr<FontAtlas> FontAtlas::load(const std::string& path) {
     int packed = stbtt_PackFontRanges(&pack, d.file.data(), 0, ranges, 4);
     stbtt_PackEnd(&pack);
     if (!packed) log_warning("renderer: some glyphs of {} did not fit the atlas", path);
-
-    auto tex = std::make_shared<Texture>();
-    tex->width = tex->height = kAtlasSize;
-    tex->rgba.resize(alpha.size() * 4);
-    for (std::size_t i = 0; i < alpha.size(); ++i) {
-        tex->rgba[i * 4 + 0] = tex->rgba[i * 4 + 1] = tex->rgba[i * 4 + 2] = 255;
-        tex->rgba[i * 4 + 3] = alpha[i];
-    }
-    tex->version = 1;
-    f->atlas_ = std::move(tex);
+    // Laying out needs only the packed glyphs' metrics, not the font file.
+    d.file = {};
     return f;
 }
+
+int FontAtlas::atlas_size() { return kAtlasSize; }
 
 int FontAtlas::glyph(char32_t c) const {
     if (c >= kAsciiFirst && c < kAsciiFirst + kAsciiCount) return static_cast<int>(c) - kAsciiFirst;
@@ -173,6 +169,23 @@ void FontAtlas::layout(std::string_view utf8, const Rect& rect, float pixel_size
         }
         baseline -= line_h;
     }
+}
+
+float FontAtlas::fitting_size(std::string_view utf8, const Rect& rect, float pixel_size,
+                              float min_size) const {
+    std::vector<Quad> quads;
+    auto fits = [&](float size) {
+        quads.clear();
+        layout(utf8, rect, size, TextAlign::Center, quads);
+        const float slack = 0.5f;
+        return std::all_of(quads.begin(), quads.end(), [&](const Quad& q) {
+            return q.x0 >= rect.x - slack && q.x1 <= rect.x + rect.w + slack && q.y0 >= rect.y - slack &&
+                   q.y1 <= rect.y + rect.h + slack;
+        });
+    };
+    for (float size = pixel_size; size > min_size; size *= 0.92f)
+        if (fits(size)) return size;
+    return std::min(min_size, pixel_size);
 }
 
 }  // namespace pc

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/texture.hpp"
 #include "platform/ui/rect_transform.hpp"
 #include "platform/ui/text.hpp"
 
@@ -25,9 +24,16 @@ public:
     [[nodiscard]] static std::unique_ptr<FontAtlas> load(const std::string& path);
     ~FontAtlas();
 
-    [[nodiscard]] const TexturePtr& texture() const { return atlas_; }
+    // The atlas: one coverage byte a pixel, `atlas_size()` square, rows from the top. Taken
+    // once, by whoever uploads it; the layout keeps working without it.
+    [[nodiscard]] std::vector<unsigned char> take_coverage() { return std::move(coverage_); }
+    [[nodiscard]] static int atlas_size();
     void layout(std::string_view utf8, const Rect& rect, float pixel_size, TextAlign align,
                 std::vector<Quad>& out) const;
+    // The largest size from `pixel_size` down to `min_size` at which the wrapped text stays
+    // inside `rect`; `min_size` when none does.
+    [[nodiscard]] float fitting_size(std::string_view utf8, const Rect& rect, float pixel_size,
+                                     float min_size) const;
 
 private:
     FontAtlas() = default;
@@ -36,7 +42,7 @@ private:
 
     struct Data;
     std::unique_ptr<Data> data_;
-    TexturePtr atlas_;
+    std::vector<unsigned char> coverage_;
 };
 
 }  // namespace pc

@@ -12,15 +12,20 @@
 #include "platform/log.hpp"
 #include "platform/mesh_renderer.hpp"
 #include "platform/occlusion_buffer.hpp"
+#include "platform/render_quality.hpp"
 #include "platform/render_settings.hpp"
+#include "platform/scene.hpp"
 #include "platform/screen.hpp"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <initializer_list>
 
 namespace pc {
 namespace {
@@ -118,6 +123,23 @@ void main() {
 }
 )";
 
+// One triangle over the whole screen, its corners made from the vertex number.
+const char* kUpscaleVertex = R"(#version 330 core
+out vec2 v_uv;
+void main() {
+    vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
+    v_uv = p * 0.5 + 0.5;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* kUpscaleFragment = R"(#version 330 core
+in vec2 v_uv;
+uniform sampler2D u_scene;
+out vec4 o_color;
+void main() { o_color = vec4(texture(u_scene, v_uv).rgb, 1.0); }
+)";
+
 const char* kShadowFragment = R"(#version 330 core
 in vec2 v_uv;
 in vec4 v_shade;
@@ -186,7 +208,7 @@ struct GlRenderer::Impl {
     Engine* last_engine = nullptr;  // what the last frame showed, drawn again for a capture
     std::unique_ptr<GlResources> resources;
     std::unique_ptr<GlUiPass> ui;
-    GlProgram mesh, mesh_textured, sky, shadow;
+    GlProgram mesh, mesh_textured, sky, shadow, upscale;
     const UiEventSystem* ui_events = nullptr;
     Material fallback{"Default", {0.7f, 0.7f, 0.7f, 1}, nullptr, false};
     RenderStats stats;
@@ -195,8 +217,16 @@ struct GlRenderer::Impl {
     std::vector<DrawItem> reordered;
     OcclusionBuffer occlusion;
     std::uint64_t frames = 0;
+    GLsync in_flight = nullptr;  // the last presented frame's end
+    RenderQuality quality;       // this frame's
+    DynamicResolution dynamic;
+    GLuint scene_fbo = 0, scene_color = 0, scene_depth = 0, empty_vao = 0;
+    int scene_w = 0, scene_h = 0;
 
     ~Impl() {
+        if (in_flight) glDeleteSync(in_flight);
+        free_scene_target();
+        if (empty_vao) glDeleteVertexArrays(1, &empty_vao);
         ui.reset();
         resources.reset();
         if (instance_vbo) glDeleteBuffers(1, &instance_vbo);
@@ -228,10 +258,16 @@ struct GlRenderer::Impl {
     };
     SceneParts parts;
     Camera* main_camera = nullptr;
+    bool collecting_live = true;  // else what a scene not yet live will show
+    const Scene* prepared = nullptr;
 
     void draw_frame(Engine& engine, int w, int h);
-    void collect(Engine& engine);
+    bool scene_target(int w, int h);
+    void free_scene_target();
+    void pace();
+    void collect(std::initializer_list<const Scene*> scenes, bool live);
     void collect(GameObject& o);
+    void prepare(Engine& engine, const Scene& next, int w, int h);
     void draw_scene(int w, int h);
     void prepare_items(Vec3 eye, const Frustum& frustum);
     void drop_occluded(const Mat4& vp);
@@ -241,6 +277,11 @@ struct GlRenderer::Impl {
     void draw_merged(std::size_t begin, std::size_t end);
     void draw_items(std::size_t begin, std::size_t end);
     void draw_shadows(const Mat4& vp, const Frustum& frustum);
+    struct ViewRays {
+        Vec3 fwd, right, up;
+    };
+    [[nodiscard]] ViewRays view_rays(int w, int h) const;
+    [[nodiscard]] bool sky_covers_screen(int w, int h) const;
     void draw_sky(int w, int h, Color top, Color horizon, Vec3 sun_dir, Color sun_color, float sun_k);
 };
 
@@ -263,16 +304,22 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const RendererOptions& options, s
     }
     std::unique_ptr<GlRenderer> r(new GlRenderer());
     Impl& s = *r->impl_;
+    glGenBuffers(1, &s.instance_vbo);
+    s.resources = std::make_unique<GlResources>(s.instance_vbo);
+    // First, so that the font bakes on its worker while the shaders compile.
+    s.ui = std::make_unique<GlUiPass>(*s.resources,
+                                      options.font_path.empty() ? default_font_path() : options.font_path);
     const std::string untextured = std::string(kMeshFragmentUntextured) + kMeshFragment;
     const std::string textured = std::string(kMeshFragmentTextured) + kMeshFragment;
     if (!s.mesh.build(kMeshVertex, untextured.c_str(), error) ||
         !s.mesh_textured.build(kMeshVertex, textured.c_str(), error) ||
         !s.sky.build(kSkyVertex, kSkyFragment, error) ||
-        !s.shadow.build(kMeshVertex, kShadowFragment, error)) {
+        !s.shadow.build(kMeshVertex, kShadowFragment, error) ||
+        !s.upscale.build(kUpscaleVertex, kUpscaleFragment, error) || !s.ui->init(error)) {
         error = "shader: " + error;
         return nullptr;
     }
-    glGenBuffers(1, &s.instance_vbo);
+    glGenVertexArrays(1, &s.empty_vao);
     glGenVertexArrays(1, &s.sky_vao);
     glGenBuffers(1, &s.sky_vbo);
     glBindVertexArray(s.sky_vao);
@@ -281,13 +328,6 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const RendererOptions& options, s
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vec2), nullptr);
     glBindVertexArray(0);
     s.init_merged();
-    s.resources = std::make_unique<GlResources>(s.instance_vbo);
-    auto font = FontAtlas::load(options.font_path.empty() ? default_font_path() : options.font_path);
-    s.ui = std::make_unique<GlUiPass>(*s.resources, std::move(font));
-    if (!s.ui->init(error)) {
-        error = "shader: " + error;
-        return nullptr;
-    }
     log_info("renderer: {} ({})", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
              reinterpret_cast<const char*>(glGetString(GL_VERSION)));
     return r;
@@ -299,15 +339,97 @@ void GlRenderer::finish() { glFinish(); }
 
 void GlRenderer::render(Engine& engine) {
     const Screen* screen = engine.service<Screen>();
-    draw(engine, screen ? screen->width : 1280, screen ? screen->height : 720);
+    int w = screen ? screen->width : 1280, h = screen ? screen->height : 720;
+    if (const Scene* next = engine.scenes().built_scene())
+        impl_->prepare(engine, *next, std::max(w, 1), std::max(h, 1));
+    else
+        impl_->prepared = nullptr;
+    draw(engine, w, h);
+}
+
+// A scene built behind the loading screen is drawn once, before it goes live, into a single
+// pixel that the frame then paints over: its meshes and textures go up and the driver
+// compiles the shader variants its first frame needs, so that frame costs no more than any.
+void GlRenderer::Impl::prepare(Engine& engine, const Scene& next, int w, int h) {
+    if (prepared == &next) return;
+    prepared = &next;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, w, h);
+    collect({&engine.persistent_scene(), &next}, false);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 1, 1);
+    draw_scene(w, h);
+    glDisable(GL_SCISSOR_TEST);
 }
 
 void GlRenderer::draw(Engine& engine, int w, int h) {
     Impl& s = *impl_;
+    using Clock = std::chrono::steady_clock;
+    auto t0 = Clock::now();
     s.draw_frame(engine, std::max(w, 1), std::max(h, 1));
     s.last_engine = &engine;
     if (++s.frames % 600 == 0) s.resources->collect();
+    auto t1 = Clock::now();
     if (present) present();
+    auto t2 = Clock::now();
+    s.pace();
+    // The renderer's own work: building the frame, and waiting for the rasteriser to finish
+    // the one before; a swap that waits for the display is left out.
+    const RenderQuality* q = engine.service<RenderQuality>();
+    if (q && q->dynamic_resolution)
+        s.dynamic.frame(std::chrono::duration<double>((t1 - t0) + (Clock::now() - t2)).count(),
+                        q->resolution_scale);
+}
+
+// A colour and depth target for the 3D view at a lowered size, made again when it changes.
+bool GlRenderer::Impl::scene_target(int w, int h) {
+    if (scene_fbo && scene_w == w && scene_h == h) return true;
+    free_scene_target();
+    glGenFramebuffers(1, &scene_fbo);
+    glGenTextures(1, &scene_color);
+    glGenRenderbuffers(1, &scene_depth);
+    glBindTexture(GL_TEXTURE_2D, scene_color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glBindRenderbuffer(GL_RENDERBUFFER, scene_depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, scene_fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, scene_color, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, scene_depth);
+    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!ok) {
+        log_warning("renderer: no {}x{} target for the 3D view; drawn at full size", w, h);
+        free_scene_target();
+        return false;
+    }
+    scene_w = w;
+    scene_h = h;
+    return true;
+}
+
+void GlRenderer::Impl::free_scene_target() {
+    if (scene_fbo) glDeleteFramebuffers(1, &scene_fbo);
+    if (scene_color) glDeleteTextures(1, &scene_color);
+    if (scene_depth) glDeleteRenderbuffers(1, &scene_depth);
+    scene_fbo = scene_color = scene_depth = 0;
+    scene_w = scene_h = 0;
+}
+
+// Nothing but a window's swap holds the game back from queueing frames faster than the
+// driver draws them: an off-screen context's never does, and frames then pile up inside the
+// driver, seconds of them and a gigabyte of commands. Each frame waits for the one before to
+// be drawn, which keeps the game's work and the rasteriser's overlapping by one frame.
+void GlRenderer::Impl::pace() {
+    if (in_flight) {
+        glClientWaitSync(in_flight, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
+        glDeleteSync(in_flight);
+    }
+    in_flight = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
 // Straight into the window's back buffer: a copy through a frame buffer of our own costs a
@@ -316,24 +438,57 @@ void GlRenderer::Impl::draw_frame(Engine& engine, int w, int h) {
     stats = {};
     fb_w = w;
     fb_h = h;
+    const RenderQuality* q = engine.service<RenderQuality>();
+    quality = q ? *q : RenderQuality{};
+    float scale = quality.dynamic_resolution && q ? dynamic.scale() : quality.resolution_scale;
+    scale = std::clamp(scale, DynamicResolution::kMinScale, 1.0f);
+    int sw = std::max(static_cast<int>(std::lround(static_cast<float>(w) * scale)), 1);
+    int sh = std::max(static_cast<int>(std::lround(static_cast<float>(h) * scale)), 1);
+    collect({&engine.persistent_scene(), &engine.active_scene()}, true);
+    if (sw < w && sh < h && scene_target(sw, sh)) {
+        // The 3D view at a lower size, stretched over the screen; the UI at the screen's own.
+        glBindFramebuffer(GL_FRAMEBUFFER, scene_fbo);
+        glViewport(0, 0, sw, sh);
+        draw_scene(sw, sh);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, w, h);
+        // Stretched by a textured triangle over the screen: the driver's own blit takes a slow
+        // path for a scaled copy on a software rasteriser.
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        upscale.use();
+        glUniform1i(upscale.uniform("u_scene"), 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, scene_color);
+        glBindVertexArray(empty_vao);  // the corners come from the vertex number, not a buffer
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++stats.draw_calls;
+        stats.scene_width = sw;
+        stats.scene_height = sh;
+    } else {
+        stats.scene_width = w;
+        stats.scene_height = h;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, w, h);
-    collect(engine);
-    draw_scene(w, h);
+    if (stats.scene_width == w) draw_scene(w, h);
     stats.draw_calls += ui->draw(engine, w, h, ui_events);
     stats.ui_quads = ui->last_quad_count();
+    stats.uploads = resources->take_uploads();
 }
 
 // One walk over the live objects finds every part the frame needs; the renderer's component
 // types are final, so an exact type check is enough.
-void GlRenderer::Impl::collect(Engine& engine) {
+void GlRenderer::Impl::collect(std::initializer_list<const Scene*> scenes, bool live) {
     parts.renderers.clear();
     parts.shadows.clear();
     parts.camera = nullptr;
     parts.sun = nullptr;
     parts.settings = nullptr;
     main_camera = nullptr;
-    for (Scene* scene : {&engine.persistent_scene(), &engine.active_scene()})
+    collecting_live = live;
+    for (const Scene* scene : scenes)
         for (auto& root : scene->roots())
             if (root->active_self()) collect(*root);
     if (main_camera) parts.camera = main_camera;
@@ -341,7 +496,7 @@ void GlRenderer::Impl::collect(Engine& engine) {
 
 void GlRenderer::Impl::collect(GameObject& o) {
     for (const auto& c : o.components()) {
-        if (!c->is_active_and_enabled()) continue;
+        if (collecting_live ? !c->is_active_and_enabled() : !c->enabled()) continue;
         const std::type_info& t = typeid(*c);
         if (t == typeid(MeshRenderer))
             parts.renderers.push_back(static_cast<MeshRenderer*>(c.get()));
@@ -381,15 +536,17 @@ void GlRenderer::Impl::draw_scene(int w, int h) {
     Color ambient = env ? env->ambient : RenderSettings{}.ambient;
     Color fog = env ? env->fog_color : horizon;
     bool fog_on = !env || env->fog;
-    float fog_start = (env ? env->fog_start : RenderSettings{}.fog_start) * cam->far_clip;
+    // The quality's draw distance brings the far plane, and the fog with it, nearer.
+    const float far_clip = std::max(cam->far_clip * quality.draw_distance, cam->near_clip * 2);
+    float fog_start = (env ? env->fog_start : RenderSettings{}.fog_start) * far_clip;
     // Below the horizon the sky is all horizon colour (the sun has set there): the clear paints
     // it, and only the part above is shaded.
     glClearColor(horizon.r, horizon.g, horizon.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(sky_covers_screen(w, h) ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     Vec3 eye = cam->transform().position();
     Mat4 proj = Mat4::perspective(cam->field_of_view, static_cast<float>(w) / static_cast<float>(h),
-                                  cam->near_clip, cam->far_clip);
+                                  cam->near_clip, far_clip);
     Mat4 vp = proj * Mat4::view(eye, cam->transform().rotation());
     Frustum frustum = Frustum::from_view_projection(vp);
 
@@ -403,7 +560,7 @@ void GlRenderer::Impl::draw_scene(int w, int h) {
         Vec3 f = cam->transform().forward();
         glUniform3f(p->uniform("u_forward"), f.x, f.y, f.z);
         set_color3(p->uniform("u_fog_color"), fog);
-        glUniform2f(p->uniform("u_fog_range"), fog_on ? fog_start : 1e30f, fog_on ? cam->far_clip : 2e30f);
+        glUniform2f(p->uniform("u_fog_range"), fog_on ? fog_start : 1e30f, fog_on ? far_clip : 2e30f);
         glUniform1i(p->uniform("u_texture"), 0);
     }
     prepare_items(eye, frustum);
@@ -416,16 +573,34 @@ void GlRenderer::Impl::draw_scene(int w, int h) {
 
     draw_sky(w, h, top, horizon, sun_dir, sun_color, sun_k);
     if (opaque < items.size()) draw_items(opaque, items.size());
-    draw_shadows(vp, frustum);
+    if (quality.shadows) draw_shadows(vp, frustum);
     glBindVertexArray(0);
 }
 
-// After the opaque surfaces, so that the depth test keeps it off the pixels they cover.
-void GlRenderer::Impl::draw_sky(int w, int h, Color top, Color horizon, Vec3 sun_dir, Color sun_color, float sun_k) {
+// Looking up, the sky covers the whole screen and paints every pixel the surfaces leave: the
+// colour clear would only be painted over. (Below the horizon the clear is the cheapest paint
+// on a software rasteriser, cheaper than drawing the horizon colour there.)
+bool GlRenderer::Impl::sky_covers_screen(int w, int h) const {
+    ViewRays v = view_rays(w, h);
+    for (float x : {-1.0f, 1.0f})
+        for (float y : {-1.0f, 1.0f})
+            if (v.fwd.y + x * v.right.y + y * v.up.y <= 0) return false;
+    return true;
+}
+
+// The view ray through screen point p is fwd + p.x right + p.y up.
+GlRenderer::Impl::ViewRays GlRenderer::Impl::view_rays(int w, int h) const {
     const Camera& cam = *parts.camera;
-    float ty = std::tan(cam.field_of_view * kDeg2Rad * 0.5f), tx = ty * static_cast<float>(w) / static_cast<float>(h);
+    float ty = std::tan(cam.field_of_view * kDeg2Rad * 0.5f),
+          tx = ty * static_cast<float>(w) / static_cast<float>(h);
     Quat rot = cam.transform().rotation();
-    Vec3 fwd = rot * Vec3::forward(), right = rot * Vec3::right() * tx, up = rot * Vec3::up() * ty;
+    return {rot * Vec3::forward(), rot * Vec3::right() * tx, rot * Vec3::up() * ty};
+}
+
+// After the opaque surfaces, so that the depth test keeps it off the pixels they cover.
+void GlRenderer::Impl::draw_sky(int w, int h, Color top, Color horizon, Vec3 sun_dir, Color sun_color,
+                                float sun_k) {
+    auto [fwd, right, up] = view_rays(w, h);
     // The ray through screen point p rises where fwd.y + p.x right.y + p.y up.y > 0: the screen
     // square cut along that line.
     auto rise = [&](Vec2 p) { return fwd.y + p.x * right.y + p.y * up.y; };
@@ -491,7 +666,8 @@ void GlRenderer::Impl::prepare_items(Vec3 eye, const Frustum& frustum) {
 // Near to far, each object is tested against what stands in front of it and, when opaque
 // and simple, drawn into the buffer for those behind.
 void GlRenderer::Impl::drop_occluded(const Mat4& vp) {
-    std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) { return a.nearest < b.nearest; });
+    std::sort(items.begin(), items.end(),
+              [](const DrawItem& a, const DrawItem& b) { return a.nearest < b.nearest; });
     int w = std::min(std::max(fb_w / kOcclusionCellPixels, 1), kOcclusionMaxWidth);
     int h = std::max(static_cast<int>(static_cast<long long>(w) * fb_h / std::max(fb_w, 1)), 1);
     occlusion.begin(vp, w, h);
@@ -540,11 +716,13 @@ void GlRenderer::Impl::order_batches() {
         i = j;
     }
     if (ranges.size() < 2) return;
-    std::stable_sort(ranges.begin(), ranges.end(),
-                     [&](const Range& a, const Range& b) { return items[a.begin].distance < items[b.begin].distance; });
+    std::stable_sort(ranges.begin(), ranges.end(), [&](const Range& a, const Range& b) {
+        return items[a.begin].distance < items[b.begin].distance;
+    });
     reordered.clear();
-    for (const Range& r : ranges) reordered.insert(reordered.end(), items.begin() + static_cast<std::ptrdiff_t>(r.begin),
-                                                   items.begin() + static_cast<std::ptrdiff_t>(r.end));
+    for (const Range& r : ranges)
+        reordered.insert(reordered.end(), items.begin() + static_cast<std::ptrdiff_t>(r.begin),
+                         items.begin() + static_cast<std::ptrdiff_t>(r.end));
     reordered.insert(reordered.end(), items.begin() + static_cast<std::ptrdiff_t>(i), items.end());
     items.swap(reordered);
 }
@@ -557,7 +735,8 @@ void GlRenderer::Impl::init_merged() {
     glBindBuffer(GL_ARRAY_BUFFER, merged_vbo);
     auto attrib = [](GLuint loc, GLint n, std::size_t offset) {
         glEnableVertexAttribArray(loc);
-        glVertexAttribPointer(loc, n, GL_FLOAT, GL_FALSE, sizeof(MergedVertex), reinterpret_cast<void*>(offset));
+        glVertexAttribPointer(loc, n, GL_FLOAT, GL_FALSE, sizeof(MergedVertex),
+                              reinterpret_cast<void*>(offset));
     };
     attrib(0, 3, offsetof(MergedVertex, position));
     attrib(1, 3, offsetof(MergedVertex, normal));
@@ -580,13 +759,15 @@ void GlRenderer::Impl::draw_merged(std::size_t begin, std::size_t end) {
         Vec3 c0{t.at(0, 0), t.at(1, 0), t.at(2, 0)}, c1{t.at(0, 1), t.at(1, 1), t.at(2, 1)},
             c2{t.at(0, 2), t.at(1, 2), t.at(2, 2)}, c3{t.at(0, 3), t.at(1, 3), t.at(2, 3)};
         // Rotation times scale: normals go through the columns divided by the squared scale.
-        Vec3 inv{1 / std::max(dot(c0, c0), 1e-12f), 1 / std::max(dot(c1, c1), 1e-12f), 1 / std::max(dot(c2, c2), 1e-12f)};
+        Vec3 inv{1 / std::max(dot(c0, c0), 1e-12f), 1 / std::max(dot(c1, c1), 1e-12f),
+                 1 / std::max(dot(c2, c2), 1e-12f)};
         auto base = static_cast<std::uint32_t>(out - merged_vertices.data());
         for (const Vertex& v : m.vertices) {
             const Vec3& p = v.position;
             const Vec3& n = v.normal;
-            *out++ = {c0 * p.x + c1 * p.y + c2 * p.z + c3, c0 * (n.x * inv.x) + c1 * (n.y * inv.y) + c2 * (n.z * inv.z),
-                      v.uv, items[k].instance.color};
+            *out++ = {c0 * p.x + c1 * p.y + c2 * p.z + c3,
+                      c0 * (n.x * inv.x) + c1 * (n.y * inv.y) + c2 * (n.z * inv.z), v.uv,
+                      items[k].instance.color};
         }
         for (std::uint32_t i : m.indices) *idx++ = base + i;
     }
@@ -594,7 +775,8 @@ void GlRenderer::Impl::draw_merged(std::size_t begin, std::size_t end) {
     glBindBuffer(GL_ARRAY_BUFFER, merged_vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(merged_vertices.size() * sizeof(MergedVertex)),
                  merged_vertices.data(), GL_STREAM_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(merged_indices.size() * sizeof(std::uint32_t)),
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(merged_indices.size() * sizeof(std::uint32_t)),
                  merged_indices.data(), GL_STREAM_DRAW);
     const float identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
     for (GLuint c = 0; c < 4; ++c) glVertexAttrib4fv(3 + c, identity[c]);

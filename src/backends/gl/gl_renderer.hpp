@@ -25,14 +25,18 @@ struct RenderStats {
     int batches = 0;     // instanced draws of one mesh with one material
     int draw_calls = 0;  // every draw, sky and UI included
     int ui_quads = 0;
+    int uploads = 0;  // meshes and textures sent to the GPU, a scene being readied included
+    int scene_width = 0, scene_height = 0;  // the 3D view's render size; the UI's is the screen's
 };
 
-// Draws the scene at step 8 of the frame (engine.hpp): a sky, the mesh renderers lit by the first
+// Draws the scene at step 8 of the frame, as much of it as the engine's RenderQuality service
+// asks for (all of it, at full size, without one): a sky, the mesh renderers lit by the first
 // directional light and the ambient, with fog towards the far plane, blob shadows, then every
 // canvas on top. Objects outside the view, or hidden behind nearer ones, are left out before
 // anything is drawn. It draws into the window's back buffer and calls `present`; a screenshot
 // draws the last frame again, so one can be taken at any time. Needs a current OpenGL 3.3
-// core context.
+// core context. A scene that a load has built but not yet switched to is drawn once where it
+// cannot be seen, so that its first frame finds its meshes, textures and shader variants ready.
 class GlRenderer final : public System, public Screenshot {
 public:
     [[nodiscard]] static std::unique_ptr<GlRenderer> create(const RendererOptions& options,

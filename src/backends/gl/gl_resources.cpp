@@ -62,6 +62,7 @@ const GlResources::GpuMesh* GlResources::mesh(const MeshPtr& mesh) {
     glBindVertexArray(0);
     g.index_count = static_cast<GLsizei>(mesh->indices.size());
     g.usable = true;
+    ++uploads_;
     return &g;
 }
 
@@ -85,6 +86,7 @@ GLuint GlResources::texture(const TexturePtr& tex) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     glGenerateMipmap(GL_TEXTURE_2D);
     t.version = tex->version;
+    ++uploads_;
     return t.id;
 }
 

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <utility>
 
 namespace pc {
 
@@ -31,6 +32,8 @@ public:
     [[nodiscard]] GLuint texture(const TexturePtr& texture);
     // Frees the copies of meshes and textures nobody holds any more.
     void collect();
+    // Meshes and textures uploaded since the last call.
+    [[nodiscard]] int take_uploads() { return std::exchange(uploads_, 0); }
 
 private:
     struct GpuTexture {
@@ -39,6 +42,7 @@ private:
         std::uint64_t version = 0;
     };
     GLuint instance_buffer_;
+    int uploads_ = 0;
     std::unordered_map<const Mesh*, GpuMesh> meshes_;
     std::unordered_map<const Texture*, GpuTexture> textures_;
 };

@@ -49,18 +49,21 @@ Color faded(Color c, float alpha) { return {c.r, c.g, c.b, c.a * alpha}; }
 
 }  // namespace
 
-GlUiPass::GlUiPass(GlResources& resources, std::unique_ptr<FontAtlas> font)
-    : resources_(resources), font_(std::move(font)) {}
+GlUiPass::GlUiPass(GlResources& resources, const std::string& font_path)
+    : resources_(resources),
+      baking_(std::async(std::launch::async, [font_path] { return FontAtlas::load(font_path); })) {}
 
 GlUiPass::~GlUiPass() {
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
     if (white_) glDeleteTextures(1, &white_);
+    if (font_texture_) glDeleteTextures(1, &font_texture_);
     if (sampler_) glDeleteSamplers(1, &sampler_);
 }
 
 bool GlUiPass::init(std::string& error) {
-    if (!program_.build(kVertex, kFragment, error) || !plain_.build(kVertex, kPlainFragment, error)) return false;
+    if (!program_.build(kVertex, kFragment, error) || !plain_.build(kVertex, kPlainFragment, error))
+        return false;
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
     glGenBuffers(1, &vbo_);
@@ -90,6 +93,25 @@ bool GlUiPass::init(std::string& error) {
     return true;
 }
 
+// The atlas goes up as one coverage byte a pixel, read as white with that alpha, and without
+// mipmaps, which the UI's sampler never reads; the baked bytes are freed once uploaded.
+const FontAtlas* GlUiPass::font() {
+    if (!baking_.valid()) return font_.get();
+    font_ = baking_.get();
+    if (!font_) return nullptr;
+    std::vector<unsigned char> coverage = font_->take_coverage();
+    const int size = FontAtlas::atlas_size();
+    glGenTextures(1, &font_texture_);
+    glBindTexture(GL_TEXTURE_2D, font_texture_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, size, size, 0, GL_RED, GL_UNSIGNED_BYTE, coverage.data());
+    const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    return font_.get();
+}
+
 void GlUiPass::set_texture(GLuint texture) {
     if (!texture) texture = white_;
     auto first = static_cast<GLsizei>(vertices_.size());
@@ -102,6 +124,7 @@ void GlUiPass::set_texture(GLuint texture) {
 }
 
 void GlUiPass::triangle(Vec2 a, Vec2 b, Vec2 c, Vec2 ua, Vec2 ub, Vec2 uc, Color col) {
+    a = xf_.apply(a), b = xf_.apply(b), c = xf_.apply(c);
     vertices_.push_back({a.x, a.y, ua.x, ua.y, col.r, col.g, col.b, col.a});
     vertices_.push_back({b.x, b.y, ub.x, ub.y, col.r, col.g, col.b, col.a});
     vertices_.push_back({c.x, c.y, uc.x, uc.y, col.r, col.g, col.b, col.a});
@@ -180,6 +203,19 @@ void GlUiPass::slider(const UiNode& node, Color tint) {
          faded(mul(Color::white(), tint), node.alpha));
 }
 
+// A frame round the focused control, in whichever of white or black stands out against it.
+void GlUiPass::focus_outline(const UiNode& node) {
+    const auto* img = node.object->get_component<Image>();
+    Color c = faded(focus_outline_color(img ? img->color : Color::white()), node.alpha);
+    const Rect& r = node.rect;
+    const float t = std::max(3.0f, 6 * node.scale);
+    set_texture(0);
+    quad({r.x - t, r.y - t, r.w + 2 * t, t}, 0, 0, 1, 1, c);
+    quad({r.x - t, r.y + r.h, r.w + 2 * t, t}, 0, 0, 1, 1, c);
+    quad({r.x - t, r.y, t, r.h}, 0, 0, 1, 1, c);
+    quad({r.x + r.w, r.y, t, r.h}, 0, 0, 1, 1, c);
+}
+
 int GlUiPass::draw(const Engine& engine, int width, int height, const UiEventSystem* ui) {
     vertices_.clear();
     commands_.clear();
@@ -187,6 +223,7 @@ int GlUiPass::draw(const Engine& engine, int width, int height, const UiEventSys
     for (const UiNode& n : layout_ui(engine, width, height)) {
         if (n.alpha <= 0) continue;
         GameObject& o = *n.object;
+        xf_ = n.transform;
         Color tint = ui ? ui->tint(o) : Color::white();
         if (auto* img = o.get_component<Image>(); img && img->is_active_and_enabled())
             image(*img, n.rect, faded(mul(img->color, tint), n.alpha));
@@ -195,16 +232,21 @@ int GlUiPass::draw(const Engine& engine, int width, int height, const UiEventSys
             quad(n.rect, 0, 1, 1, 0, faded(mul(raw->color, tint), n.alpha));
         }
         if (auto* s = o.get_component<Slider>(); s && s->is_active_and_enabled()) slider(n, tint);
-        if (auto* txt = o.get_component<Text>();
-            txt && txt->is_active_and_enabled() && font_ && !txt->text.empty()) {
+        if (auto* txt = o.get_component<Text>(); txt && txt->is_active_and_enabled() && !txt->text.empty()) {
+            const FontAtlas* f = font();
+            if (!f) continue;
             glyphs_.clear();
-            font_->layout(txt->text, n.rect, txt->font_size * n.scale, txt->alignment, glyphs_);
-            set_texture(resources_.texture(font_->texture()));
+            float size = txt->font_size * n.scale;
+            if (txt->best_fit) size = f->fitting_size(txt->text, n.rect, size, txt->min_font_size * n.scale);
+            f->layout(txt->text, n.rect, size, txt->alignment, glyphs_);
+            set_texture(font_texture_);
             Color c = faded(txt->color, n.alpha);
             for (const auto& q : glyphs_)
                 quad({q.x0, q.y0, q.x1 - q.x0, q.y1 - q.y0}, q.u0, q.v0, q.u1, q.v1, c);
         }
+        if (ui && ui->focused() == &o) focus_outline(n);
     }
+    xf_ = {};
     if (vertices_.empty()) return 0;
 
     glDisable(GL_DEPTH_TEST);

@@ -6,6 +6,7 @@
 #include "platform/math.hpp"
 #include "platform/ui/ui_layout.hpp"
 
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,7 +21,8 @@ class UiEventSystem;
 // in sibling order, batched into as few draw calls as texture changes allow.
 class GlUiPass {
 public:
-    GlUiPass(GlResources& resources, std::unique_ptr<FontAtlas> font);
+    // The font is baked on a worker from here on, while the rest of start-up goes on.
+    GlUiPass(GlResources& resources, const std::string& font_path);
     GlUiPass(const GlUiPass&) = delete;
     GlUiPass& operator=(const GlUiPass&) = delete;
     ~GlUiPass();
@@ -44,15 +46,19 @@ private:
     void image(const Image& img, const Rect& r, Color c);
     void radial(const Rect& r, float fill, Color c);
     void slider(const UiNode& node, Color tint);
+    void focus_outline(const UiNode& node);
+    [[nodiscard]] const FontAtlas* font();
 
     GlResources& resources_;
+    std::future<std::unique_ptr<FontAtlas>> baking_;
     std::unique_ptr<FontAtlas> font_;
     GlProgram program_, plain_;  // textured, and plain colour
-    GLuint vao_ = 0, vbo_ = 0, white_ = 0, sampler_ = 0;
+    GLuint vao_ = 0, vbo_ = 0, white_ = 0, sampler_ = 0, font_texture_ = 0;
     std::vector<UiVertex> vertices_;
     std::vector<Command> commands_;
     std::vector<FontAtlas::Quad> glyphs_;
     int quads_ = 0;
+    UiTransform xf_;  // the turn and scale of the node being drawn
 };
 
 }  // namespace pc

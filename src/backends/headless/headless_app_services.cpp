@@ -6,4 +6,4 @@ namespace pc {
 
 void HeadlessAppServices::open_url(std::string_view url) { log_info("open address: {}", url); }
 
-} // namespace pc
+}  // namespace pc

@@ -13,4 +13,4 @@ public:
     void open_url(std::string_view url) override;
 };
 
-} // namespace pc
+}  // namespace pc

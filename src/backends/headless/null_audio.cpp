@@ -10,8 +10,9 @@ VoiceId NullAudio::play(const VoiceRequest& request) {
     if (!request.clip || request.clip->empty()) return kNoVoice;
     VoiceId id = next_++;
     voices_[id] = {request.clip->length_seconds(), request.loop};
-    played_.push_back({request.clip->name, request.mixer ? request.mixer->name() : std::string{},
-                       request.volume, request.loop, id, frame_});
+    if (record_)
+        played_.push_back({request.clip->name, request.mixer ? request.mixer->name() : std::string{},
+                           request.volume, request.pitch, request.loop, id, frame_});
     return id;
 }
 
@@ -20,6 +21,11 @@ void NullAudio::stop(VoiceId voice) { voices_.erase(voice); }
 void NullAudio::set_volume(VoiceId voice, float volume) {
     for (auto& p : played_)
         if (p.voice == voice) p.volume = volume;
+}
+
+void NullAudio::set_pitch(VoiceId voice, float pitch) {
+    for (auto& p : played_)
+        if (p.voice == voice) p.pitch = pitch;
 }
 
 bool NullAudio::is_playing(VoiceId voice) const { return voices_.contains(voice); }
@@ -43,4 +49,4 @@ int NullAudio::count(std::string_view clip) const {
         std::count_if(played_.begin(), played_.end(), [clip](auto& p) { return p.clip == clip; }));
 }
 
-} // namespace pc
+}  // namespace pc

@@ -10,13 +10,17 @@
 namespace pc {
 
 // Audio without a device: records every voice it is asked to play and lets voices run out
-// on the engine's real clock, so tests can tell what was heard and when.
+// on the engine's real clock, so tests can tell what was heard and when. A game running
+// without a device keeps no record, which would grow for as long as it runs.
 class NullAudio final : public Audio, public System {
 public:
+    explicit NullAudio(bool record = true) : record_(record) {}
+
     struct Played {
         std::string clip;
         std::string mixer;  // empty when the voice goes straight to the output
         float volume = 1.0f;
+        float pitch = 1.0f;  // the latest set
         bool loop = false;
         VoiceId voice = kNoVoice;
         std::uint64_t frame = 0;
@@ -25,6 +29,7 @@ public:
     VoiceId play(const VoiceRequest& request) override;
     void stop(VoiceId voice) override;
     void set_volume(VoiceId voice, float volume) override;
+    void set_pitch(VoiceId voice, float pitch) override;
     [[nodiscard]] bool is_playing(VoiceId voice) const override;
     void set_paused(bool paused) override { paused_ = paused; }
     [[nodiscard]] bool paused() const override { return paused_; }
@@ -50,6 +55,7 @@ private:
     VoiceId next_ = 1;
     std::uint64_t frame_ = 0;
     bool paused_ = false;
+    bool record_ = true;
 };
 
-} // namespace pc
+}  // namespace pc

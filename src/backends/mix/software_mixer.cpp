@@ -4,6 +4,12 @@
 #include <cmath>
 
 namespace pc {
+namespace {
+
+// Rates from a sixteenth to sixteen times; anything else (zero, negative, NaN) plays as is.
+double pitch_step(float pitch) { return pitch >= 1.0f / 16 && pitch <= 16 ? pitch : 1.0; }
+
+}  // namespace
 
 SoftwareMixer::SoftwareMixer(int sample_rate, int channels)
     : rate_(std::max(sample_rate, 1)), channels_(std::max(channels, 1)) {}
@@ -29,6 +35,14 @@ void SoftwareMixer::set_volume(VoiceId voice, float volume) {
     r.volume = volume;
     std::lock_guard lock(mutex_);
     pending_.push_back({Command::Kind::Volume, voice, std::move(r)});
+}
+
+void SoftwareMixer::set_pitch(VoiceId voice, float pitch) {
+    if (!live_.contains(voice)) return;
+    VoiceRequest r;
+    r.pitch = pitch;
+    std::lock_guard lock(mutex_);
+    pending_.push_back({Command::Kind::Pitch, voice, std::move(r)});
 }
 
 bool SoftwareMixer::is_playing(VoiceId voice) const {
@@ -58,7 +72,7 @@ void SoftwareMixer::apply(Command& c) {
     switch (c.kind) {
         case Command::Kind::Play: {
             Voice v{c.id, std::move(c.request)};
-            v.step = static_cast<double>(v.request.clip->sample_rate) / rate_;
+            v.step = static_cast<double>(v.request.clip->sample_rate) / rate_ * pitch_step(v.request.pitch);
             voices_.push_back(std::move(v));
             break;
         }
@@ -68,6 +82,12 @@ void SoftwareMixer::apply(Command& c) {
         case Command::Kind::Volume:
             for (Voice& v : voices_)
                 if (v.id == c.id) v.request.volume = c.request.volume;
+            break;
+        case Command::Kind::Pitch:
+            for (Voice& v : voices_)
+                if (v.id == c.id)
+                    v.step = static_cast<double>(v.request.clip->sample_rate) / rate_ *
+                             pitch_step(c.request.pitch);
             break;
     }
 }
@@ -117,4 +137,4 @@ bool SoftwareMixer::mix_voice(Voice& v, float* out, int frames) const {
     return v.request.loop || v.position < size;
 }
 
-} // namespace pc
+}  // namespace pc

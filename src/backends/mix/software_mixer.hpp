@@ -20,6 +20,7 @@ public:
     VoiceId play(const VoiceRequest& request) override;
     void stop(VoiceId voice) override;
     void set_volume(VoiceId voice, float volume) override;
+    void set_pitch(VoiceId voice, float pitch) override;
     [[nodiscard]] bool is_playing(VoiceId voice) const override;
     void set_paused(bool paused) override { paused_.store(paused, std::memory_order_relaxed); }
     [[nodiscard]] bool paused() const override { return paused_.load(std::memory_order_relaxed); }
@@ -36,7 +37,7 @@ public:
 
 private:
     struct Command {
-        enum class Kind { Play, Stop, Volume } kind;
+        enum class Kind { Play, Stop, Volume, Pitch } kind;
         VoiceId id;
         VoiceRequest request;
     };
@@ -73,4 +74,4 @@ private:
     VoiceId next_ = 1;
 };
 
-} // namespace pc
+}  // namespace pc

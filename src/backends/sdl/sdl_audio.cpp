@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <thread>
+
 namespace pc {
 
 std::unique_ptr<SdlAudio> SdlAudio::open(int sample_rate) {
@@ -29,6 +31,8 @@ std::unique_ptr<SdlAudio> SdlAudio::open(int sample_rate) {
         return nullptr;
     }
     audio->mixer_ = std::make_unique<SoftwareMixer>(have.freq, have.channels);
+    // A few of the device's buffers ahead: more than any real device keeps queued.
+    audio->pacer_ = std::make_unique<AudioPacer>(have.freq, 4.0 * have.samples / have.freq);
     const char* driver = SDL_GetCurrentAudioDriver();
     audio->driver_ = driver ? driver : "";
     log_info("Audio: {} Hz, {} channels on the {} driver", have.freq, int{have.channels}, audio->driver_);
@@ -46,6 +50,8 @@ void SdlAudio::callback(void* self, std::uint8_t* stream, int length) {
     int channels = audio->mixer_->channels();
     int frames = length / static_cast<int>(sizeof(float) * static_cast<std::size_t>(channels));
     audio->mixer_->render(reinterpret_cast<float*>(stream), frames);
+    auto now = AudioPacer::Clock::now();
+    if (auto until = audio->pacer_->handed(now, frames); until > now) std::this_thread::sleep_until(until);
 }
 
-} // namespace pc
+}  // namespace pc

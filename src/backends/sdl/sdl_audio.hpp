@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backends/mix/audio_pacer.hpp"
 #include "backends/mix/software_mixer.hpp"
 #include "platform/audio/audio.hpp"
 
@@ -23,6 +24,7 @@ public:
     VoiceId play(const VoiceRequest& request) override { return mixer_->play(request); }
     void stop(VoiceId voice) override { mixer_->stop(voice); }
     void set_volume(VoiceId voice, float volume) override { mixer_->set_volume(voice, volume); }
+    void set_pitch(VoiceId voice, float pitch) override { mixer_->set_pitch(voice, pitch); }
     [[nodiscard]] bool is_playing(VoiceId voice) const override { return mixer_->is_playing(voice); }
     void set_paused(bool paused) override { mixer_->set_paused(paused); }
     [[nodiscard]] bool paused() const override { return mixer_->paused(); }
@@ -35,8 +37,9 @@ private:
     static void callback(void* self, std::uint8_t* stream, int length);
 
     std::unique_ptr<SoftwareMixer> mixer_;
+    std::unique_ptr<AudioPacer> pacer_;
     std::uint32_t device_ = 0;
     std::string driver_;
 };
 
-} // namespace pc
+}  // namespace pc

@@ -93,6 +93,13 @@ std::string SdlInput::key_name(std::int32_t keycode) {
     return n;
 }
 
+void SdlInput::rumble(float strength, float seconds) {
+    const auto level = static_cast<Uint16>(std::clamp(strength, 0.0f, 1.0f) * 0xffff);
+    const auto ms = static_cast<Uint32>(std::clamp(seconds, 0.0f, 5.0f) * 1000);
+    // Pads without motors answer -1; that is no fault of the game's.
+    for (auto& [id, pad] : pads_) SDL_GameControllerRumble(pad, level, level, ms);
+}
+
 void SdlInput::begin_frame(Engine& engine) {
     end_deferred_touches(engine.input());
     SDL_Event e;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/input.hpp"
+#include "platform/rumble.hpp"
 #include "platform/system.hpp"
 
 #include <cstdint>
@@ -20,7 +21,7 @@ class SdlWindow;
 // keys, sticks and triggers as axes; see platform/gamepad.hpp). The back button is Escape,
 // the gamepad's Back or B, or Android's back key: each arrives as the "escape" key. Window
 // events go to the window; a quit request goes to the AppServices service.
-class SdlInput final : public System {
+class SdlInput final : public System, public Rumble {
 public:
     // `mapping_file`: extra game-controller mappings in SDL's text format (optional).
     explicit SdlInput(SdlWindow& window, const std::string& mapping_file = {});
@@ -30,6 +31,8 @@ public:
 
     void begin_frame(Engine& engine) override;
     void handle_event(Engine& engine, const SDL_Event& event);
+
+    void rumble(float strength, float seconds) override;
 
     [[nodiscard]] bool quit_requested() const { return quit_; }
     [[nodiscard]] int gamepad_count() const { return static_cast<int>(pads_.size()); }

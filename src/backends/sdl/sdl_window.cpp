@@ -112,6 +112,44 @@ float SdlWindow::to_pixels_y(float y) const {
     return static_cast<float>(screen_.height) - y * pixels_per_point_y();
 }
 
+bool SdlWindow::apply(const WindowSettings& s) {
+    bool ok = true;
+    auto failed = [&](const char* what) {
+        log_error("window: cannot {}: {}", what, SDL_GetError());
+        ok = false;
+    };
+    // An off-screen context has no display to fill; its size still follows the setting.
+    const Uint32 mode = offscreen_ || s.mode == WindowMode::Windowed ? 0
+                        : s.mode == WindowMode::Borderless           ? SDL_WINDOW_FULLSCREEN_DESKTOP
+                                                                     : SDL_WINDOW_FULLSCREEN;
+    if (mode == SDL_WINDOW_FULLSCREEN) {
+        SDL_DisplayMode want{SDL_PIXELFORMAT_UNKNOWN, s.size.width, s.size.height, 0, nullptr}, got{};
+        if (!SDL_GetClosestDisplayMode(SDL_GetWindowDisplayIndex(window_), &want, &got) ||
+            SDL_SetWindowDisplayMode(window_, &got) != 0)
+            failed("pick the full-screen mode");
+    }
+    if (SDL_SetWindowFullscreen(window_, mode) != 0) failed("change the window mode");
+    if (mode == 0) SDL_SetWindowSize(window_, std::max(s.size.width, 1), std::max(s.size.height, 1));
+    if (s.vsync ? SDL_GL_SetSwapInterval(-1) != 0 && SDL_GL_SetSwapInterval(1) != 0
+                : SDL_GL_SetSwapInterval(0) != 0)
+        failed("change vsync");
+    max_fps_ = s.max_fps;
+    refresh_size();
+    return ok;
+}
+
+std::vector<WindowSize> SdlWindow::display_sizes() const {
+    std::vector<WindowSize> sizes;
+    int display = SDL_GetWindowDisplayIndex(window_);
+    for (int i = 0, n = SDL_GetNumDisplayModes(display); i < n; ++i) {
+        SDL_DisplayMode m;
+        if (SDL_GetDisplayMode(display, i, &m) != 0) continue;
+        WindowSize size{m.w, m.h};
+        if (std::find(sizes.begin(), sizes.end(), size) == sizes.end()) sizes.push_back(size);
+    }
+    return sizes;  // SDL lists the modes largest first
+}
+
 void SdlWindow::handle_event(const SDL_Event& e) {
     if (e.type != SDL_WINDOWEVENT || e.window.windowID != SDL_GetWindowID(window_)) return;
     switch (e.window.event) {

@@ -2,10 +2,12 @@
 
 #include "platform/app_events.hpp"
 #include "platform/screen.hpp"
+#include "platform/window_settings.hpp"
 
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct SDL_Window;
 union SDL_Event;
@@ -13,7 +15,7 @@ union SDL_Event;
 namespace pc {
 
 struct WindowOptions {
-    std::string title = "Pellacourt";
+    std::string title = "Pellacourt " PELLACOURT_VERSION;
     int width = 1280;
     int height = 720;
     bool fullscreen = false;
@@ -27,7 +29,7 @@ struct WindowOptions {
 // The game's window with its OpenGL 3.3 core context, made current on the calling thread.
 // It keeps the Screen (drawable pixels) and the AppEvents (focus, minimised) current as the
 // SDL input back-end hands it window events.
-class SdlWindow {
+class SdlWindow final : public WindowControl {
 public:
     // Null and `error` filled when SDL, the window or the context cannot be made.
     [[nodiscard]] static std::unique_ptr<SdlWindow> open(const WindowOptions& options, std::string& error);
@@ -49,6 +51,9 @@ public:
     [[nodiscard]] float pixels_per_point_y() const;
 
     void handle_event(const SDL_Event& event);
+
+    bool apply(const WindowSettings& settings) override;
+    [[nodiscard]] std::vector<WindowSize> display_sizes() const override;
 
 private:
     SdlWindow() = default;

@@ -34,18 +34,22 @@ std::optional<bool> to_bool(std::string_view v) {
 
 }  // namespace
 
-SimulatedAdSettings SimulatedAdSettings::parse(std::string_view text) {
-    SimulatedAdSettings s;
+void for_each_setting(std::string_view text,
+                      const std::function<void(std::string_view key, std::string_view value)>& each) {
     while (!text.empty()) {
         std::size_t comma = text.find(',');
         std::string_view item = trim(text.substr(0, comma));
         text = comma == std::string_view::npos ? std::string_view{} : text.substr(comma + 1);
         if (item.empty()) continue;
         std::size_t eq = item.find('=');
-        std::string_view key = trim(item.substr(0, eq));
-        std::string_view value =
-            eq == std::string_view::npos ? std::string_view{} : trim(item.substr(eq + 1));
+        each(trim(item.substr(0, eq)),
+             eq == std::string_view::npos ? std::string_view{} : trim(item.substr(eq + 1)));
+    }
+}
 
+SimulatedAdSettings SimulatedAdSettings::parse(std::string_view text) {
+    SimulatedAdSettings s;
+    for_each_setting(text, [&s](std::string_view key, std::string_view value) {
         auto flag = [&](bool& out) {
             if (auto b = to_bool(value))
                 out = *b;
@@ -87,7 +91,7 @@ SimulatedAdSettings SimulatedAdSettings::parse(std::string_view text) {
         } else {
             log_warning("Simulated ads: unknown setting '{}' ignored", key);
         }
-    }
+    });
     return s;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 namespace pc {
@@ -23,5 +24,10 @@ struct SimulatedAdSettings {
     // seed. An unknown key or a bad value is logged and leaves its default.
     [[nodiscard]] static SimulatedAdSettings parse(std::string_view text);
 };
+
+// Calls `each` with the trimmed key and value of every item of a comma-separated
+// "key=value" list; an item without '=' has an empty value.
+void for_each_setting(std::string_view text,
+                      const std::function<void(std::string_view key, std::string_view value)>& each);
 
 }  // namespace pc

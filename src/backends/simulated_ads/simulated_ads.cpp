@@ -16,6 +16,7 @@ namespace {
 
 constexpr std::string_view kDomain = "sim.ads";
 constexpr int kBannerSortOrder = 500;
+constexpr float kBannerHeight = 150;
 
 AdLoadError no_fill() { return {3, std::string(kDomain), "No fill."}; }
 AdLoadError network_error() { return {2, std::string(kDomain), "Network error."}; }
@@ -33,15 +34,18 @@ public:
     SimBanner(Engine& engine, std::string unit_id, AdPosition position) : unit_id_(std::move(unit_id)) {
         // A canvas covers the screen; the banner is a strip along one edge of it.
         GameObject& root = engine.create("AdBanner");
-        root.add_component<Canvas>().sort_order = kBannerSortOrder;
+        auto& canvas = root.add_component<Canvas>();
+        canvas.sort_order = kBannerSortOrder;
         root.add_component<RectTransform>().stretch();
         GameObject& strip = engine.create("AdBannerStrip", &root);
         auto& rt = strip.add_component<RectTransform>();
         bool bottom = position == AdPosition::Bottom;
+        // While shown, the game's screens keep out of the strip, as a phone's safe area does.
+        (bottom ? canvas.reserve_bottom : canvas.reserve_top) = kBannerHeight;
         rt.anchor_min = {0, bottom ? 0.0f : 1.0f};
         rt.anchor_max = {1, bottom ? 0.0f : 1.0f};
         rt.pivot = {0.5f, bottom ? 0.0f : 1.0f};
-        rt.size_delta = {0, 150};
+        rt.size_delta = {0, kBannerHeight};
         strip.add_component<Image>().color = Color{0.95f, 0.8f, 0.2f, 1};
         GameObject& label = engine.create("AdBannerText", &strip);
         label.add_component<RectTransform>().stretch();
@@ -170,15 +174,18 @@ private:
 
     class Interstitial final : public Simulated<InterstitialAd> {
     public:
-        Interstitial(SimulatedAds& owner, AdResponseInfo info) : Simulated(owner, std::move(info), "interstitial") {}
+        Interstitial(SimulatedAds& owner, AdResponseInfo info)
+            : Simulated(owner, std::move(info), "interstitial") {}
         void show() override {
-            if (start_show()) owner_.cards_.present({.title = "Advertisement", .seconds = owner_.settings_.ad_seconds});
+            if (start_show())
+                owner_.cards_.present({.title = "Advertisement", .seconds = owner_.settings_.ad_seconds});
         }
     };
 
     class Rewarded final : public Simulated<RewardedAd> {
     public:
-        Rewarded(SimulatedAds& owner, AdResponseInfo info) : Simulated(owner, std::move(info), "rewarded ad") {}
+        Rewarded(SimulatedAds& owner, AdResponseInfo info)
+            : Simulated(owner, std::move(info), "rewarded ad") {}
         void show(RewardCallback on_reward) override {
             if (!start_show()) return;
             SimulatedAds& owner = owner_;

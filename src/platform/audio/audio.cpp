@@ -9,4 +9,4 @@ void set_audio_service(Engine& engine, Audio* audio) {
     engine.set_service<AudioPause>(audio);
 }
 
-} // namespace pc
+}  // namespace pc

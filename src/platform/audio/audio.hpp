@@ -17,6 +17,7 @@ struct VoiceRequest {
     float volume = 1.0f;
     bool loop = false;
     AudioMixerPtr mixer;
+    float pitch = 1.0f;  // playback rate: 2 plays an octave up and twice as fast
 };
 
 class Engine;
@@ -29,10 +30,11 @@ public:
     virtual VoiceId play(const VoiceRequest& request) = 0;
     virtual void stop(VoiceId voice) = 0;
     virtual void set_volume(VoiceId voice, float volume) = 0;
+    virtual void set_pitch(VoiceId voice, float pitch) = 0;
     [[nodiscard]] virtual bool is_playing(VoiceId voice) const = 0;
 };
 
 // Makes `audio` the engine's audio service and its global pause; null removes both.
 void set_audio_service(Engine& engine, Audio* audio);
 
-} // namespace pc
+}  // namespace pc

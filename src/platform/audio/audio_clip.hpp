@@ -20,4 +20,4 @@ struct AudioClip {
 
 using AudioClipPtr = std::shared_ptr<const AudioClip>;
 
-} // namespace pc
+}  // namespace pc

@@ -35,4 +35,4 @@ float AudioMixer::decibels_to_gain(float decibels) {
     return std::pow(10.0f, std::min(decibels, kMaxDecibels) / 20.0f);
 }
 
-} // namespace pc
+}  // namespace pc

@@ -40,4 +40,4 @@ private:
 
 using AudioMixerPtr = std::shared_ptr<AudioMixer>;
 
-} // namespace pc
+}  // namespace pc

@@ -17,7 +17,17 @@ void AudioSource::play() {
         log_warning("Audio source on {} has no clip to play", game_object().name());
         return;
     }
-    voice_ = a->play({clip, clamped_volume(1.0f), loop, output});
+    voice_ = a->play({clip, clamped_volume(1.0f), loop, output, pitch});
+}
+
+void AudioSource::set_volume(float value) {
+    volume = value;
+    if (Audio* a = audio(); a && voice_ != kNoVoice) a->set_volume(voice_, clamped_volume(1.0f));
+}
+
+void AudioSource::set_pitch(float value) {
+    pitch = value;
+    if (Audio* a = audio(); a && voice_ != kNoVoice) a->set_pitch(voice_, value);
 }
 
 void AudioSource::stop() {
@@ -65,4 +75,4 @@ float AudioSource::clamped_volume(float scale) const {
     return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
 }
 
-} // namespace pc
+}  // namespace pc

@@ -16,10 +16,14 @@ public:
     float volume = 1.0f;
     bool loop = false;
     bool play_on_awake = false;
+    float pitch = 1.0f;
 
     void play();
     void stop();
     [[nodiscard]] bool is_playing() const;
+    // Change the main voice while it plays, as well as the next play.
+    void set_volume(float value);
+    void set_pitch(float value);
     // Plays on top of whatever this source plays, at volume × volume_scale.
     void play_one_shot(const AudioClipPtr& one_shot, float volume_scale = 1.0f);
 
@@ -35,4 +39,4 @@ private:
     std::vector<VoiceId> one_shots_;
 };
 
-} // namespace pc
+}  // namespace pc

@@ -39,7 +39,7 @@ float envelope(const SynthNote& n, double t) {
     return e;
 }
 
-} // namespace
+}  // namespace
 
 AudioClipPtr synthesize(std::string name, std::span<const SynthNote> notes, int sample_rate) {
     auto clip = std::make_shared<AudioClip>();
@@ -68,4 +68,4 @@ AudioClipPtr synthesize(std::string name, std::span<const SynthNote> notes, int 
     return clip;
 }
 
-} // namespace pc
+}  // namespace pc

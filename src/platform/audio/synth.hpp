@@ -27,4 +27,4 @@ struct SynthNote {
 [[nodiscard]] AudioClipPtr synthesize(std::string name, std::span<const SynthNote> notes,
                                       int sample_rate = 44100);
 
-} // namespace pc
+}  // namespace pc

@@ -11,7 +11,7 @@ namespace {
 
 constexpr double kScanInterval = 0.5;  // real seconds between looks for new markers
 
-} // namespace
+}  // namespace
 
 void NavigationOverlay::refresh_markers() {
     markers_.clear();
@@ -77,4 +77,4 @@ void NavigationOverlay::place_icons() {
     }
 }
 
-} // namespace pc
+}  // namespace pc

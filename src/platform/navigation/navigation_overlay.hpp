@@ -49,4 +49,4 @@ private:
     double next_scan_ = 0;
 };
 
-} // namespace pc
+}  // namespace pc

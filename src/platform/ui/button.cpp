@@ -26,4 +26,4 @@ bool Button::click() {
     return true;
 }
 
-} // namespace pc
+}  // namespace pc

@@ -17,4 +17,4 @@ public:
     bool click();
 };
 
-} // namespace pc
+}  // namespace pc

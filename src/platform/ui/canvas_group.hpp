@@ -18,4 +18,4 @@ private:
     float alpha_ = 1;
 };
 
-} // namespace pc
+}  // namespace pc

@@ -9,8 +9,9 @@ namespace pc {
 class Graphic : public Component {
 public:
     Color color = Color::white();
-    // Takes part in hit-testing of pointer input.
+    // Catches the pointer (blocking what lies under it): on for images, which make controls
+    // and the backgrounds of popups, off for labels and to be switched off on decorations.
     bool raycast_target = true;
 };
 
-} // namespace pc
+}  // namespace pc

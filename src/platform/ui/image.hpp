@@ -22,4 +22,4 @@ private:
     float fill_amount_ = 1;
 };
 
-} // namespace pc
+}  // namespace pc

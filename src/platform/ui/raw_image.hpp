@@ -11,4 +11,4 @@ public:
     TexturePtr texture;
 };
 
-} // namespace pc
+}  // namespace pc

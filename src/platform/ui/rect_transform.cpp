@@ -12,4 +12,4 @@ Rect layout_rect(const RectTransform& rt, const Rect& parent) {
     return {px - w * rt.pivot.x, py - h * rt.pivot.y, w, h};
 }
 
-} // namespace pc
+}  // namespace pc

@@ -33,4 +33,4 @@ struct Rect {
 // Where `rt` lies inside `parent`.
 [[nodiscard]] Rect layout_rect(const RectTransform& rt, const Rect& parent);
 
-} // namespace pc
+}  // namespace pc

@@ -38,4 +38,4 @@ private:
     float value_ = 0;
 };
 
-} // namespace pc
+}  // namespace pc

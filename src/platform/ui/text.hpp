@@ -8,11 +8,18 @@ namespace pc {
 
 enum class TextAlign { Left, Center, Right };
 
+// A label. Labels let the pointer through to what lies under them unless marked as input
+// targets. With `best_fit`, text that does not fit its box at `font_size` is drawn smaller,
+// down to `min_font_size`, instead of running out of the box.
 class Text final : public Graphic {
 public:
+    Text() { raycast_target = false; }
+
     std::string text;
     float font_size = 36;
     TextAlign alignment = TextAlign::Center;
+    bool best_fit = false;
+    float min_font_size = 14;
 };
 
-} // namespace pc
+}  // namespace pc

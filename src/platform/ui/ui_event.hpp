@@ -34,4 +34,4 @@ private:
     std::vector<Handler> handlers_;
 };
 
-} // namespace pc
+}  // namespace pc

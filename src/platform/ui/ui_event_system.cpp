@@ -5,8 +5,10 @@
 #include "platform/screen.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/canvas_group.hpp"
+#include "platform/ui/focus_scope.hpp"
 #include "platform/ui/graphic.hpp"
 #include "platform/ui/slider.hpp"
+#include "platform/ui/text.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -40,7 +42,19 @@ bool accepts(const GameObject& o) {
     return false;
 }
 
-Vec2 center(const Rect& r) { return {r.x + r.w * 0.5f, r.y + r.h * 0.5f}; }
+bool is_within(const GameObject& o, const GameObject& ancestor) {
+    for (const GameObject* p = &o; p; p = p->parent())
+        if (p == &ancestor) return true;
+    return false;
+}
+
+float luminance(Color c) {
+    auto lin = [](float v) {
+        v = std::clamp(v, 0.0f, 1.0f);
+        return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+    };
+    return 0.2126f * lin(c.r) + 0.7152f * lin(c.g) + 0.0722f * lin(c.b);
+}
 
 bool any_down(const Input& in, std::initializer_list<std::string_view> keys) {
     return std::any_of(keys.begin(), keys.end(), [&](std::string_view k) { return in.get_key_down(k); });
@@ -52,14 +66,55 @@ bool any_held(const Input& in, std::initializer_list<std::string_view> keys) {
 }  // namespace
 
 void UiEventSystem::begin_frame(Engine& engine) {
+    // Laying the UI out walks every object; with no input this frame there is nothing to
+    // answer, and the next input lays it out afresh before anything reads it.
+    if (engine.input().idle()) {
+        nodes_.clear();
+        return;
+    }
     if (const Screen* s = engine.service<Screen>()) process(engine, s->width, s->height);
 }
 
 void UiEventSystem::process(Engine& engine, int width, int height) {
     nodes_ = layout_ui(engine, width, height);
-    const Input& in = engine.input();
+    scope_ = top_scope();
+    if (GameObject* f = focused_.get(); f && !in_scope(*f)) focused_ = nullptr;
+    Input& in = engine.input();
     handle_pointer(read_pointer(in));
+    handle_cancel(in);
     handle_navigation(in);
+}
+
+// The topmost scope up that has a control to focus; a scope without any (a notice) leaves the
+// focus to the one below it. With scopes up but none to focus, the topmost still holds it.
+GameObject* UiEventSystem::top_scope() const {
+    GameObject* first = nullptr;
+    for (auto it = nodes_.rbegin(); it != nodes_.rend(); ++it) {
+        auto* s = it->object->get_component<FocusScope>();
+        if (!s || !s->is_active_and_enabled() || it->alpha <= 0) continue;
+        const bool has_control = std::any_of(nodes_.begin(), nodes_.end(), [&](const UiNode& n) {
+            return n.blocks_raycasts && accepts(*n.object) && is_within(*n.object, *it->object);
+        });
+        if (has_control) return it->object;
+        if (!first) first = it->object;
+    }
+    return first;
+}
+
+bool UiEventSystem::in_scope(const GameObject& o) const {
+    const GameObject* scope = scope_.get();
+    return scope && is_within(o, *scope);
+}
+
+void UiEventSystem::handle_cancel(Input& in) {
+    if (!in.get_key_down("escape")) return;
+    for (auto it = nodes_.rbegin(); it != nodes_.rend(); ++it) {
+        auto* s = it->object->get_component<FocusScope>();
+        if (!s || !s->is_active_and_enabled() || it->alpha <= 0 || s->on_cancel.empty()) continue;
+        in.consume_key_down("escape");
+        s->on_cancel.invoke();
+        return;
+    }
 }
 
 UiEventSystem::Pointer UiEventSystem::read_pointer(const Input& in) {
@@ -92,12 +147,12 @@ UiEventSystem::Pointer UiEventSystem::read_pointer(const Input& in) {
 }
 
 void UiEventSystem::handle_pointer(const Pointer& p) {
-    GameObject* target = control_of(hit(p.position));
+    GameObject* target = control_at(nodes_, p.position);
     hovered_ = (p.hovering || p.held) ? target : nullptr;
     if (p.down) {
         pressed_ = target && accepts(*target) ? target : nullptr;
         dragging_ = pressed_ && pressed_->get_component<Slider>() ? pressed_.get() : nullptr;
-        if (pressed_) focused_ = pressed_;
+        if (pressed_ && in_scope(*pressed_)) focused_ = pressed_;
     }
     if ((p.down || p.held) && dragging_) drag(p.position);
     if (p.up) {
@@ -121,27 +176,33 @@ void UiEventSystem::drag(Vec2 p) {
         }
 }
 
-GameObject* UiEventSystem::hit(Vec2 p) const {
-    for (auto it = nodes_.rbegin(); it != nodes_.rend(); ++it) {
-        if (!it->blocks_raycasts || !it->rect.contains(p)) continue;
-        auto* g = it->object->get_component<Graphic>();
-        bool target = g && g->raycast_target && g->is_active_and_enabled();
-        if (!target) {
-            auto* s = it->object->get_component<Slider>();
-            target = s && s->is_active_and_enabled();
-        }
-        if (target) return it->object;
-    }
+bool UiEventSystem::takes_hit(const UiNode& n) {
+    if (n.alpha <= 0) return false;
+    if (auto* s = n.object->get_component<Slider>(); s && s->is_active_and_enabled()) return true;
+    auto* g = n.object->get_component<Graphic>();
+    if (!g || !g->raycast_target || !g->is_active_and_enabled() || g->color.a <= 0) return false;
+    if (auto* t = dynamic_cast<const Text*>(g); t && t->text.empty()) return false;
+    return true;
+}
+
+GameObject* UiEventSystem::hit(const std::vector<UiNode>& nodes, Vec2 p) {
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
+        if (it->blocks_raycasts && it->contains(p) && takes_hit(*it)) return it->object;
     return nullptr;
 }
 
-std::vector<const UiNode*> UiEventSystem::focus_candidates() const {
+GameObject* UiEventSystem::control_at(const std::vector<UiNode>& nodes, Vec2 p) {
+    return control_of(hit(nodes, p));
+}
+
+std::vector<const UiNode*> UiEventSystem::focus_candidates(const GameObject* scope) const {
     std::vector<const UiNode*> out;
+    if (!scope) return out;
     for (const UiNode& n : nodes_) {
-        if (n.rect.w <= 0 || n.rect.h <= 0 || !n.blocks_raycasts) continue;
+        if (n.rect.w <= 0 || n.rect.h <= 0 || !n.blocks_raycasts || !is_within(*n.object, *scope)) continue;
         if (!n.object->get_component<Button>() && !n.object->get_component<Slider>()) continue;
         // Reachable only when nothing in front covers its centre.
-        if (accepts(*n.object) && control_of(hit(center(n.rect))) == n.object) out.push_back(&n);
+        if (accepts(*n.object) && control_at(nodes_, n.center()) == n.object) out.push_back(&n);
     }
     return out;
 }
@@ -162,7 +223,7 @@ void UiEventSystem::handle_navigation(const Input& in) {
     bool tab = in.get_key_down("tab");
 
     if (dir.x != 0 || dir.y != 0 || tab) {
-        auto candidates = focus_candidates();
+        auto candidates = focus_candidates(scope_.get());
         GameObject* f = focused_.get();
         bool valid = f && std::any_of(candidates.begin(), candidates.end(),
                                       [&](const UiNode* n) { return n->object == f; });
@@ -170,8 +231,9 @@ void UiEventSystem::handle_navigation(const Input& in) {
             // The first control in reading order: top row first, then left to right.
             auto first =
                 std::min_element(candidates.begin(), candidates.end(), [](const UiNode* a, const UiNode* b) {
-                    float ay = a->rect.y + a->rect.h, by = b->rect.y + b->rect.h;
-                    return ay != by ? ay > by : a->rect.x < b->rect.x;
+                    Rect ra = a->bounds(), rb = b->bounds();
+                    float ay = ra.y + ra.h, by = rb.y + rb.h;
+                    return ay != by ? ay > by : ra.x < rb.x;
                 });
             focused_ = first == candidates.end() ? nullptr : (*first)->object;
         } else if (tab) {
@@ -185,6 +247,10 @@ void UiEventSystem::handle_navigation(const Input& in) {
         }
     }
 
+    if (!scope_) {
+        submit_held_ = false;
+        return;
+    }
     bool submit_down = any_down(in, {"return", "enter", kA});
     submit_held_ = any_held(in, {"return", "enter", kA});
     if (submit_down)
@@ -195,16 +261,16 @@ void UiEventSystem::handle_navigation(const Input& in) {
 void UiEventSystem::move_focus(Vec2 dir) {
     GameObject* f = focused_.get();
     const UiNode* from = nullptr;
-    auto candidates = focus_candidates();
+    auto candidates = focus_candidates(scope_.get());
     for (const UiNode* n : candidates)
         if (n->object == f) from = n;
     if (!from) return;
-    Vec2 c0 = center(from->rect);
+    Vec2 c0 = from->center();
     const UiNode* best = nullptr;
     float best_score = std::numeric_limits<float>::max();
     for (const UiNode* n : candidates) {
         if (n == from) continue;
-        Vec2 d = center(n->rect) - c0;
+        Vec2 d = n->center() - c0;
         float along = d.x * dir.x + d.y * dir.y;
         if (along <= 1) continue;
         float across = std::abs(d.x * dir.y - d.y * dir.x);
@@ -227,6 +293,17 @@ Color UiEventSystem::tint(const GameObject& o) const {
     if (hovered_ == &o) return looks.hovered;
     if (focused_ == &o) return looks.focused;
     return looks.normal;
+}
+
+float contrast_ratio(Color a, Color b) {
+    float la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+Color focus_outline_color(Color control) {
+    return contrast_ratio(control, Color::white()) >= contrast_ratio(control, Color::black())
+               ? Color::white()
+               : Color::black();
 }
 
 }  // namespace pc

@@ -22,10 +22,12 @@ struct ButtonLooks {
 };
 
 // Pointer and focus input for the UI: buttons press when a mouse button or a finger goes down
-// and comes up on them, sliders follow a dragging pointer, and the arrow keys, Tab, the
-// gamepad's d-pad and left stick move a focus that Return, Enter or gamepad A press. The
-// topmost graphic under the pointer takes the hit, so a panel in front of a button blocks it
-// unless an enclosing panel group lets pointers through. Add it after the device back-ends.
+// and comes up on them, and sliders follow a dragging pointer. While a focus scope (a menu
+// panel, popup or result panel) is up, the arrow keys, Tab, the gamepad's d-pad and left stick
+// move a focus among its controls that Return, Enter or gamepad A press, and Escape goes to
+// the topmost scope first. The topmost graphic under the pointer that takes input (see
+// `takes_hit`) wins, so a panel in front of a button blocks it unless an enclosing panel
+// group lets pointers through. Add it after the device back-ends.
 class UiEventSystem final : public System {
 public:
     ButtonLooks looks;
@@ -39,6 +41,16 @@ public:
     [[nodiscard]] GameObject* focused() const { return focused_.get(); }
     [[nodiscard]] GameObject* hovered() const { return hovered_.get(); }
     void set_focus(GameObject* object) { focused_ = object; }
+    // A press that began on a control is held: the drag is the control's, not the world's.
+    [[nodiscard]] bool pointer_on_control() const { return pressed_ || dragging_; }
+
+    // The object whose graphic takes a pointer at screen point `p` in `nodes` (topmost
+    // first), or null, and the control (button or slider) that owns it.
+    [[nodiscard]] static GameObject* hit(const std::vector<UiNode>& nodes, Vec2 p);
+    [[nodiscard]] static GameObject* control_at(const std::vector<UiNode>& nodes, Vec2 p);
+    // Whether the node's object catches pointers: an input target graphic that is enabled and
+    // visible (some opacity, and some text on a label), or a slider.
+    [[nodiscard]] static bool takes_hit(const UiNode& node);
 
 private:
     struct Pointer {
@@ -48,8 +60,10 @@ private:
     [[nodiscard]] Pointer read_pointer(const Input& in);
     void handle_pointer(const Pointer& p);
     void handle_navigation(const Input& in);
-    [[nodiscard]] GameObject* hit(Vec2 p) const;
-    [[nodiscard]] std::vector<const UiNode*> focus_candidates() const;
+    [[nodiscard]] GameObject* top_scope() const;
+    [[nodiscard]] std::vector<const UiNode*> focus_candidates(const GameObject* scope) const;
+    [[nodiscard]] bool in_scope(const GameObject& o) const;
+    void handle_cancel(Input& in);
     void move_focus(Vec2 direction);
     void step_slider(GameObject& object, float direction);
     void drag(Vec2 p);
@@ -59,6 +73,13 @@ private:
     int finger_ = -1;
     bool submit_held_ = false;
     Vec2 stick_{};
+    Ref<GameObject> scope_;
 };
+
+// WCAG contrast ratio of two colours' relative luminance (1 to 21), opacity left aside.
+[[nodiscard]] float contrast_ratio(Color a, Color b);
+// The outline that shows the focus on a control of colour `control`: white or near black,
+// whichever stands out more (at least 4.5:1 against any colour).
+[[nodiscard]] Color focus_outline_color(Color control);
 
 }  // namespace pc

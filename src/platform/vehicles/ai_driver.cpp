@@ -53,4 +53,4 @@ void AiDriver::fixed_update() {
     car->brake_input = v > wanted + 2 ? mathf::clamp01((v - wanted) / 5) : 0;
 }
 
-} // namespace pc
+}  // namespace pc

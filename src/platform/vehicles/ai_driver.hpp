@@ -28,4 +28,4 @@ private:
     bool warned_ = false;
 };
 
-} // namespace pc
+}  // namespace pc

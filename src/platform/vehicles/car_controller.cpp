@@ -23,7 +23,7 @@ constexpr float kDamagePerImpact = 1.0f / 200;  // condition lost per point of i
 
 Vec3 flatten(Vec3 v, Vec3 n) { return (v - n * dot(v, n)).normalized(); }
 
-} // namespace
+}  // namespace
 
 Rigidbody* CarController::body() const { return game_object().get_component<Rigidbody>(); }
 
@@ -68,8 +68,9 @@ void CarController::suspend(Rigidbody& rb) {
     ground_normal_ = Vec3::up();
     Physics* physics = engine().service<Physics>();
     if (!physics) return;
-    GroundContact contact = apply_wheel_springs(*physics, rb, transform(), wheels, -transform().up(),
-                                                {suspension_length + wheel_radius, kRestCompression, kSpringDamping});
+    GroundContact contact =
+        apply_wheel_springs(*physics, rb, transform(), wheels, -transform().up(),
+                            {suspension_length + wheel_radius, kRestCompression, kSpringDamping});
     grounded_ = contact.grounded;
     ground_normal_ = contact.normal;
 }
@@ -118,4 +119,4 @@ CarController& add_car(GameObject& object, const CarTuning& tuning) {
     return car;
 }
 
-} // namespace pc
+}  // namespace pc

@@ -74,4 +74,4 @@ private:
 // Puts a ready car on `object`: a Rigidbody, a body box and the controller with `tuning`.
 CarController& add_car(GameObject& object, const CarTuning& tuning = {});
 
-} // namespace pc
+}  // namespace pc

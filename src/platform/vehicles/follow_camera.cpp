@@ -1,10 +1,12 @@
 #include "platform/vehicles/follow_camera.hpp"
 
+#include "platform/camera.hpp"
 #include "platform/engine.hpp"
 #include "platform/physics.hpp"
 #include "platform/rigidbody.hpp"
 #include "platform/vehicles/motorbike_controller.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace pc {
@@ -70,6 +72,38 @@ void FollowCamera::late_update() {
     transform().set_position(unclipped(look, pos));
     Quat aim = Quat::look_rotation((look - transform().position()).normalized(), Vec3::up());
     transform().set_rotation(slerp(transform().rotation(), aim, 1 - std::exp(-rotation_damping * dt)));
+    widen_with_speed(dt);
+    shake_on_impact(dt);
 }
 
-} // namespace pc
+void FollowCamera::shake_on_impact(float dt) {
+    const Rigidbody* rb = target->get_component_in_parent<Rigidbody>();
+    if (!rb) return;
+    const Vec3 v = rb->velocity();
+    const float jolt = seen_velocity_ ? (v - last_velocity_).length() / dt : 0;
+    last_velocity_ = v;
+    seen_velocity_ = true;
+    if (jolt > shake_threshold) shake_ = std::max(shake_, (jolt - shake_threshold) * shake_per_impact);
+    if (shake_ < 1e-3f) {
+        shake_ = 0;
+        return;
+    }
+    // Two incommensurate wobbles, so the shake does not look like a swing.
+    shake_phase_ += dt;
+    const Vec3 offset = transform().right() * (std::sin(shake_phase_ * 47) * shake_) +
+                        transform().up() * (std::sin(shake_phase_ * 61 + 1) * shake_);
+    transform().set_position(transform().position() + offset);
+    shake_ *= std::exp(-shake_decay * dt);
+}
+
+void FollowCamera::widen_with_speed(float dt) {
+    Camera* cam = game_object().get_component<Camera>();
+    if (!cam) return;
+    if (rest_fov_ < 0) rest_fov_ = cam->field_of_view;
+    const Rigidbody* rb = target->get_component_in_parent<Rigidbody>();
+    const float v = rb ? rb->velocity().length() : 0;
+    const float wanted = rest_fov_ + speed_fov * std::clamp(v / std::max(1.0f, fov_full_speed), 0.0f, 1.0f);
+    cam->field_of_view += (wanted - cam->field_of_view) * (1 - std::exp(-2 * dt));
+}
+
+}  // namespace pc

@@ -4,12 +4,14 @@
 
 #include "platform/collider.hpp"
 #include "platform/engine.hpp"
+#include "platform/game_object.hpp"
 #include "platform/log.hpp"
 #include "platform/physics.hpp"
 #include "platform/rigidbody.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace pc {
 namespace {
@@ -20,41 +22,69 @@ constexpr float kSpringDamping = 0.6f;     // of critical
 constexpr float kShiftBoost = 1.6f;
 constexpr float kRolling = 0.35f;  // m/s² of rolling resistance
 constexpr float kWheelBase = 1.4f;
-constexpr float kSteerLockSlow = 35 * kDeg2Rad;
-constexpr float kSteerLockFast = 3 * kDeg2Rad;
+constexpr float kSteerLock = 35 * kDeg2Rad;
+constexpr float kGripUse = 0.95f;    // of the tyres' sideways grip that full steering asks for
 constexpr float kYawResponse = 8;    // per second
 constexpr float kRollGain = 10;      // roll rate per radian of lean error
 constexpr float kRollResponse = 15;  // per second
 constexpr float kAirPitchGain = 2;
 constexpr float kCrashTilt = 70;  // degrees
 constexpr float kCrashSeconds = 1.0f;
+constexpr float kDownSeconds = 2.0f;
+constexpr float kThrowRoll = 7;         // rad/s about the heading, enough to lay the bike over
+constexpr float kDownSpinDecay = 4.5f;  // per second: the throw turns it about ninety degrees
+constexpr float kSteepFace = 0.6f;      // |normal.y| below this is a wall, not the ground
 
 Vec3 flatten(Vec3 v, Vec3 n) { return (v - n * dot(v, n)).normalized(); }
 
-} // namespace
+}  // namespace
 
 float MotorbikeController::throttle() const {
-    if (!player_control) return 0;
+    if (!player_control || down()) return 0;
     return mathf::clamp01(std::max(forward_input, engine().input().control("throttle")));
 }
 
 float MotorbikeController::reverse() const {
-    if (!player_control) return 0;
+    if (!player_control || down()) return 0;
     return mathf::clamp01(std::max(reverse_input, engine().input().control("brake")));
 }
 
 float MotorbikeController::steering() const {
-    if (!player_control) return 0;
+    if (!player_control || down()) return 0;
     return std::clamp(steer_input + engine().input().control("steer"), -1.0f, 1.0f);
 }
 
 bool MotorbikeController::shifting() const {
-    return player_control && (shift_input || engine().input().control("shift") > 0.5f);
+    return player_control && !down() && (shift_input || engine().input().control("shift") > 0.5f);
 }
 
 void MotorbikeController::on_enable() {
     crash_time_ = 0;
-    if (Rigidbody* rb = body()) rb->mass = tuning.mass;
+    down_time_ = -1;
+    show_rider(true);
+    if (Rigidbody* rb = body()) {
+        rb->mass = tuning.mass;
+        rb->on_collision_enter.connect(*this, [this](const Collision& c) { hit(c); });
+    }
+}
+
+void MotorbikeController::hit(const Collision& c) {
+    if (down() || !is_active_and_enabled() || c.impact < crash_impact || std::abs(c.normal.y) >= kSteepFace)
+        return;
+    Rigidbody* rb = body();
+    if (!rb) return;
+    Vec3 heading = flatten(c.relative_velocity, Vec3::up());
+    if (heading == Vec3{}) heading = flatten(transform().forward(), Vec3::up());
+    if (heading != Vec3{}) heading_before_ = heading;
+    down_time_ = 0;
+    show_rider(false);
+    // Over to the side, with a little hop so it does not catch on the wall.
+    rb->set_angular_velocity(heading_before_ * kThrowRoll);
+    rb->set_velocity(rb->velocity() * 0.3f + Vec3::up() * 2.0f);
+}
+
+void MotorbikeController::show_rider(bool on) {
+    if (GameObject* r = rider.get()) r->set_active(on);
 }
 
 Rigidbody* MotorbikeController::body() const { return game_object().get_component<Rigidbody>(); }
@@ -71,9 +101,17 @@ void MotorbikeController::fixed_update() {
     rb->mass = tuning.mass;
     speed = rb->velocity().length() * kSpeedFactor;
     suspend(*rb);
+    if (down()) {
+        // The throw lays it over; then it comes to rest on its side instead of rolling on.
+        rb->set_angular_velocity(rb->angular_velocity() * std::exp(-kDownSpinDecay * dt));
+        down_time_ += dt;
+        if (down_time_ >= kDownSeconds) get_up(*rb, heading_before_);
+        return;
+    }
     drive(*rb, dt);
     balance(*rb, dt);
     watch_for_crash(*rb, dt);
+    track_moving_parts(dt);
 }
 
 void MotorbikeController::suspend(Rigidbody& rb) {
@@ -83,8 +121,9 @@ void MotorbikeController::suspend(Rigidbody& rb) {
     if (!physics) return;
     const Vec3 mounts[] = {front_wheel, rear_wheel};
     // The bike's springs push straight up, so leaning does not lift it.
-    GroundContact contact = apply_wheel_springs(*physics, rb, transform(), mounts, -Vec3::up(),
-                                                {suspension_length + wheel_radius, kRestCompression, kSpringDamping});
+    GroundContact contact =
+        apply_wheel_springs(*physics, rb, transform(), mounts, -Vec3::up(),
+                            {suspension_length + wheel_radius, kRestCompression, kSpringDamping});
     grounded_ = contact.grounded;
     ground_normal_ = contact.normal;
 }
@@ -133,11 +172,7 @@ void MotorbikeController::balance(Rigidbody& rb, float dt) {
     float lean_target = 0;
     if (grounded_) {
         float vf = forward_speed_;
-        float top = std::max(1.0f, tuning.top_speed);
-        float lock = mathf::lerp(kSteerLockSlow, kSteerLockFast, std::abs(vf) / top) * tuning.handling;
-        float yaw_target = vf * std::tan(steering() * lock) / kWheelBase;
-        float limit = tuning.grip * kGravity * 0.95f / std::max(std::abs(vf), 1.0f);
-        yaw_target = std::clamp(yaw_target, -limit, limit);
+        float yaw_target = turn_rate(vf);
         w_yaw += (yaw_target - w_yaw) * std::min(1.0f, kYawResponse * tuning.handling * dt);
         float max_lean = tuning.max_lean * kDeg2Rad;
         lean_target = std::clamp(std::atan(vf * w_yaw / kGravity), -max_lean, max_lean);
@@ -156,6 +191,25 @@ void MotorbikeController::balance(Rigidbody& rb, float dt) {
     lean_ = lean_now * kRad2Deg;
 }
 
+// Yaw rate the rider asks for. Full steering turns as tight as the handlebar lock allows at
+// walking pace and as tight as the tyres hold at speed, so a fast bike still corners; part
+// steering asks for that part of it, which keeps small corrections gentle at any speed.
+float MotorbikeController::turn_rate(float vf) const {
+    float speed_abs = std::abs(vf);
+    float lock_rate =
+        speed_abs * std::tan(std::min(kSteerLock * tuning.handling, 60 * kDeg2Rad)) / kWheelBase;
+    float grip_rate = tuning.grip * kGravity * kGripUse / std::max(speed_abs, 1.0f);
+    return steering() * std::copysign(std::min(lock_rate, grip_rate), vf);
+}
+
+void MotorbikeController::track_moving_parts(float dt) {
+    gear_ = virtual_gearbox(tuning, forward_speed_, throttle());
+    braking_ = reverse() > 0 && forward_speed_ > 0.5f;
+    if (grounded_)
+        wheel_spin_ =
+            std::fmod(wheel_spin_ + forward_speed_ / wheel_radius * dt, 2 * std::numbers::pi_v<float>);
+}
+
 void MotorbikeController::watch_for_crash(Rigidbody& rb, float dt) {
     float tilt = std::acos(std::clamp(dot(transform().up(), Vec3::up()), -1.0f, 1.0f)) * kRad2Deg;
     crash_time_ = tilt > kCrashTilt ? crash_time_ + dt : 0;
@@ -164,11 +218,17 @@ void MotorbikeController::watch_for_crash(Rigidbody& rb, float dt) {
     Vec3 heading = flatten(transform().forward(), Vec3::up());
     if (heading == Vec3{}) heading = flatten(transform().up(), Vec3::up());
     if (heading == Vec3{}) heading = Vec3::forward();
+    get_up(rb, heading);
+}
+
+void MotorbikeController::get_up(Rigidbody& rb, Vec3 heading) {
     transform().set_rotation(Quat::look_rotation(heading, Vec3::up()));
     transform().set_position(transform().position() + Vec3::up() * 0.8f);
     rb.set_velocity({});
     rb.set_angular_velocity({});
     crash_time_ = 0;
+    down_time_ = -1;
+    show_rider(true);
     ++recoveries_;
 }
 
@@ -186,4 +246,4 @@ MotorbikeController& add_motorbike(GameObject& object, const MotorbikeTuning& tu
     return bike;
 }
 
-} // namespace pc
+}  // namespace pc

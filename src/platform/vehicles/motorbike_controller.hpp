@@ -2,15 +2,21 @@
 
 #include "platform/component.hpp"
 #include "platform/math.hpp"
+#include "platform/ref.hpp"
+#include "platform/vehicles/motorbike_gearbox.hpp"
 #include "platform/vehicles/motorbike_tuning.hpp"
 
 namespace pc {
 
+class GameObject;
 class Rigidbody;
+struct Collision;
 
 // Rides the Rigidbody on its object as a motorbike: two sprung wheels found by rays, drive
 // and brakes along the ground, sideways grip, steering that leans the bike into the turn,
-// a balance that keeps it upright, and a get-up after a crash.
+// a balance that keeps it upright, and a get-up after a crash. A hard hit on something upright
+// (a wall, a car) throws the bike over and the rider off; about two seconds later the bike is
+// back on its wheels facing the way it was riding, with the rider on.
 //
 // Inputs come from the on-screen controls (the fields below, also set through the follow
 // camera) and from the engine's held controls "throttle", "brake", "steer" and "shift";
@@ -33,6 +39,10 @@ public:
     Vec3 rear_wheel{0, 0, -0.7f};
     float suspension_length = 0.45f;
     float wheel_radius = 0.33f;
+    // Closing speed, m/s, of a hit on a steep face that throws the bike down.
+    float crash_impact = 9;
+    // Shown while the rider sits on the bike; hidden while the bike is down.
+    Ref<GameObject> rider;
 
     [[nodiscard]] bool grounded() const { return grounded_; }
     // Signed speed along the bike's heading, m/s.
@@ -40,6 +50,14 @@ public:
     // Degrees from upright; positive leans right.
     [[nodiscard]] float lean_angle() const { return lean_; }
     [[nodiscard]] int recoveries() const { return recoveries_; }
+    // Thrown down by a hit and not yet back up.
+    [[nodiscard]] bool down() const { return down_time_ >= 0; }
+    // Gear, revs and load of the engine this step, for the dials and the engine note.
+    [[nodiscard]] const GearState& gear_state() const { return gear_; }
+    // Radians the wheels have turned, rolling without slip on the ground under them.
+    [[nodiscard]] float wheel_spin() const { return wheel_spin_; }
+    // True while the brake acts (the brake light is on).
+    [[nodiscard]] bool braking() const { return braking_; }
 
     // The controls in effect this step, after merging the sources.
     [[nodiscard]] float throttle() const;
@@ -55,14 +73,24 @@ private:
     void suspend(Rigidbody& rb);
     void drive(Rigidbody& rb, float dt);
     void balance(Rigidbody& rb, float dt);
+    [[nodiscard]] float turn_rate(float vf) const;
+    void track_moving_parts(float dt);
     void watch_for_crash(Rigidbody& rb, float dt);
+    void hit(const Collision& c);
+    void get_up(Rigidbody& rb, Vec3 heading);
+    void show_rider(bool on);
 
     bool grounded_ = false;
     Vec3 ground_normal_ = Vec3::up();
     float forward_speed_ = 0;
     float lean_ = 0;
     float crash_time_ = 0;
+    float down_time_ = -1;  // seconds since thrown down; negative while riding
+    Vec3 heading_before_ = Vec3::forward();
     int recoveries_ = 0;
+    GearState gear_;
+    float wheel_spin_ = 0;
+    bool braking_ = false;
     bool warned_ = false;
 };
 
@@ -70,4 +98,4 @@ private:
 // controller with `tuning`.
 MotorbikeController& add_motorbike(GameObject& object, const MotorbikeTuning& tuning = {});
 
-} // namespace pc
+}  // namespace pc

@@ -23,7 +23,7 @@ bool read(const nlohmann::json& j, const char* key, float& out, float lo, float 
     return true;
 }
 
-} // namespace
+}  // namespace
 
 std::vector<MotorbikeTuning> parse_motorbike_tunings(std::string_view json) {
     std::vector<MotorbikeTuning> out;
@@ -51,4 +51,4 @@ std::vector<MotorbikeTuning> parse_motorbike_tunings(std::string_view json) {
     return out;
 }
 
-} // namespace pc
+}  // namespace pc

@@ -35,4 +35,4 @@ GroundContact apply_wheel_springs(Physics& physics, Rigidbody& rb, const Transfo
     return out;
 }
 
-} // namespace pc
+}  // namespace pc

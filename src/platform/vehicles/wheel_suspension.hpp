@@ -26,4 +26,4 @@ struct GroundContact {
 GroundContact apply_wheel_springs(Physics& physics, Rigidbody& rb, const Transform& body_frame,
                                   std::span<const Vec3> mounts, Vec3 down, const WheelSprings& springs);
 
-} // namespace pc
+}  // namespace pc

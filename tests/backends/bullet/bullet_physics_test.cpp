@@ -349,5 +349,5 @@ TEST(BulletPhysics, DestroyingABodyInsideATriggerIsSafe) {
     EXPECT_FALSE(log.entries[0]);
 }
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc

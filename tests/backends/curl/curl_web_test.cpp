@@ -2,6 +2,7 @@
 
 #include "support/crosspromo_world.hpp"
 #include "support/http_test_server.hpp"
+#include "support/process.hpp"
 
 #include <gtest/gtest.h>
 
@@ -157,6 +158,51 @@ TEST(CurlWeb, DestroyingTheServiceAbandonsRunningTransfers) {
     q.drain();
     EXPECT_FALSE(r->done());
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+TEST(CurlWeb, ADigestRunsOnTheWorkerAndItsErrorFailsTheRequest) {
+    HttpTestServer server;
+    server.set("/list", {200, "12345"});
+    MainThreadQueue q;
+    CurlWeb web(q);
+    std::thread::id digested_on;
+    auto r = web.get(server.url("/list"), [&](std::vector<std::uint8_t>& bytes, std::string&) {
+        digested_on = std::this_thread::get_id();
+        return std::any(static_cast<int>(bytes.size()));
+    });
+    ASSERT_TRUE(finish(q, r));
+    ASSERT_NE(r->digest<int>(), nullptr);
+    EXPECT_EQ(*r->digest<int>(), 5);
+    EXPECT_EQ(r->digest<std::string>(), nullptr);
+    EXPECT_NE(digested_on, std::this_thread::get_id());
+    auto bad = web.get(server.url("/list"), [](std::vector<std::uint8_t>&, std::string& error) {
+        error = "not a list";
+        return std::any();
+    });
+    ASSERT_TRUE(finish(q, bad));
+    EXPECT_EQ(bad->error(), "not a list");
+}
+
+TEST(CurlWeb, AddressesWithControlCharactersAreRefusedBeforeAnythingIsRead) {
+    HttpTestServer server;
+    server.set("/ok", {200, "fine"});
+    test::TempDir dir;
+    const std::string file = (dir.path / "ok").string();
+    test::write_file(file, "fine");
+    MainThreadQueue q;
+    CurlWeb web(q);
+    const std::string controls[] = {"\n",   "\r\nX-Evil: 1", "\t",       std::string(1, '\0'),
+                                    "\x1b", "\x7f",          "\xc2\x85", "\xc2\x9f"};
+    for (const std::string& c : controls) {
+        for (const std::string& url : {server.url("/ok") + c + "x", "file://" + file + c}) {
+            auto r = web.get(url);
+            ASSERT_TRUE(finish(q, r));
+            EXPECT_TRUE(r->has_error()) << url;
+            EXPECT_NE(r->error().find("control characters"), std::string::npos) << r->error();
+            EXPECT_TRUE(r->bytes().empty());
+        }
+    }
+    EXPECT_EQ(server.hits("/ok"), 0);
 }
 
 }  // namespace

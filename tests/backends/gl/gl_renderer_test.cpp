@@ -1,11 +1,13 @@
 #include "backends/gl/gl_renderer.hpp"
 
+#include "backends/gl/gl_driver_leaks.hpp"
 #include "backends/sdl/sdl_window.hpp"
 #include "backends/stb/image_file.hpp"
 #include "platform/blob_shadow.hpp"
 #include "platform/camera.hpp"
 #include "platform/light.hpp"
 #include "platform/mesh_renderer.hpp"
+#include "platform/render_quality.hpp"
 #include "platform/render_settings.hpp"
 #include "platform/ui/canvas_group.hpp"
 #include "platform/ui/raw_image.hpp"
@@ -21,16 +23,9 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
-// Mesa keeps a little memory for good on every GL context it makes. Holding its libraries
-// loaded lets the leak checker of sanitizer builds name those allocations, and they are left
-// out. A few come from the driver's generated shader code, where the unwinder stops after one
-// frame and names whichever library lies nearby (the sanitizer runtimes); our own code keeps
-// frame pointers, so a leak of ours always shows our frames and is never hidden by these.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:swrast_dri.so\nleak:libLLVM-15.so\nleak:libEGL_mesa.so\nleak:libEGL.so\nleak:libGLdispatch."
-           "so\n"
-           "leak:libGLX.so\nleak:libGL.so\nleak:libubsan.so\nleak:libasan.so\n";
-}
+// Holding the driver's libraries loaded lets the leak checker name their allocations, so
+// that they are left out (kGlDriverLeaks).
+extern "C" const char* __lsan_default_suppressions() { return pc::kGlDriverLeaks; }
 namespace {
 bool keep_driver_loaded() {
     for (const char* lib : {"libEGL.so.1", "libGLdispatch.so.0", "libGL.so.1", "libGLX.so.0",
@@ -168,6 +163,24 @@ TEST_F(GlRendererTest, SkyRunsFromTheHorizonColourAtEyeLevelToTheTopColour) {
     expect_near(at(*img, 10, kH - 1), kSkyTop, 3);
 }
 
+TEST_F(GlRendererTest, LookingUpTheSkyAloneRepaintsEveryPixelWithoutAColourClear) {
+    camera();
+    Camera::main(w.engine)->transform().set_rotation(Quat::euler(-60, 0, 0));  // well above the horizon
+    GameObject& canvas = test::ui_canvas(w);
+    GameObject& cover = test::ui_image(w, canvas, "Cover", {0, 0}, {1920, 1080}, kPanel).game_object();
+    w.step(2);  // both buffers hold the covered frame
+    cover.set_active(false);
+    w.step(1);
+    Texture img = renderer->capture();
+    ASSERT_TRUE(img.valid());
+    for (int y = 0; y < kH; y += 4)
+        for (int x = 0; x < kW; x += 4) {
+            Rgb p = at(img, x, y);
+            ASSERT_FALSE(p.r > 200 && p.g < 60 && p.b > 200) << "a stale pixel at " << x << ", " << y;
+        }
+    expect_near(at(img, kW / 2, kH - 1), kSkyTop, 12);
+}
+
 TEST_F(GlRendererTest, PanelGroupOpacityBlendsThePanelOverWhatIsBehind) {
     camera();
     GameObject& canvas = test::ui_canvas(w);
@@ -253,7 +266,9 @@ TEST_F(GlRendererTest, ObjectsOutsideTheViewAreCulledAndSharedMaterialsDrawInOne
     RenderSettings env;
     auto lit = [&](float ambient, float sun_part) { return 0.5f * (ambient + sun_part * d); };
     expect_near(at(*img, kW / 2, 93),
-                {lit(env.ambient.r, sun.color.r), lit(env.ambient.g, sun.color.g), lit(env.ambient.b, sun.color.b), 1}, 3);
+                {lit(env.ambient.r, sun.color.r), lit(env.ambient.g, sun.color.g),
+                 lit(env.ambient.b, sun.color.b), 1},
+                3);
 }
 
 TEST_F(GlRendererTest, ObjectsHiddenBehindNearerOnesAreLeftOutWithoutChangingThePicture) {
@@ -273,6 +288,74 @@ TEST_F(GlRendererTest, ObjectsHiddenBehindNearerOnesAreLeftOutWithoutChangingThe
     EXPECT_EQ(culled->rgba, full->rgba);
 }
 
+TEST_F(GlRendererTest, ASceneBuiltBehindTheLoaderIsUploadedBeforeItsFirstFrameWithoutShowing) {
+    auto brick = std::make_shared<Texture>();
+    brick->width = brick->height = 2;
+    brick->rgba.assign(16, 200);
+    brick->version = 1;
+    w.engine.scenes().add("Next", [brick](Scene& s) {
+        GameObject& cam = s.create("Camera");
+        cam.set_tag("MainCamera");
+        cam.add_component<Camera>();
+        cam.transform().set_position({0, 1, -6});
+        GameObject& b = s.create("Box");
+        b.transform().set_position({0, 1, 0});
+        auto& r = b.add_component<MeshRenderer>();
+        r.mesh = meshes::box();
+        r.material = make_material("Brick", Color::white(), brick);
+    });
+    w.step(1);
+    Texture before = renderer->capture();  // nothing but the sky colour of no camera
+    auto load = w.engine.scenes().load_async("Next");
+    load->allow_scene_activation = false;
+    w.step(1);  // the frame that builds the scene
+    EXPECT_EQ(renderer->stats().uploads, 2) << "the box and its texture";
+    EXPECT_EQ(before.rgba, renderer->capture().rgba) << "the scene being readied does not show";
+    load->allow_scene_activation = true;
+    w.step(1);
+    ASSERT_EQ(w.engine.active_scene().name(), "Next");
+    EXPECT_EQ(renderer->stats().objects, 1);
+    EXPECT_EQ(renderer->stats().uploads, 0);
+}
+
+TEST_F(GlRendererTest, AQualityLevelSetsHowFarWhetherShadowsAndAtWhatSizeTheViewIsDrawn) {
+    camera();  // far clip 200
+    auto grey = make_material("Grey", {0.5f, 0.5f, 0.5f, 1});
+    box({0, 1, 5}, grey, "Near");
+    box({0, 1, 130}, grey, "Far");  // beyond half the far clip, inside three quarters of it
+    w.spawn("Rider").add_component<BlobShadow>().transform().set_position({0, 0.5f, 3});
+    using Level = RenderQuality::Level;
+    struct Case {
+        Level level;
+        float resolution_scale;
+        int culled;
+        int draw_calls;  // the boxes' batch, the sky, the shadows where drawn, the upscaling where scaled
+        int scene_width;
+    };
+    for (const Case& c : {Case{Level::High, 1, 0, 3, kW}, Case{Level::Medium, 1, 0, 3, kW},
+                          Case{Level::Low, 1, 1, 2, kW}, Case{Level::Low, 0.75f, 1, 3, 288}}) {
+        RenderQuality q = RenderQuality::preset(c.level);
+        q.resolution_scale = c.resolution_scale;
+        q.dynamic_resolution = false;
+        w.engine.set_service<RenderQuality>(&q);
+        w.step(1);
+        const RenderStats& s = renderer->stats();
+        std::string what =
+            std::to_string(static_cast<int>(c.level)) + " at " + std::to_string(c.resolution_scale);
+        EXPECT_EQ(s.objects, 2) << what;
+        EXPECT_EQ(s.culled, c.culled) << what;
+        EXPECT_EQ(s.draw_calls, c.draw_calls) << what;
+        EXPECT_EQ(s.scene_width, c.scene_width) << what;
+        EXPECT_EQ(s.scene_height, c.scene_width * kH / kW) << what;
+        Texture shot = renderer->capture();
+        EXPECT_EQ(shot.width, kW) << "the screen stays at its size";
+        // The near box fills the middle of the view at every size.
+        Rgb mid = at(shot, kW / 2, kH / 2 - 10);
+        EXPECT_NEAR(mid.r, mid.b, 6) << "grey, not sky; " << what;
+        w.engine.set_service<RenderQuality>(nullptr);
+    }
+}
+
 TEST_F(GlRendererTest, ScreenshotBeforeAnyFrameFailsWithALogLine) {
     EXPECT_FALSE(
         renderer->write_png((std::filesystem::temp_directory_path() / "pellacourt_never.png").string()));
@@ -283,10 +366,11 @@ TEST_F(GlRendererTest, MissingFontIsLoggedAndTextIsSkippedWithoutCrashing) {
     std::string error;
     auto r = GlRenderer::create({.font_path = "no/such/font.ttf"}, error);
     ASSERT_TRUE(r) << error;
-    EXPECT_TRUE(w.log.contains("cannot read the font no/such/font.ttf"));
     GameObject& canvas = test::ui_canvas(w);
     test::ui_element(w, canvas, "Label", {0, 0}, {500, 100}).add_component<Text>().text = "x";
     r->draw(w.engine, kW, kH);
+    // The font is read on a worker; the first text drawn waits for it.
+    EXPECT_TRUE(w.log.contains("cannot read the font no/such/font.ttf"));
     EXPECT_EQ(r->capture().width, kW);
 }
 

@@ -90,6 +90,24 @@ TEST(SoftwareMixer, ClipsAtAnotherRateAreResampled) {
     EXPECT_NEAR(out[2], 1.0f, 1e-5f);
 }
 
+// A rising ramp read back at the voice's pitch: each output frame moves `pitch` samples on.
+TEST(SoftwareMixer, PitchSetsThePlaybackRateAtStartAndWhilePlaying) {
+    SoftwareMixer m(1000, 1);
+    auto ramp = std::make_shared<AudioClip>();
+    ramp->sample_rate = 1000;
+    for (int i = 0; i < 100; ++i) ramp->samples.push_back(static_cast<float>(i) / 100);
+    VoiceId v = m.play({ramp, 1.0f, false, nullptr, 2.0f});
+    auto out = render(m, 4);
+    EXPECT_NEAR(out[1] - out[0], 0.02f, 1e-5f);
+    m.set_pitch(v, 0.5f);
+    out = render(m, 4);
+    EXPECT_NEAR(out[0], 0.08f, 1e-5f);  // carries on from where it was
+    EXPECT_NEAR(out[1] - out[0], 0.005f, 1e-5f);
+    m.set_pitch(v, 0.0f);  // refused: plays as recorded
+    out = render(m, 2);
+    EXPECT_NEAR(out[1] - out[0], 0.01f, 1e-5f);
+}
+
 TEST(SoftwareMixer, StopAndOutputClampAreApplied) {
     SoftwareMixer m(1000, 1);
     VoiceId a = m.play({level_clip(0.9f, 100), 1.0f, false, nullptr});
@@ -100,5 +118,5 @@ TEST(SoftwareMixer, StopAndOutputClampAreApplied) {
     EXPECT_NEAR(render(m, 1)[0], 0.9f, 1e-5f);
 }
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc

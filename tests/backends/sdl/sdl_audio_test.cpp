@@ -71,5 +71,5 @@ TEST(SdlAudio, OneShotsQueuedWhileTheDeviceMixesAllEnd) {
     }));
 }
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc

@@ -3,6 +3,7 @@
 #include "backends/sdl/sdl_window.hpp"
 #include "platform/control_bindings.hpp"
 #include "platform/ui/button.hpp"
+#include "platform/ui/focus_scope.hpp"
 #include "platform/ui/text.hpp"
 #include "platform/ui/ui_event_system.hpp"
 #include "support/test_world.hpp"
@@ -43,6 +44,7 @@ protected:
         w.engine.add_system(*renderer);
 
         GameObject& canvas = test::ui_canvas(w);
+        canvas.add_component<FocusScope>();  // a menu: the keys and the pad move its focus
         for (auto [name, x] : {std::pair{"Play", 300.0f}, std::pair{"Garage", 1220.0f}}) {
             Image& img = test::ui_image(w, canvas, name, {x, 400}, {400, 200}, {0.2f, 0.5f, 0.9f, 1});
             img.game_object().add_component<Button>().on_click.add(

@@ -36,5 +36,5 @@ TEST(AudioMixer, UnknownParameterOrNaNIsRefusedWithALogLineAndKeepsTheSetting) {
     EXPECT_EQ(log.lines().size(), 2u);
 }
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc

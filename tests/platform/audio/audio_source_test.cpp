@@ -91,5 +91,5 @@ TEST_F(AudioSourceTest, AMissingClipIsLoggedAndPlaysNothing) {
     EXPECT_EQ(a.w.log.count(LogLevel::Warning, "Audio source on Source"), 2);
 }
 
-} // namespace
-} // namespace pc::test
+}  // namespace
+}  // namespace pc::test

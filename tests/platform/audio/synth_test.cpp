@@ -35,5 +35,5 @@ TEST(Synth, NoiseIsTheSameOnEveryRun) {
     EXPECT_EQ(synthesize("a", n)->samples, synthesize("b", n)->samples);
 }
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc

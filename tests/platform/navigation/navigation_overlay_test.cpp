@@ -98,5 +98,5 @@ TEST(NavigationOverlay, WithoutAPlayerItShowsNothing) {
     EXPECT_TRUE(w.nav->blips().empty());
 }
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc

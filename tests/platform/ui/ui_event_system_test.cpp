@@ -1,10 +1,13 @@
 #include "platform/ui/ui_event_system.hpp"
 
 #include "platform/gamepad.hpp"
+#include "platform/screen.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/canvas_group.hpp"
+#include "platform/ui/focus_scope.hpp"
 #include "platform/ui/slider.hpp"
 #include "platform/ui/text.hpp"
+#include "support/input_feed.hpp"
 #include "support/test_world.hpp"
 #include "support/ui_fixture.hpp"
 
@@ -13,9 +16,10 @@
 namespace pc {
 namespace {
 
-// A 1920 x 1080 screen, so canvas units are pixels.
+// A 1920 x 1080 screen, so canvas units are pixels. The canvas is a menu: a focus scope.
 class UiEventSystemTest : public ::testing::Test {
 protected:
+    void SetUp() override { canvas.add_component<FocusScope>(); }
     Button& button(GameObject& parent, std::string name, Vec2 corner, Vec2 size = {200, 100}) {
         Image& img = test::ui_image(w, parent, name, corner, size, Color::white());
         auto& b = img.game_object().add_component<Button>();
@@ -53,6 +57,31 @@ protected:
     std::vector<std::string> clicks;
     GameObject& canvas = test::ui_canvas(w);
 };
+
+// Frames without input do no layout; a control shown meanwhile still takes the next click, and
+// one hidden meanwhile does not.
+TEST_F(UiEventSystemTest, AControlShownWhileNothingIsPressedTakesTheNextClick) {
+    Screen screen{1920, 1080};
+    test::InputFeed feed{w.engine};
+    w.engine.set_service<Screen>(&screen);
+    w.engine.add_system(ui);
+    GameObject& old_one = button(canvas, "Old", {100, 100}).game_object();
+    GameObject& new_one = button(canvas, "New", {100, 100}).game_object();
+    new_one.set_active(false);
+    w.step(3);
+    old_one.set_active(false);
+    new_one.set_active(true);
+    w.step(3);
+    feed.next_frame([](Input& in) {
+        in.mouse_move({150, 150}, {});
+        in.mouse_button_event(0, true);
+    });
+    w.step();
+    feed.next_frame([](Input& in) { in.mouse_button_event(0, false); });
+    w.step();
+    EXPECT_EQ(clicks, std::vector<std::string>{"New"});
+    w.engine.remove_system(ui);
+}
 
 TEST_F(UiEventSystemTest, MouseDownAndUpOnAButtonPressesItOnce) {
     button(canvas, "Play", {100, 100});
@@ -201,6 +230,119 @@ TEST_F(UiEventSystemTest, ADestroyedFocusedButtonLeavesNoDanglingFocus) {
     EXPECT_EQ(ui.focused(), nullptr);
     key("return");
     EXPECT_TRUE(clicks.empty());
+}
+
+TEST_F(UiEventSystemTest, WithNoMenuOrPopupUpTheArrowsAndReturnPressNothing) {
+    GameObject& hud = test::ui_canvas(w, "Hud");
+    button(hud, "Brake", {100, 100});
+    canvas.get_component<FocusScope>()->set_enabled(false);
+    for (std::string_view k : {std::string_view("down"), std::string_view("tab"), std::string_view("right"),
+                               std::string_view("return"), gamepad::kA})
+        key(k);
+    EXPECT_EQ(ui.focused(), nullptr);
+    EXPECT_TRUE(clicks.empty());
+    click({150, 150});  // the pointer still works on the riding screen
+    EXPECT_EQ(clicks, std::vector<std::string>{"Brake"});
+    EXPECT_EQ(ui.focused(), nullptr);
+}
+
+TEST_F(UiEventSystemTest, APopupTakesTheFocusAndEscapeBeforeThePanelBehindIt) {
+    button(canvas, "Menu", {100, 100});
+    GameObject& popup = test::ui_element(w, canvas, "Popup", {600, 300}, {800, 500});
+    int cancels = 0;
+    popup.add_component<FocusScope>().on_cancel.add("Test.Close", [&] { ++cancels; });
+    button(popup, "Claim", {100, 100});
+    key("tab");
+    ASSERT_TRUE(ui.focused());
+    EXPECT_EQ(ui.focused()->name(), "Claim");
+    key("left");  // Menu lies outside the popup
+    EXPECT_EQ(ui.focused()->name(), "Claim");
+
+    Input& in = w.engine.input();
+    in.begin_frame();
+    in.key_event("escape", true);
+    ui.process(w.engine, 1920, 1080);
+    EXPECT_EQ(cancels, 1);
+    EXPECT_FALSE(in.get_key_down("escape")) << "the panel behind must not see the key";
+    in.key_event("escape", false);
+
+    popup.set_active(false);
+    in.begin_frame();
+    in.key_event("escape", true);
+    ui.process(w.engine, 1920, 1080);
+    EXPECT_EQ(cancels, 1);
+    EXPECT_TRUE(in.get_key_down("escape")) << "with no popup the key reaches the game";
+}
+
+struct Invisible {
+    const char* name;
+    void (*make)(Image& cover, Text& label, CanvasGroup& group);
+};
+
+class UiInvisibleTest : public UiEventSystemTest, public ::testing::WithParamInterface<Invisible> {};
+
+TEST_P(UiInvisibleTest, NothingUnseenTakesTheClick) {
+    button(canvas, "Play", {100, 100});
+    GameObject& layer = test::ui_element(w, canvas, "Layer", {0, 0}, {1920, 1080});
+    auto& group = layer.add_component<CanvasGroup>();
+    Image& cover = test::ui_image(w, layer, "Cover", {0, 0}, {1920, 1080}, {0, 0, 0, 0.5f});
+    cover.set_enabled(false);
+    Text& label = test::ui_element(w, layer, "Label", {0, 0}, {1920, 1080}).add_component<Text>();
+    label.text = "AD NOT READY!";
+    GetParam().make(cover, label, group);
+    click({150, 150});
+    EXPECT_EQ(clicks, std::vector<std::string>{"Play"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Covers, UiInvisibleTest,
+                         ::testing::Values(Invisible{"ALabel", [](Image&, Text&, CanvasGroup&) {}},
+                                           Invisible{"AnEmptyTargetLabel",
+                                                     [](Image&, Text& t, CanvasGroup&) {
+                                                         t.raycast_target = true;
+                                                         t.text.clear();
+                                                     }},
+                                           Invisible{"AClearImage",
+                                                     [](Image& i, Text&, CanvasGroup&) {
+                                                         i.set_enabled(true);
+                                                         i.color.a = 0;
+                                                     }},
+                                           Invisible{"AFadedOutPanel",
+                                                     [](Image& i, Text&, CanvasGroup& g) {
+                                                         i.set_enabled(true);
+                                                         g.set_alpha(0);
+                                                     }},
+                                           Invisible{"AnInactiveImage",
+                                                     [](Image& i, Text&, CanvasGroup&) {
+                                                         i.set_enabled(true);
+                                                         i.game_object().set_active(false);
+                                                     }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UiEventSystemTest, ATurnedButtonTakesClicksWhereItIsDrawn) {
+    // 400 x 100 about its centre (500, 150); turned a quarter it spans y 0..300 at x 450..550.
+    Button& b = button(canvas, "Turned", {300, 100}, {400, 100});
+    auto& rt = *b.game_object().get_component<RectTransform>();
+    rt.pivot = {0.5f, 0.5f};
+    rt.anchored_position = {500, 150};
+    b.game_object().transform().set_local_euler_angles({0, 0, 90});
+    click({500, 280});
+    EXPECT_EQ(clicks, std::vector<std::string>{"Turned"});
+    click({350, 150});  // inside the unturned rectangle only
+    EXPECT_EQ(clicks.size(), 1u);
+    b.game_object().transform().set_local_euler_angles({});
+    b.game_object().transform().set_local_scale({0.5f, 0.5f, 1});
+    click({330, 150});  // scaled about the centre: 400..600 wide now
+    EXPECT_EQ(clicks.size(), 1u);
+    click({590, 150});
+    EXPECT_EQ(clicks.size(), 2u);
+}
+
+TEST(FocusOutline, StandsOutAtLeastThreeToOneAgainstAnyControlColour) {
+    for (Color c : {Color{0.15f, 0.45f, 0.85f, 1}, Color::white(), Color::black(), Color{0.5f, 0.5f, 0.5f, 1},
+                    Color{0.95f, 0.8f, 0.2f, 1}, Color{0.2f, 0.7f, 0.3f, 1}, Color{0.85f, 0.2f, 0.2f, 1}}) {
+        EXPECT_GE(contrast_ratio(focus_outline_color(c), c), 3.0f) << c.r << " " << c.g << " " << c.b;
+    }
+    EXPECT_NEAR(contrast_ratio(Color::white(), Color::black()), 21.0f, 1e-3f);
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ TEST(UiModel, FillAndOpacityStayWithinZeroAndOne) {
     struct Case {
         float in, want;
     };
-    for (Case c : {Case{-0.5f, 0}, Case{0.25f, 0.25f}, Case{1.5f, 1}, Case{std::numeric_limits<float>::quiet_NaN(), 0}}) {
+    for (Case c : {Case{-0.5f, 0}, Case{0.25f, 0.25f}, Case{1.5f, 1},
+                   Case{std::numeric_limits<float>::quiet_NaN(), 0}}) {
         img.set_fill_amount(c.in);
         group.set_alpha(c.in);
         EXPECT_EQ(img.fill_amount(), c.want) << c.in;
@@ -36,7 +37,7 @@ TEST(UiModel, ButtonPressReachesHandlersOnlyWhenItTakesInput) {
     int clicks = 0;
     button.on_click.add("Menu.PlayGame", [&] { ++clicks; });
 
-    EXPECT_TRUE(w.press("PlayGame"));
+    EXPECT_TRUE(w.click("PlayGame"));
     button.interactable = false;
     EXPECT_FALSE(button.click());
     button.interactable = true;
@@ -85,5 +86,5 @@ TEST(UiModel, LayoutPlacesByAnchorsPivotAndSize) {
     EXPECT_FLOAT_EQ(r.h, 150);
 }
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc

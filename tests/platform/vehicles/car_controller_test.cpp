@@ -126,5 +126,5 @@ TEST(CarController, AGentleTouchIsNoDamage) {
     EXPECT_FLOAT_EQ(w.car->condition, 1);
 }
 
-} // namespace
-} // namespace pc
+}  // namespace
+}  // namespace pc

@@ -1,10 +1,12 @@
 #include "platform/vehicles/follow_camera.hpp"
 
+#include "platform/camera.hpp"
 #include "platform/vehicles/motorbike_controller.hpp"
 #include "support/physics_world.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace pc {
@@ -92,5 +94,51 @@ TEST(FollowCamera, StandsStillWhileTheGameClockIsStopped) {
     EXPECT_EQ(w.cam->transform().position(), before);
 }
 
-} // namespace
-} // namespace pc
+TEST(FollowCamera, WidensItsViewWithSpeedAndNarrowsBackAtRest) {
+    CameraWorld w;
+    Camera& lens = w.cam->game_object().add_component<Camera>();
+    lens.field_of_view = 60;
+    w.run_for(1);
+    EXPECT_NEAR(lens.field_of_view, 60, 0.5f);
+    w.bike->tuning.top_speed = 60;
+    w.bike->tuning.acceleration = 12;
+    w.bike->forward_input = 1;
+    w.run_for(8);
+    const float v = w.bike->forward_speed();
+    ASSERT_GT(v, 30);
+    EXPECT_NEAR(lens.field_of_view, 60 + w.cam->speed_fov * v / w.cam->fov_full_speed, 2);
+    w.bike->forward_input = 0;
+    w.bike->reverse_input = 1;
+    for (int i = 0; i < 600 && w.bike->forward_speed() > 0.3f; ++i) w.steps(1);
+    w.bike->reverse_input = 0;
+    w.run_for(3);
+    EXPECT_NEAR(lens.field_of_view, 60, 1);
+}
+
+TEST(FollowCamera, ShakesWhenTheBikeLandsHardAndNotWhileItRidesSmoothly) {
+    CameraWorld w;
+    w.bike->forward_input = 1;
+    float most = 0;
+    for (int i = 0; i < 250; ++i) {
+        if (i == 150) {  // then a hard stop in a full-lock turn
+            w.bike->forward_input = 0;
+            w.bike->reverse_input = 1;
+            w.bike->steer_input = 1;
+        }
+        w.steps(1);
+        most = std::max(most, w.cam->shake());
+    }
+    EXPECT_EQ(most, 0);
+    w.bike->reverse_input = 0;
+    w.bike->steer_input = 0;
+    // Dropped from eight metres, it meets the ground at about 12 m/s.
+    w.bike->forward_input = 0;
+    w.bike->transform().set_position(w.bike->transform().position() + Vec3{0, 8, 0});
+    for (int i = 0; i < 100 && w.cam->shake() == 0; ++i) w.steps(1);
+    EXPECT_GT(w.cam->shake(), 0.1f);
+    w.run_for(2);
+    EXPECT_LT(w.cam->shake(), 0.01f);
+}
+
+}  // namespace
+}  // namespace pc

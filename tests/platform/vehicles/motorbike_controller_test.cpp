@@ -1,4 +1,5 @@
 #include "platform/vehicles/motorbike_controller.hpp"
+#include "platform/vehicles/motorbike_trial.hpp"
 
 #include "support/physics_world.hpp"
 
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <numbers>
 #include <sstream>
 #include <vector>
 
@@ -155,6 +157,44 @@ TEST_P(CrashTest, GetsBackUpFacingTheWayItLay) {
 // On its side the balance rights it; upside down it needs the get-up.
 INSTANTIATE_TEST_SUITE_P(Rolls, CrashTest, testing::Values(90.0f, -80.0f, 180.0f));
 
+struct WallHit {
+    float speed;
+    bool thrown;
+};
+
+class WallHitTest : public testing::TestWithParam<WallHit> {};
+
+// Ridden into a wall across the road: a hard hit lays the bike over and takes the rider off,
+// and within three seconds it stands on its wheels again, facing the way it rode, rider on.
+TEST_P(WallHitTest, AHardHitThrowsTheBikeDownAndItIsUpAgainWithinThreeSeconds) {
+    BikeWorld w(fastest());
+    GameObject& rider = w.spawn("Rider", &w.rb->game_object());
+    w.bike->rider = &rider;
+    w.box("Wall", {0, 2, 12}, {12, 4, 0.5f});
+    w.rb->transform().set_rotation(Quat::euler(0, 10, 0));
+    w.rb->set_velocity(w.rb->transform().forward() * GetParam().speed);
+    float most_tilt = 0;
+    bool rider_gone = false;
+    for (int i = 0; i < 150; ++i) {  // three seconds
+        w.steps(1);
+        float tilt = std::acos(std::clamp(dot(w.rb->transform().up(), Vec3::up()), -1.0f, 1.0f)) * kRad2Deg;
+        most_tilt = std::max(most_tilt, tilt);
+        rider_gone = rider_gone || !rider.active_self();
+    }
+    EXPECT_EQ(most_tilt > 45, GetParam().thrown) << most_tilt;
+    EXPECT_EQ(rider_gone, GetParam().thrown);
+    EXPECT_FALSE(w.bike->down());
+    EXPECT_TRUE(rider.active_self());
+    EXPECT_GT(dot(w.rb->transform().up(), Vec3::up()), 0.98f);
+    if (GetParam().thrown) {
+        EXPECT_EQ(w.bike->recoveries(), 1);
+        EXPECT_NEAR(w.rb->transform().euler_angles().y, 10, 5);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, WallHitTest,
+                         testing::Values(WallHit{4, false}, WallHit{20, true}, WallHit{40, true}));
+
 // Reads the bike's speed value the moment the bike enters its trigger, as a speed gate does.
 class GateProbe final : public Component {
 public:
@@ -252,5 +292,76 @@ TEST(MotorbikeTuning, MissingFieldsKeepTheirDefaults) {
     EXPECT_FLOAT_EQ(list[0].mass, MotorbikeTuning{}.mass);
 }
 
-} // namespace
-} // namespace pc
+TEST(MotorbikeController, WheelsTurnAsFastAsTheGroundGoesBy) {
+    BikeWorld w;
+    w.bike->forward_input = 1;
+    w.run_for(1);
+    float turned = 0, last = w.bike->wheel_spin();
+    float from_z = w.position().z;
+    for (int i = 0; i < 100; ++i) {
+        w.steps(1);
+        float d = w.bike->wheel_spin() - last;
+        if (d < -std::numbers::pi_v<float>) d += 2 * std::numbers::pi_v<float>;
+        turned += d;
+        last = w.bike->wheel_spin();
+    }
+    float rolled = w.position().z - from_z;
+    ASSERT_GT(rolled, 20);
+    EXPECT_NEAR(turned * w.bike->wheel_radius, rolled, rolled * 0.03f);
+}
+
+TEST(MotorbikeController, TheBrakeLightIsOnOnlyWhileBrakingForward) {
+    BikeWorld w;
+    w.bike->forward_input = 1;
+    w.run_for(2);
+    EXPECT_FALSE(w.bike->braking());
+    w.bike->forward_input = 0;
+    w.bike->reverse_input = 1;
+    w.steps(2);
+    EXPECT_TRUE(w.bike->braking());
+    w.run_for(4);  // stopped, now backing up
+    EXPECT_FALSE(w.bike->braking());
+}
+
+// Full steering corners as hard as the tyres hold at any speed, so the circle grows with the
+// square of the speed over the grip (and does not blow up at speed for a slow bike).
+struct CornerCase {
+    float grip;
+    float top_speed;
+};
+class Cornering : public testing::TestWithParam<CornerCase> {};
+
+TEST_P(Cornering, FullSteeringAtSixtyRidesTheCircleTheGripAllows) {
+    test::PhysicsWorld w;
+    MotorbikeTuning t{.top_speed = GetParam().top_speed, .grip = GetParam().grip, .max_lean = 60};
+    MotorbikeFigures f = measure_motorbike(w.engine, t);
+    float v = 60 / 3.6f;
+    float ideal = 2 * v * v / (0.95f * GetParam().grip * 9.81f);
+    EXPECT_NEAR(f.circle_at_60_m, ideal, ideal * 0.08f);
+    EXPECT_GT(f.circle_at_60_m, f.circle_at_30_m * 2.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Grips, Cornering,
+                         testing::Values(CornerCase{1.1f, 30}, CornerCase{1.1f, 78}, CornerCase{1.8f, 78}));
+
+TEST(MotorbikeTrial, FiguresMatchTheTuningTheyComeFrom) {
+    test::PhysicsWorld w;
+    MotorbikeTuning t{.acceleration = 8, .top_speed = 50, .brake = 12};
+    MotorbikeFigures f = measure_motorbike(w.engine, t);
+    // Pull falls with the square of the speed towards the top speed: t = T/a · atanh(v/T).
+    float hundred = 100 / 3.6f;
+    EXPECT_NEAR(f.zero_to_100_s, 50 / 8.0f * std::atanh(hundred / 50), 0.25f);
+    EXPECT_NEAR(f.top_speed_kmh, 180, 2);
+    EXPECT_NEAR(f.brake_from_100_m, hundred * hundred / (2 * 12), 2.5f);
+}
+
+TEST(MotorbikeTrial, ABikeSlowerThanAHundredHasNoZeroToHundredOrBrakingFigure) {
+    test::PhysicsWorld w;
+    MotorbikeFigures f = measure_motorbike(w.engine, MotorbikeTuning{.top_speed = 25});
+    EXPECT_LT(f.zero_to_100_s, 0);
+    EXPECT_LT(f.brake_from_100_m, 0);
+    EXPECT_NEAR(f.top_speed_kmh, 90, 2);
+}
+
+}  // namespace
+}  // namespace pc

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace pc {
+
+class Prefs;
+
+// The player's choices that scenes read when they start, as the settings panel stores them.
+// A stored value that is not one of the offered steps reads as the default.
+struct PlayerSettings {
+    static constexpr std::string_view kUnitsKey = "SpeedUnits";  // 0 km/h, 1 mph
+    static constexpr std::string_view kCameraDistanceKey = "CameraDistance";
+    static constexpr std::string_view kCameraFovKey = "CameraFov";
+    static constexpr std::string_view kRumbleKey = "Rumble";
+    static constexpr std::array<float, 3> kCameraDistances = {4.5f, 5.5f, 7.0f};
+    static constexpr std::array<float, 4> kCameraFovs = {55, 60, 70, 80};
+
+    [[nodiscard]] static float camera_distance(Prefs& prefs);
+    [[nodiscard]] static float camera_fov(Prefs& prefs);
+    [[nodiscard]] static bool rumble(Prefs& prefs);
+    [[nodiscard]] static bool miles(Prefs& prefs);
+    // `text` with each "N km/h" written in miles an hour when `miles` is set.
+    [[nodiscard]] static std::string in_speed_units(std::string text, bool miles);
+};
+
+}  // namespace pc

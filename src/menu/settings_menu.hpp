@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/component.hpp"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace pc {
+
+class ControlBindings;
+class Text;
+
+// The settings panel beyond the volumes: window, graphics quality, units, camera, rumble and
+// the riding controls. Each control steps its setting, stores it and applies it at once;
+// what the gameplay scene reads (units, camera, rumble) takes effect on its next start.
+class SettingsMenu final : public Component {
+public:
+    static constexpr std::string_view kQualityKey = "Quality";  // 0 low, 1 medium, 2 high
+    static constexpr std::array<int, 4> kFrameCaps = {0, 30, 60, 144};
+
+    Ref<Text> WindowModeText;
+    Ref<Text> ResolutionText;
+    Ref<Text> VsyncText;
+    Ref<Text> FrameCapText;
+    Ref<Text> QualityText;
+    Ref<Text> UnitsText;
+    Ref<Text> CameraDistanceText;
+    Ref<Text> CameraFovText;
+    Ref<Text> RumbleText;
+    // One per action, in ControlBindings::kActions order.
+    std::array<Ref<Text>, 11> BindingText;
+    // The controls column shows the riding actions or the menu actions.
+    Ref<GameObject> RidingControls;
+    Ref<GameObject> MenuControls;
+    Ref<Text> ControlsPageText;
+
+    void NextWindowMode();
+    void NextResolution();
+    void ToggleVsync();
+    void NextFrameCap();
+    void NextQuality();
+    void ToggleUnits();
+    void NextCameraDistance();
+    void NextCameraFov();
+    void ToggleRumble();
+    // The next key or gamepad input becomes action `index`'s binding; Escape keeps the old one.
+    void Rebind(int index);
+    void ResetControls();
+    void NextControlsPage();
+
+private:
+    void on_enable() override;
+    void update() override;
+
+    void refresh();
+    void apply_window();
+    [[nodiscard]] static std::string binding_caption(std::string_view action, const ControlBindings& b);
+
+    bool was_listening_ = false;
+};
+
+}  // namespace pc

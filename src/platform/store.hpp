@@ -1,0 +1,21 @@
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+namespace pc {
+
+// In-app purchases as the game sees them. Reached as engine.service<Store>(); absent where
+// there is no store, and then nothing can be bought.
+class Store {
+public:
+    enum class Outcome { Purchased, Cancelled, Failed };
+
+    virtual ~Store() = default;
+    // Asks the player to buy `product_id`. `done` runs once, on the game thread, with the
+    // outcome; only Purchased grants anything. False, and no call, while another purchase is
+    // under way.
+    virtual bool purchase(std::string_view product_id, std::function<void(Outcome)> done) = 0;
+};
+
+}  // namespace pc

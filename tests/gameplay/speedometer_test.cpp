@@ -1,0 +1,25 @@
+#include "gameplay/speedometer.hpp"
+
+#include "platform/vehicles/motorbike_controller.hpp"
+
+#include <gtest/gtest.h>
+
+namespace pc {
+namespace {
+
+// The game's own speed figure is body m/s times 2.7; the dial shows the road speed.
+TEST(Speedometer, ShowsRoadSpeedInTheChosenUnit) {
+    struct Row {
+        float metres_per_second;
+        bool miles;
+        int shown;
+    };
+    for (const Row& r : {Row{0, false, 0}, Row{27.7778f, false, 100}, Row{27.7778f, true, 62},
+                         Row{77.78f, false, 280}, Row{-5, false, 18}}) {
+        const float game_speed = r.metres_per_second * MotorbikeController::kSpeedFactor;
+        EXPECT_EQ(Speedometer::shown_speed(game_speed, r.miles), r.shown) << r.metres_per_second;
+    }
+}
+
+}  // namespace
+}  // namespace pc
