@@ -75,6 +75,7 @@ constexpr double kOfferPanelAt = 0.6;
 // Street props farther than this from the player are switched off; the city's props go by
 // tile, so this reaches a tile's centre from the next tile but one.
 constexpr int kPropDistance = 300;
+constexpr float kCityDrawDistance = 650;
 // A checkpoint's gate is tall enough to be seen over traffic from 150 m.
 constexpr float kGateHeight = 14;
 
@@ -447,7 +448,9 @@ void build_gameplay_scene(Scene& s) {
 
     GameObject& cam = s.create("Main Camera");
     cam.set_tag("MainCamera");
-    cam.add_component<Camera>();
+    // Beyond a few blocks the city is haze: drawing the whole of it to the horizon would cost
+    // more than the rest of the frame. The quality levels shorten this again.
+    cam.add_component<Camera>().far_clip = kCityDrawDistance;
     auto& follow = cam.add_component<FollowCamera>();
     cam.add_component<RideCameraSettings>();
     GameObject& pointer = s.create("CameraPosition", &cam);
