@@ -206,7 +206,26 @@ void TrafficSystem::fixed_update() {
             place(car, around, 200, 450, true);
             car.stalled = 0;
         }
+        const bool far = (flat(car.object->transform().position()) - around).length() > sleep_distance;
+        if (far != car.asleep) set_asleep(car, far);
+        if (car.asleep) {
+            car.stalled = 0;
+            car.last = car.object->transform().position();
+            continue;
+        }
         drive(car);
+    }
+}
+
+void TrafficSystem::set_asleep(Car& car, bool asleep) {
+    car.asleep = asleep;
+    GameObject& obj = *car.object;
+    if (auto* controller = obj.get_component<CarController>()) controller->set_enabled(!asleep);
+    if (auto* driver = obj.get_component<AiDriver>()) driver->set_enabled(!asleep);
+    if (auto* rb = obj.get_component<Rigidbody>()) {
+        rb->is_kinematic = asleep;
+        rb->set_velocity({});
+        rb->set_angular_velocity({});
     }
 }
 

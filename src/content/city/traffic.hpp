@@ -22,6 +22,10 @@ public:
     Ref<GameObject> player;                  // whose surroundings count (the camera)
     std::vector<Ref<GameObject>> obstacles;  // besides the cars: the bikes
     float respawn_distance = 550;
+    // Farther than this from the player a car stands still as a kinematic body, its wheels and
+    // driver off: it is a few pixels there, and forty driving cars cost more than the rest of a
+    // headless step.
+    float sleep_distance = 250;
     std::uint32_t seed = 1;
 
     struct Car {
@@ -34,6 +38,7 @@ public:
         bool next_forward = true;
         float travelled = 0;
         float stalled = 0;  // seconds at a standstill
+        bool asleep = false;
         Vec3 last{};
     };
 
@@ -54,6 +59,7 @@ private:
     };
     [[nodiscard]] Turn turn(const Car& car) const;
     void drive(Car& car);
+    static void set_asleep(Car& car, bool asleep);
     void choose_next(Car& car);
     void place(Car& car, Vec2 around, float min_d, float max_d, bool out_of_sight);
     [[nodiscard]] float cruise_speed(const RoadEdge& e) const;

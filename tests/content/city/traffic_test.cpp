@@ -3,12 +3,14 @@
 #include "backends/bullet/bullet_physics.hpp"
 #include "content/city/city_scene.hpp"
 #include "content/content_data.hpp"
+#include "platform/rigidbody.hpp"
 #include "platform/scene.hpp"
 #include "support/test_world.hpp"
 #include "world/item_activator.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -55,6 +57,8 @@ TEST(Traffic, KeepsToTheRoadsAndNeverEntersABuildingOverFiveMinutes) {
     auto& traffic = w.spawn("Traffic").add_component<TrafficSystem>();
     traffic.city = &city;
     traffic.player = eye;
+    // Every car drives here: how they drive is what is watched.
+    traffic.sleep_distance = traffic.respawn_distance;
     traffic.spawn(s, traffic.game_object(), 40, {0, 0});
     ASSERT_EQ(traffic.cars().size(), 40u);
     const Footprints footprints(city);
@@ -82,6 +86,43 @@ TEST(Traffic, KeepsToTheRoadsAndNeverEntersABuildingOverFiveMinutes) {
     EXPECT_LT(off_road, samples / 100) << off_road << " of " << samples;
     for (const auto& car : traffic.cars())
         EXPECT_GT(car.travelled, 300) << car.object->name() << " hardly moved";
+}
+
+// Far from the player a car stands still as a kinematic body; near again, it drives on.
+TEST(Traffic, FarCarsSleepAndWakeWhenThePlayerComes) {
+    const GameContent content = load_content(kContent);
+    ASSERT_TRUE(content.city.plan.has_value());
+    const City& city = generated_city(*content.city.plan);
+    test::TestWorld w;
+    BulletPhysics physics(w.engine);
+    Scene& s = w.engine.active_scene();
+    GameObject& root = w.spawn("City");
+    auto& activator = w.spawn("ItemActivator").add_component<ItemActivator>();
+    build_city_scene(s, root, *content.city.plan, city, activator);
+    GameObject& eye = w.spawn("Eye");
+    eye.transform().set_position({0, 2, 0});
+    auto& traffic = w.spawn("Traffic").add_component<TrafficSystem>();
+    traffic.city = &city;
+    traffic.player = eye;
+    traffic.sleep_distance = 150;
+    traffic.spawn(s, traffic.game_object(), 40, {0, 0});
+    w.run_for(2.0, 0.02);
+    const auto far = [&](const TrafficSystem::Car& c) {
+        const Vec3 p = c.object->transform().position();
+        return Vec2{p.x, p.z}.length() > traffic.sleep_distance;
+    };
+    const auto sleeper = std::find_if(traffic.cars().begin(), traffic.cars().end(), far);
+    ASSERT_NE(sleeper, traffic.cars().end());
+    const GameObject& car = *sleeper->object;
+    EXPECT_TRUE(car.get_component<Rigidbody>()->is_kinematic);
+    const Vec3 parked = car.transform().position();
+    w.run_for(3.0, 0.02);
+    EXPECT_LT((car.transform().position() - parked).length(), 0.01f);
+
+    eye.transform().set_position(parked + Vec3{0, 2, 0});
+    w.run_for(5.0, 0.02);
+    EXPECT_FALSE(car.get_component<Rigidbody>()->is_kinematic);
+    EXPECT_GT((car.transform().position() - parked).length(), 10);
 }
 
 }  // namespace
