@@ -32,7 +32,13 @@ Vec3 Transform::position() const {
 
 Quat Transform::rotation() const {
     const Transform* p = parent();
-    return p ? (p->rotation() * local_rotation_).normalized() : local_rotation_;
+    if (!p) return local_rotation_;
+    const std::uint64_t stamp = change_stamp();
+    if (stamp != world_rotation_at_) {
+        world_rotation_ = (p->rotation() * local_rotation_).normalized();
+        world_rotation_at_ = stamp;
+    }
+    return world_rotation_;
 }
 
 Vec3 Transform::lossy_scale() const {

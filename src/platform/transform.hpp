@@ -72,6 +72,10 @@ private:
     Quat local_rotation_{};
     Vec3 local_scale_ = Vec3::one();
     std::uint64_t changed_at_ = 0;
+    // The world rotation as last worked out, and the change stamp it was worked out at: deep
+    // hierarchies read it many times a step, and most of them never turn.
+    mutable Quat world_rotation_{};
+    mutable std::uint64_t world_rotation_at_ = ~std::uint64_t{0};
 };
 
 }  // namespace pc

@@ -173,6 +173,27 @@ TEST(Engine, WorldTransformFollowsParents) {
     EXPECT_NEAR(fwd.x, 1, 1e-4);
 }
 
+// A child's world rotation is read again after its grandparent turns, after its own turn and
+// after it is moved under another parent, never an earlier answer.
+TEST(Engine, WorldRotationFollowsEveryChangeUpTheChain) {
+    test::TestWorld w;
+    GameObject& g = w.spawn("g");
+    GameObject& p = w.spawn("p", &g);
+    GameObject& other = w.spawn("other");
+    GameObject& c = w.spawn("c", &p);
+    const auto yaw = [&] { return c.transform().rotation().euler_angles().y; };
+    EXPECT_NEAR(yaw(), 0, 1e-3);
+    g.transform().set_rotation(Quat::euler(0, 30, 0));
+    EXPECT_NEAR(yaw(), 30, 1e-3);
+    p.transform().set_local_rotation(Quat::euler(0, 20, 0));
+    EXPECT_NEAR(yaw(), 50, 1e-3);
+    c.transform().set_local_rotation(Quat::euler(0, 10, 0));
+    EXPECT_NEAR(yaw(), 60, 1e-3);
+    other.transform().set_rotation(Quat::euler(0, 90, 0));
+    c.set_parent(&other, false);
+    EXPECT_NEAR(yaw(), 100, 1e-3);
+}
+
 TEST(Engine, ReparentingKeepsWorldPosition) {
     test::TestWorld w;
     GameObject& a = w.spawn("a");
