@@ -42,31 +42,42 @@ struct Footprints {
     }
 };
 
-TEST(Traffic, KeepsToTheRoadsAndNeverEntersABuildingOverFiveMinutes) {
+// The generated city's colliders under real Bullet, an eye at the centre and 40 cars.
+class Traffic : public ::testing::Test {
+protected:
+    void start(float sleep_distance) {
+        ASSERT_TRUE(content.city.plan.has_value());
+        city = &generated_city(*content.city.plan);
+        Scene& s = w.engine.active_scene();
+        auto& activator = w.spawn("ItemActivator").add_component<ItemActivator>();
+        build_city_scene(s, w.spawn("City"), *content.city.plan, *city, activator);
+        eye = &w.spawn("Eye");
+        eye->transform().set_position({0, 2, 0});
+        traffic = &w.spawn("Traffic").add_component<TrafficSystem>();
+        traffic->city = city;
+        traffic->player = *eye;
+        traffic->sleep_distance = sleep_distance;
+        traffic->spawn(s, traffic->game_object(), 40, {0, 0});
+        ASSERT_EQ(traffic->cars().size(), 40u);
+    }
+
     const GameContent content = load_content(kContent);
-    ASSERT_TRUE(content.city.plan.has_value());
-    const City& city = generated_city(*content.city.plan);
     test::TestWorld w;
-    BulletPhysics physics(w.engine);
-    Scene& s = w.engine.active_scene();
-    GameObject& root = w.spawn("City");
-    auto& activator = w.spawn("ItemActivator").add_component<ItemActivator>();
-    build_city_scene(s, root, *content.city.plan, city, activator);
-    GameObject& eye = w.spawn("Eye");
-    eye.transform().set_position({0, 2, 0});
-    auto& traffic = w.spawn("Traffic").add_component<TrafficSystem>();
-    traffic.city = &city;
-    traffic.player = eye;
+    BulletPhysics physics{w.engine};
+    const City* city = nullptr;
+    GameObject* eye = nullptr;
+    TrafficSystem* traffic = nullptr;
+};
+
+TEST_F(Traffic, KeepsToTheRoadsAndNeverEntersABuildingOverFiveMinutes) {
     // Every car drives here: how they drive is what is watched.
-    traffic.sleep_distance = traffic.respawn_distance;
-    traffic.spawn(s, traffic.game_object(), 40, {0, 0});
-    ASSERT_EQ(traffic.cars().size(), 40u);
-    const Footprints footprints(city);
+    ASSERT_NO_FATAL_FAILURE(start(TrafficSystem{}.respawn_distance));
+    const Footprints footprints(*city);
 
     int off_road = 0, samples = 0;
     for (int second = 0; second < 300; ++second) {
         w.run_for(1.0, 0.02);
-        for (const auto& car : traffic.cars()) {
+        for (const auto& car : traffic->cars()) {
             const Vec3 p = car.object->transform().position();
             const Vec2 q{p.x, p.z};
             ASSERT_EQ(footprints.inside(q), nullptr)
@@ -76,50 +87,35 @@ TEST(Traffic, KeepsToTheRoadsAndNeverEntersABuildingOverFiveMinutes) {
             const auto on = [&](const Area& a) {
                 return q.x > a.min.x && q.x < a.max.x && q.y > a.min.y && q.y < a.max.y;
             };
-            const bool on_road = std::none_of(city.blocks.begin(), city.blocks.end(), on) &&
-                                 std::none_of(city.parks.begin(), city.parks.end(), on);
+            const bool on_road = std::none_of(city->blocks.begin(), city->blocks.end(), on) &&
+                                 std::none_of(city->parks.begin(), city->parks.end(), on);
             off_road += on_road ? 0 : 1;
             ++samples;
         }
     }
     // A car may clip a corner in a tight turn; it may not leave the roads.
     EXPECT_LT(off_road, samples / 100) << off_road << " of " << samples;
-    for (const auto& car : traffic.cars())
+    for (const auto& car : traffic->cars())
         EXPECT_GT(car.travelled, 300) << car.object->name() << " hardly moved";
 }
 
 // Far from the player a car stands still as a kinematic body; near again, it drives on.
-TEST(Traffic, FarCarsSleepAndWakeWhenThePlayerComes) {
-    const GameContent content = load_content(kContent);
-    ASSERT_TRUE(content.city.plan.has_value());
-    const City& city = generated_city(*content.city.plan);
-    test::TestWorld w;
-    BulletPhysics physics(w.engine);
-    Scene& s = w.engine.active_scene();
-    GameObject& root = w.spawn("City");
-    auto& activator = w.spawn("ItemActivator").add_component<ItemActivator>();
-    build_city_scene(s, root, *content.city.plan, city, activator);
-    GameObject& eye = w.spawn("Eye");
-    eye.transform().set_position({0, 2, 0});
-    auto& traffic = w.spawn("Traffic").add_component<TrafficSystem>();
-    traffic.city = &city;
-    traffic.player = eye;
-    traffic.sleep_distance = 150;
-    traffic.spawn(s, traffic.game_object(), 40, {0, 0});
+TEST_F(Traffic, FarCarsSleepAndWakeWhenThePlayerComes) {
+    ASSERT_NO_FATAL_FAILURE(start(150));
     w.run_for(2.0, 0.02);
     const auto far = [&](const TrafficSystem::Car& c) {
         const Vec3 p = c.object->transform().position();
-        return Vec2{p.x, p.z}.length() > traffic.sleep_distance;
+        return Vec2{p.x, p.z}.length() > traffic->sleep_distance;
     };
-    const auto sleeper = std::find_if(traffic.cars().begin(), traffic.cars().end(), far);
-    ASSERT_NE(sleeper, traffic.cars().end());
+    const auto sleeper = std::find_if(traffic->cars().begin(), traffic->cars().end(), far);
+    ASSERT_NE(sleeper, traffic->cars().end());
     const GameObject& car = *sleeper->object;
     EXPECT_TRUE(car.get_component<Rigidbody>()->is_kinematic);
     const Vec3 parked = car.transform().position();
     w.run_for(3.0, 0.02);
     EXPECT_LT((car.transform().position() - parked).length(), 0.01f);
 
-    eye.transform().set_position(parked + Vec3{0, 2, 0});
+    eye->transform().set_position(parked + Vec3{0, 2, 0});
     w.run_for(5.0, 0.02);
     EXPECT_FALSE(car.get_component<Rigidbody>()->is_kinematic);
     EXPECT_GT((car.transform().position() - parked).length(), 10);
