@@ -1,5 +1,6 @@
 #include "app/application.hpp"
 
+#include "app/autopilot_command.hpp"
 #include "app/data_dir.hpp"
 #include "app/object_listing.hpp"
 #include "app/options.hpp"
@@ -398,6 +399,7 @@ int run_application(int argc, char** argv) {
             },
             &*log);
         add_shot_command(runner, game.renderer());
+        add_autopilot_commands(runner, engine);
         runner.stop_when([] { return g_signal != 0; });
         code = runner.run(*script);
     } else {

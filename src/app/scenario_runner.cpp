@@ -157,6 +157,14 @@ ScenarioRunner::Outcome ScenarioRunner::touch(const std::vector<std::string>& w,
     return Outcome::Ok;
 }
 
+bool ScenarioRunner::frames_until(const std::function<bool()>& done, double seconds) {
+    for (long i = 0, n = std::lround(seconds * fps_); !done(); ++i) {
+        if (i >= n || stop_()) return false;
+        step_();
+    }
+    return true;
+}
+
 int ScenarioRunner::run(const ParsedScript& script) {
     if (!script.error.empty()) {
         fmt::print(stderr, "script error: {}\n", script.error);
@@ -416,6 +424,10 @@ ScenarioRunner::Outcome ScenarioRunner::watch(const std::vector<std::string>& w,
         else
             out = {K::Text, std::get<std::string>(*v), {}};
         return Outcome::Ok;
+    }
+    if (auto it = probes_.find(kind); it != probes_.end()) {
+        out = {K::Text, {}, {}};
+        return it->second(name, out.text, error);
     }
     if (kind == "log-count") {
         out = {K::Number, {}, {static_cast<double>(log_ ? log_->count(name) : 0)}};

@@ -37,6 +37,12 @@ public:
     [[nodiscard]] static std::vector<std::string> log_texts(const ParsedScript& script);
 
     void add_command(std::string name, Command command) { extra_[std::move(name)] = std::move(command); }
+    // An extra thing to print, expect or wait for, `print KIND NAME`; it sets `value` as text.
+    using Probe = std::function<Outcome(const std::string& name, std::string& value, std::string& error)>;
+    void add_probe(std::string kind, Probe probe) { probes_[std::move(kind)] = std::move(probe); }
+    // Runs frames until `done` holds, `seconds` at most; false when the time ran out first (or
+    // the script was stopped).
+    [[nodiscard]] bool frames_until(const std::function<bool()>& done, double seconds);
     // Asked before each frame and each line; once true the script ends where it stands.
     void stop_when(std::function<bool()> stop) { stop_ = std::move(stop); }
     [[nodiscard]] int run(const ParsedScript& script);
@@ -70,6 +76,7 @@ private:
     std::function<bool()> stop_ = [] { return false; };
     const LogCounter* log_;
     std::map<std::string, Command> extra_;
+    std::map<std::string, Probe> probes_;
     std::deque<std::vector<std::function<void(Input&)>>> feeds_;
 };
 

@@ -1,0 +1,105 @@
+#include "app/autopilot_command.hpp"
+
+#include "app/scenario_runner.hpp"
+#include "content/autopilot.hpp"
+#include "content/content_data.hpp"
+#include "platform/engine.hpp"
+#include "platform/game_object.hpp"
+#include "platform/log.hpp"
+#include "platform/rigidbody.hpp"
+#include "platform/vehicles/motorbike_controller.hpp"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <memory>
+#include <set>
+
+namespace pc {
+namespace {
+
+using Outcome = ScenarioRunner::Outcome;
+
+// A ride may take its way at walking pace, plus the time to get going and round the traffic.
+constexpr double kSlowestPace = 4;  // m/s
+constexpr double kSpareSeconds = 30;
+// A target that drives is followed until it stops, however long its own route is.
+constexpr double kChaseSeconds = 300;
+
+struct Rides {
+    std::set<std::string> arrived;
+};
+
+}  // namespace
+
+void add_autopilot_commands(ScenarioRunner& runner, Engine& engine) {
+    auto rides = std::make_shared<Rides>();
+    runner.add_command("autopilot", [&runner, &engine, rides](const ScriptLine& line, std::string& error) {
+        const auto& w = line.words;
+        if (w.size() < 2 || w.size() > 4) {
+            error = "autopilot takes a target, then optionally a speed in km/h and ram";
+            return Outcome::ScriptError;
+        }
+        GameObject* target = engine.find(w[1]);
+        if (!target) {
+            error = fmt::format("object not found: {}", w[1]);
+            return Outcome::ScriptError;
+        }
+        float kmh = 0;
+        bool ram = false;
+        for (std::size_t i = 2; i < w.size(); ++i) {
+            if (w[i] == "ram") {
+                ram = true;
+                continue;
+            }
+            auto [end, ec] = std::from_chars(w[i].data(), w[i].data() + w[i].size(), kmh);
+            if (ec != std::errc{} || end != w[i].data() + w[i].size() || kmh < 0) {
+                error = fmt::format("autopilot: not a speed in km/h: {}", w[i]);
+                return Outcome::ScriptError;
+            }
+        }
+        GameObject* player = engine.find_with_tag("Player");
+        auto* bike = player ? player->get_component_in_parent<MotorbikeController>() : nullptr;
+        if (!bike) {
+            error = "no active bike tagged Player to ride";
+            return Outcome::ScriptError;
+        }
+        GameObject& rider = bike->game_object();
+        auto* pilot = rider.get_component<Autopilot>();
+        if (!pilot) pilot = &rider.add_component<Autopilot>();
+        pilot->set_enabled(false);
+        const auto& plan = game_content().city.plan;
+        pilot->city = plan ? &generated_city(*plan) : nullptr;
+        pilot->target = *target;
+        pilot->top_speed = kmh / 3.6f;
+        pilot->ram = ram;
+        pilot->set_enabled(true);
+        rides->arrived.erase(w[1]);
+        const bool chase = target->get_component<Rigidbody>() != nullptr;
+        const double limit = chase ? kChaseSeconds : kSpareSeconds + pilot->route_length() / kSlowestPace;
+        Ref<Autopilot> ref(pilot);
+        const bool done = runner.frames_until([&] { return !ref || ref->arrived() || ref->halted(); }, limit);
+        const bool arrived = ref && ref->arrived();
+        const bool halted = ref && ref->halted();
+        const float seconds = ref ? ref->seconds() : 0;
+        if (ref) ref->set_enabled(false);
+        if (arrived) rides->arrived.insert(w[1]);
+        log_info("autopilot: {} {} after {:.1f} s", w[1],
+                 arrived ? "reached" : (halted ? "ride stopped by the game" : "not reached"), seconds);
+        if (!done) {
+            error = fmt::format("autopilot did not reach {} within {:.0f} s", w[1], limit);
+            return Outcome::Failed;
+        }
+        if (!arrived && !ram) {
+            error = fmt::format("autopilot: the game stopped the bike short of {}", w[1]);
+            return Outcome::Failed;
+        }
+        return Outcome::Ok;
+    });
+    runner.add_probe("arrived", [rides](const std::string& name, std::string& value, std::string&) {
+        value = rides->arrived.contains(name) ? "true" : "false";
+        return Outcome::Ok;
+    });
+}
+
+}  // namespace pc
