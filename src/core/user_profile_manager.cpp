@@ -67,8 +67,10 @@ int UserProfileManager::ProfileLevel() const {
 }
 
 float UserProfileManager::ProfileNextLevelFillAmount() const {
-    std::int64_t won = TotalMissionWon();
-    return static_cast<float>(won - (won / wins_per_level()) * 10) / 10.0f;
+    // The part of the current level won so far. Counting in tenths whatever a level takes
+    // would give negative or overfull bars for any level that is not ten wins.
+    const std::int64_t won = TotalMissionWon(), per = wins_per_level();
+    return static_cast<float>(won - (won / per) * per) / static_cast<float>(per);
 }
 
 }  // namespace pc

@@ -6,6 +6,7 @@
 #include "ads/plexa_ads_manager.hpp"
 #include "ads/reward_dispatch.hpp"
 #include "core/percentage_label.hpp"
+#include "core/saturating_add.hpp"
 #include "core/sound_manager.hpp"
 #include "core/user_profile_manager.hpp"
 #include "gameplay/vehicle_gameplay_handler.hpp"
@@ -190,6 +191,8 @@ bool GameplayManager::accept_outcome(std::string_view outcome) {
 void GameplayManager::GameCompletedDelay(float DelayTime) {
     if (!accept_outcome("won")) return;
     if (MissionManager* m = MissionManager::Instance.get()) m->IsInMission = false;
+    if (UserProfileManager* p = UserProfileManager::Instance.get())
+        p->TotalMissionWon(saturating_add(p->TotalMissionWon(), 1));
     sound([](SoundManager& s) { s.PlayMissionCompleteSoundEffect(); });
     stop_bike();
     show(MissionCompletePopup, true);
@@ -212,6 +215,8 @@ void GameplayManager::GameCompleted() {
 void GameplayManager::GameFailedDelay(float DelayTime) {
     if (!accept_outcome("lost")) return;
     if (MissionManager* m = MissionManager::Instance.get()) m->IsInMission = false;
+    if (UserProfileManager* p = UserProfileManager::Instance.get())
+        p->TotalMissionFailed(saturating_add(p->TotalMissionFailed(), 1));
     sound([](SoundManager& s) { s.PlayMissionFailedSoundEffect(); });
     stop_bike();
     show(MissionFailedPopup, true);

@@ -102,6 +102,8 @@ void MissionManager::StartNow() {
     switch_all(m->DisableMissionObjectsBeforeMissionStart, true, "DisableMissionObjectsBeforeMissionStart");
     switch_all(m->EnableObjectsOnMissionStart, true, "EnableObjectsOnMissionStart");
     if (MissionShortDiscription) MissionShortDiscription->text = m->MissionShortDiscription;
+    if (UserProfileManager* profile = UserProfileManager::Instance.get())
+        profile->TotalMissionPlayed(saturating_add(profile->TotalMissionPlayed(), 1));
     if (m->FollowTarget)
         if (Mission2DArrowDirection* arrow = Mission2DArrowDirection::Instance.get())
             arrow->target = m->FollowTarget;

@@ -63,6 +63,20 @@ TEST_F(ProfileTest, LevelAndFillFollowTheWins) {
     }
 }
 
+TEST_F(ProfileTest, FillIsThePartOfTheLevelWonForAnyWinsPerLevel) {
+    profile.UpgradeLevelAfterMissionsComplete = 4;
+    struct Case {
+        int won, level;
+        float fill;
+    };
+    for (Case c :
+         {Case{0, 1, 0.0f}, Case{3, 1, 0.75f}, Case{4, 2, 0.0f}, Case{5, 2, 0.25f}, Case{13, 4, 0.25f}}) {
+        profile.TotalMissionWon(c.won);
+        EXPECT_EQ(profile.ProfileLevel(), c.level) << c.won;
+        EXPECT_FLOAT_EQ(profile.ProfileNextLevelFillAmount(), c.fill) << c.won;
+    }
+}
+
 TEST_F(ProfileTest, NonPositiveWinsPerLevelFallsBackToTenInsteadOfDividingByZero) {
     profile.UpgradeLevelAfterMissionsComplete = 0;
     profile.TotalMissionWon(25);
