@@ -90,7 +90,8 @@ void add_autopilot_commands(ScenarioRunner& runner, Engine& engine) {
             error = fmt::format("autopilot did not reach {} within {:.0f} s", w[1], limit);
             return Outcome::Failed;
         }
-        if (!arrived && !ram) {
+        // A driving target is followed until the game ends the ride (its mission is over).
+        if (!arrived && !chase) {
             error = fmt::format("autopilot: the game stopped the bike short of {}", w[1]);
             return Outcome::Failed;
         }

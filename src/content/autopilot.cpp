@@ -30,6 +30,9 @@ constexpr float kLaneClearance = 2.6f;
 // Metres kept to a car ahead once stopped behind it.
 constexpr float kStandOff = 9;
 constexpr float kStillTarget = 3;  // m: near enough to a target without a trigger
+// A target to ram is charged at from this close (m), this much faster than it drives (m/s).
+constexpr float kChargeDistance = 45;
+constexpr float kRamSpeed = 9;
 
 Vec2 flat(Vec3 v) { return {v.x, v.z}; }
 float dot2(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
@@ -96,10 +99,10 @@ void Autopilot::fixed_update() {
     const float dt = engine().time().fixed_delta_time();
     seconds_ += dt;
     const Vec3 pos = transform().position();
-    check_arrival(last_position_, pos, dt);
-    last_position_ = pos;
     if (bike->player_control) had_control_ = true;
     halted_time_ = had_control_ && !bike->player_control ? halted_time_ + dt : 0;
+    check_arrival(last_position_, pos, dt);
+    last_position_ = pos;
     if (arrived_) {
         press(0, 0, 0, false);
         return;
@@ -113,7 +116,12 @@ void Autopilot::fixed_update() {
     const MotorbikeTuning& t = bike->tuning;
     const float v = bike->forward_speed();
     const float lookahead = std::clamp(std::abs(v) * 0.7f, 5.0f, 30.0f);
-    const Vec2 aim = follow(at, lookahead);
+    Vec2 aim = follow(at, lookahead);
+    // Near a target to ram, straight at where it will be when the bike gets there.
+    const Rigidbody* target_body = goal->get_component<Rigidbody>();
+    const float gap = (target_point() - at).length();
+    const bool charging = ram && moving && gap < kChargeDistance;
+    if (charging) aim = target_point() + flat(target_body->velocity()) * (gap / std::max(5.0f, v));
     const Vec2 to_aim = aim - at;
     const Vec2 right{heading.y, -heading.x};
     const float d2 = std::max(1.0f, dot2(to_aim, to_aim));
@@ -123,12 +131,9 @@ void Autopilot::fixed_update() {
     wanted = std::min(wanted, corner_speed(at, t.grip, t.brake));
     wanted = std::min(wanted, traffic_speed(at, v, t.brake));
     if (std::abs(angle) > 45 * kDeg2Rad) wanted = std::min(wanted, 5.0f);
-    if (moving) {
-        const float gap = (target_point() - at).length();
-        const Rigidbody* trb = goal->get_component<Rigidbody>();
-        const float their = trb ? trb->velocity().length() : 0;
-        if (!ram) wanted = std::min(wanted, std::max(0.0f, their + 0.5f * (gap - keep_behind)));
-    }
+    const float their = moving ? target_body->velocity().length() : 0;
+    if (moving && !ram) wanted = std::min(wanted, std::max(0.0f, their + 0.5f * (gap - keep_behind)));
+    if (charging && std::abs(angle) < 45 * kDeg2Rad) wanted = std::min(t.top_speed, their + kRamSpeed);
 
     // Stuck against something: back off a little, turning the other way, and plan again.
     if (backing_time_ > 0) {
@@ -137,9 +142,8 @@ void Autopilot::fixed_update() {
         if (backing_time_ <= 0) plan(at, heading);
         return;
     }
-    stuck_time_ = bike->player_control && !bike->down() && wanted > 3 && std::abs(v) < 0.8f
-                      ? stuck_time_ + dt
-                      : 0;
+    stuck_time_ =
+        bike->player_control && !bike->down() && wanted > 3 && std::abs(v) < 0.8f ? stuck_time_ + dt : 0;
     if (stuck_time_ > 2.5f) {
         stuck_time_ = 0;
         backing_time_ = 1.5f;
@@ -151,8 +155,9 @@ void Autopilot::fixed_update() {
     const float lock = std::tan(std::min(kSteerLock * t.handling, 60 * kDeg2Rad)) / kWheelBase;
     const float grip = t.grip * kGravity * 0.95f / (speed * speed);
     // Far off its heading the arc means little: turn as tight as the bike can.
-    const float steer = std::abs(angle) > 60 * kDeg2Rad ? (angle < 0 ? -1.0f : 1.0f)
-                                                         : std::clamp(curvature / std::min(lock, grip), -1.0f, 1.0f);
+    const float steer = std::abs(angle) > 60 * kDeg2Rad
+                            ? (angle < 0 ? -1.0f : 1.0f)
+                            : std::clamp(curvature / std::min(lock, grip), -1.0f, 1.0f);
 
     // A way back behind the bike: stop before turning round, or the turn runs wide into a wall.
     if (std::abs(angle) > 100 * kDeg2Rad && v > 5) {
@@ -167,8 +172,10 @@ void Autopilot::fixed_update() {
         brake = std::clamp(-err / 4, 0.0f, 1.0f);
     press(throttle, brake, steer, err > 6 && std::abs(steer) < 0.3f);
     if (std::fmod(seconds_, 0.5f) < dt)
-        log_trace("autopilot {:.1f} s at ({:.1f}, {:.1f}): {:.1f} m/s for {:.1f}, aiming at ({:.1f}, {:.1f}), steer {:.2f}",
-                  seconds_, at.x, at.y, v, wanted, aim.x, aim.y, steer);
+        log_trace(
+            "autopilot {:.1f} s at ({:.1f}, {:.1f}): {:.1f} m/s for {:.1f}, aiming at ({:.1f}, {:.1f}), "
+            "steer {:.2f}",
+            seconds_, at.x, at.y, v, wanted, aim.x, aim.y, steer);
 }
 
 void Autopilot::press(float throttle, float brake, float steer, bool shift) {
@@ -197,8 +204,12 @@ void Autopilot::check_arrival(Vec3 from, Vec3 to, float dt) {
         const Vec3 p = from + (to - from) * (static_cast<float>(i) / 4);
         if (box && box->is_trigger()) {
             const Vec3 local = t->transform().inverse_transform_point(p) - box->center;
-            const Vec3 half = box->size * 0.5f + Vec3{0.5f, 1.5f, 0.5f};
-            arrived_ = std::abs(local.x) <= half.x && std::abs(local.y) <= half.y && std::abs(local.z) <= half.z;
+            // The bike's own collider reaches about a bike length round its centre, so the
+            // trigger may stop it (a zone does) before its centre is inside.
+            const float reach = halted() ? 1.5f : 0.5f;
+            const Vec3 half = box->size * 0.5f + Vec3{reach, 1.5f, reach};
+            arrived_ =
+                std::abs(local.x) <= half.x && std::abs(local.y) <= half.y && std::abs(local.z) <= half.z;
         } else {
             arrived_ = (flat(p) - flat(t->transform().position())).length() < kStillTarget;
         }
