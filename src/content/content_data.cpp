@@ -1,5 +1,6 @@
 #include "content/content_data.hpp"
 
+#include "content/city/city_generator.hpp"
 #include "core/asset_folder.hpp"
 #include "platform/log.hpp"
 
@@ -273,18 +274,38 @@ bool inside(Vec3 p, const MissionObject& box) {
            std::abs(p.z - box.position.z) <= std::max(box.size.z, box.size.x) / 2 + 0.5f;
 }
 
+void read_career(const json& doc, FileReader& r, GameContent& c) {
+    const json* career = r.field(doc, "$", "career", true);
+    if (!career || !r.object(*career, "$.career", {"wins_per_level", "tiers"})) return;
+    c.wins_per_level = r.whole(*career, "$.career", "wins_per_level", 1, 100, 10);
+    const json* tiers = r.list(*career, "tiers");
+    if (!tiers) return;
+    for (std::size_t i = 0; i < tiers->size(); ++i) {
+        const json& t = (*tiers)[i];
+        const std::string p = fmt::format("$.career.tiers[{}]", i);
+        if (!r.object(t, p, {"name", "level"})) continue;
+        CareerTier tier{r.text(t, p, "name"), r.whole(t, p, "level", 1, 1000, 1)};
+        if (!c.tiers.empty() && tier.level < c.tiers.back().level)
+            r.fail(p + ".level", fmt::format("expected a level of at least {}, the tier's before, found {}",
+                                             c.tiers.back().level, tier.level));
+        c.tiers.push_back(std::move(tier));
+    }
+    if (c.tiers.empty()) r.fail("$.career.tiers", "expected at least one tier");
+}
+
 void read_missions(const json& doc, FileReader& r, GameContent& c) {
-    if (!r.object(doc, "$", {"missions"})) return;
+    if (!r.object(doc, "$", {"career", "missions"})) return;
+    read_career(doc, r, c);
     const json* list = r.list(doc, "missions");
     if (!list) return;
     std::set<std::string> object_names;
     for (std::size_t i = 0; i < list->size(); ++i) {
         const json& m = (*list)[i];
         const std::string p = fmt::format("$.missions[{}]", i);
-        if (!r.object(
-                m, p,
-                {"kind", "title", "short_description", "description", "win", "time_limit", "zone", "objects",
-                 "route", "route_start", "route_loops", "follow", "required_speed_kmh", "safe_distance"}))
+        if (!r.object(m, p,
+                      {"kind", "tier", "title", "short_description", "description", "win", "time_limit",
+                       "zone", "objects", "route", "route_start", "route_loops", "follow",
+                       "required_speed_kmh", "safe_distance", "preview"}))
             continue;
         MissionContent mission;
         const std::size_t errors_before = c.errors.size();
@@ -294,6 +315,7 @@ void read_missions(const json& doc, FileReader& r, GameContent& c) {
             r.fail(p + ".kind",
                    fmt::format("expected checkpoints, collect, speed_gate, follow or ram, found \"{}\"",
                                mission.kind));
+        mission.tier = r.whole(m, p, "tier", 0, std::max(0, static_cast<int>(c.tiers.size()) - 1), 0, false);
         mission.title = r.text(m, p, "title");
         mission.short_description = r.text(m, p, "short_description");
         mission.description = r.text(m, p, "description");
@@ -345,6 +367,13 @@ void read_missions(const json& doc, FileReader& r, GameContent& c) {
             for (std::size_t k = 0; route->is_array() && k < route->size(); ++k)
                 if (auto n = r.numbers((*route)[k], fmt::format("{}.route[{}]", p, k), 3, -kFar, kFar))
                     mission.route.push_back({(*n)[0], (*n)[1], (*n)[2]});
+        }
+        if (const json* preview = r.field(m, p, "preview", true)) {
+            if (!preview->is_array() || preview->size() < 2)
+                r.fail(p + ".preview", "expected an array of at least 2 points");
+            for (std::size_t k = 0; preview->is_array() && k < preview->size(); ++k)
+                if (auto n = r.numbers((*preview)[k], fmt::format("{}.preview[{}]", p, k), 3, -kFar, kFar))
+                    mission.preview.push_back({(*n)[0], (*n)[1], (*n)[2]});
         }
         mission.route_start = r.whole(m, p, "route_start", 0,
                                       std::max(0, static_cast<int>(mission.route.size()) - 1), 0, false);
@@ -660,6 +689,36 @@ void check_across(GameContent& c) {
                             i, best_win * 100, c.bikes[i].price));
 }
 
+// Every place a mission sends the rider or its cars lies on a road of the generated city, and
+// its preview flies inside the city.
+void check_on_roads(GameContent& c) {
+    if (!c.city.plan) return;
+    const City& city = generated_city(*c.city.plan);
+    if (city.edges.empty()) return;
+    auto on_road = [&](Vec3 p) {
+        return std::any_of(city.edges.begin(), city.edges.end(), [&](const RoadEdge& e) {
+            return distance_to_edge(city, e, {p.x, p.z}) <= e.asphalt_half_width();
+        });
+    };
+    auto fail = [&](std::size_t i, const std::string& where, Vec3 p, const char* expected) {
+        c.errors.push_back(fmt::format("missions.json: $.missions[{}].{}: expected {}, found ({}, {})", i,
+                                       where, expected, p.x, p.z));
+    };
+    const float half = c.city.half_extent.x;
+    for (std::size_t i = 0; i < c.missions.size(); ++i) {
+        const MissionContent& m = c.missions[i];
+        if (!on_road(m.zone_position)) fail(i, "zone.position", m.zone_position, "a point on a road");
+        for (std::size_t k = 0; k < m.objects.size(); ++k)
+            if (!on_road(m.objects[k].position))
+                fail(i, fmt::format("objects[{}].position", k), m.objects[k].position, "a point on a road");
+        for (std::size_t k = 0; k < m.route.size(); ++k)
+            if (!on_road(m.route[k])) fail(i, fmt::format("route[{}]", k), m.route[k], "a point on a road");
+        for (std::size_t k = 0; k < m.preview.size(); ++k)
+            if (half > 0 && (std::abs(m.preview[k].x) > half || std::abs(m.preview[k].z) > half))
+                fail(i, fmt::format("preview[{}]", k), m.preview[k], "a point above the city");
+    }
+}
+
 std::optional<GameContent>& current() {
     static std::optional<GameContent> content;
     return content;
@@ -709,6 +768,7 @@ GameContent load_content(const std::filesystem::path& given) {
             read_districts(*doc, reader, c);
         }
     check_across(c);
+    check_on_roads(c);
     return c;
 }
 

@@ -52,9 +52,17 @@ struct MissionContent {
     std::string follow;            // the object the arrow points at first
     float required_speed_kmh = 0;  // speed_gate
     float safe_distance = 0;       // follow
+    int tier = 0;                  // the career tier that offers it
+    std::vector<Vec3> preview;     // the points the offer's camera flies over, zone to zone
 
     [[nodiscard]] const MissionObject* object(const std::string& name) const;
     [[nodiscard]] std::vector<const MissionObject*> with_role(const std::string& role) const;
+};
+
+// A step of the career: its missions are offered from this profile level on.
+struct CareerTier {
+    std::string name;
+    int level = 1;
 };
 
 struct RewardDay {
@@ -91,6 +99,8 @@ struct GameContent {
     std::filesystem::path folder;
     std::vector<BikeContent> bikes;
     std::vector<MissionContent> missions;
+    std::vector<CareerTier> tiers;  // in order, each at a level no lower than the one before
+    int wins_per_level = 10;        // missions won that make one profile level
     std::vector<RewardDay> reward_days;
     float reward_wait_hours = 24;
     std::vector<ShopItem> shop;

@@ -18,6 +18,7 @@
 #include "gameplay/vehicle_gameplay_handler.hpp"
 #include "missions/ai_reach_checkpoint.hpp"
 #include "missions/ai_vehicle_car_handler.hpp"
+#include "missions/career_zones.hpp"
 #include "missions/checkpoint_handler.hpp"
 #include "missions/collectable_handler.hpp"
 #include "missions/collectable_item.hpp"
@@ -48,6 +49,7 @@
 #include "platform/vehicles/car_controller.hpp"
 #include "platform/vehicles/follow_camera.hpp"
 #include "platform/vehicles/motorbike_controller.hpp"
+#include "world/camera_flyover.hpp"
 #include "world/circle_flight.hpp"
 #include "world/disable_after.hpp"
 #include "world/disable_if_far_away.hpp"
@@ -70,14 +72,18 @@ namespace {
 constexpr float kPopupTime = 2.2f;
 constexpr float kFadeTime = 1.0f;
 constexpr float kNoticeTime = 1.5f;
-// The offer panel comes up once the mission's camera sequence has settled.
-constexpr double kOfferPanelAt = 0.6;
+// The offer's camera flies over a mission's route at this pace, for this long at least and at
+// most, and the offer panel comes up just after it has landed.
+constexpr float kFlyoverPace = 250;  // m/s
+constexpr float kFlyoverShortest = 2.5f, kFlyoverLongest = 5;
+constexpr double kOfferPanelAfterFlight = 0.2;
 // Street props farther than this from the player are switched off; the city's props go by
 // tile, so this reaches a tile's centre from the next tile but one.
 constexpr int kPropDistance = 300;
 constexpr float kCityDrawDistance = 650;
 // A checkpoint's gate is tall enough to be seen over traffic from 150 m.
 constexpr float kGateHeight = 14;
+constexpr float kVanHealth = 30;
 
 using ui::control;
 using ui::decoration;
@@ -243,7 +249,14 @@ GameObject& ai_car(Scene& s, GameObject& parent, std::string name, const std::ve
 struct Hud {
     Ref<Text> short_description, timer, cash_won;
     Ref<GameObject> info_panel, too_slow, camera;
+    Ref<FollowCamera> follow;
 };
+
+float flight_seconds(const std::vector<Vec3>& points) {
+    float length = 0;
+    for (std::size_t i = 1; i < points.size(); ++i) length += (points[i] - points[i - 1]).length();
+    return std::clamp(length / kFlyoverPace, kFlyoverShortest, kFlyoverLongest);
+}
 
 // Builds each mission of the content, by its kind, under one parent for all missions' objects.
 struct MissionBuilder {
@@ -266,8 +279,20 @@ struct MissionBuilder {
         auto& timeline =
             s.create("MissionTimeline" + std::to_string(index), &objects).add_component<TimelinePlayer>();
         timeline.set_enabled(false);
-        Ref<GameObject> info = hud.info_panel;
-        timeline.add_cue(kOfferPanelAt, "show offer", [info] {
+        // The offer flies the camera over the mission's route and back to the zone, then shows
+        // the offer; the flight lands early if the preview is switched off.
+        GameObject& flight = s.create(tag + "Flyover", &preview);
+        flight.set_active(false);
+        auto& flyover = flight.add_component<CameraFlyover>();
+        flyover.Camera = hud.camera;
+        flyover.follow = hud.follow;
+        flyover.Points = data.preview;
+        flyover.Seconds = data.preview.size() >= 2 ? flight_seconds(data.preview) : 0;
+        Ref<GameObject> flight_ref = flight, info = hud.info_panel;
+        timeline.add_cue(0, "fly over", [flight_ref] {
+            if (flight_ref) flight_ref->set_active(true);
+        });
+        timeline.add_cue(flyover.Seconds + kOfferPanelAfterFlight, "show offer", [info] {
             if (info) info->set_active(true);
         });
         MissionManager::MissionInfo m;
@@ -283,6 +308,10 @@ struct MissionBuilder {
         if (m.IsTimeLimited) m.EnableObjectsOnMissionStart.push_back(hud.timer->game_object());
         m.EnableMissionObjectsBeforeMissionStart = {preview};
         m.MissionTimeline = timeline;
+        // The flight starts where the camera is put at the offer.
+        if (!data.preview.empty())
+            m.ObjectsToReset.push_back(
+                {hud.camera, marker(s, objects, tag + "PreviewStart", data.preview.front())});
         manager.Missions.push_back(std::move(m));
         return manager.Missions.back();
     }
@@ -344,7 +373,7 @@ struct MissionBuilder {
         const MissionObject& start = *data.with_role("car_start").front();
         GameObject& c = ai_car(s, root, o.name, route(data, index), data.route_start, data.route_loops);
         c.transform().set_position(o.position);
-        m.ObjectsToReset = {{c, marker(s, objects, start.name, start.position)}};
+        m.ObjectsToReset.push_back({c, marker(s, objects, start.name, start.position)});
         return c;
     }
 
@@ -377,6 +406,8 @@ struct MissionBuilder {
     void wreck_van(const MissionContent& data, MissionManager::MissionInfo& m, GameObject& root, int index) {
         GameObject& van = car(data, m, root, index);
         auto& health = van.add_component<HealthManager>();
+        // A few solid rams wreck it: each takes half the blow's closing speed off.
+        health.MaxHealth = kVanHealth;
         GameObject& bar = readout(m, "Mission" + std::to_string(index) + "HealthHud", {0, 165});
         health.HealthBar = decoration(s, bar, "HealthBar", {0.9f, 0.2f, 0.15f, 1}, {0, -20}, {300, 20});
         health.HealthBar->fill_method = FillMethod::Horizontal;
@@ -407,12 +438,15 @@ struct MissionBuilder {
 };
 
 // Where each mission is offered: a pad with a sign that turns to face the player's camera.
-void build_zones(Scene& s, GameObject& container, const std::vector<MissionContent>& missions,
-                 const Ref<GameObject>& camera) {
+void build_zones(Scene& s, GameObject& container, const GameContent& content, const Ref<GameObject>& camera) {
+    const std::vector<MissionContent>& missions = content.missions;
+    auto& career = container.add_component<CareerZones>();
     for (std::size_t i = 0; i < missions.size(); ++i) {
         GameObject& zone = trigger(s, container, "MissionZone" + std::to_string(i), missions[i].zone_position,
                                    missions[i].zone_size);
         zone.add_component<MissionSelectionHandler>().LevelNumber = static_cast<int>(i);
+        const auto tier = static_cast<std::size_t>(missions[i].tier);
+        career.Zones.push_back({zone, tier < content.tiers.size() ? content.tiers[tier].level : 1});
         zone.add_component<NavigationMarker>().kind = NavigationMarker::Kind::Zone;
         GameObject& sign = s.create("ZoneSign", &zone);
         sign.transform().set_local_position({0, 4, 0});
@@ -533,6 +567,7 @@ void build_gameplay_scene(Scene& s) {
     hide_after(too_slow, kNoticeTime);
     hud.too_slow = too_slow;
     hud.camera = cam;
+    hud.follow = follow;
 
     GameObject& info = panel(s, canvas, "MissionInfoPanel", {0, 0, 0, 0.8f});
     gm.MissionInfoPanel = info;
@@ -602,7 +637,7 @@ void build_gameplay_scene(Scene& s) {
     GameObject& container = s.create("MissionsContainer");
     container.set_active(false);
     mm.MissionsContainer = container;
-    build_zones(s, container, content.missions, hud.camera);
+    build_zones(s, container, content, hud.camera);
     GameObject& objects = s.create("MissionObjects");
     MissionBuilder missions{s, objects, canvas, mm, hud};
     for (const MissionContent& m : content.missions) missions.build(m);

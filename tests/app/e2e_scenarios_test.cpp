@@ -1,4 +1,5 @@
-// Runs every scenario under tests/e2e/ through the game as a player would meet it. A
+// Runs every scenario under tests/e2e/ (and the career's missions under tests/e2e/missions/)
+// through the game as a player would meet it. A
 // scenario's lines starting "#!" give the game's options ({source} is the source folder).
 // The game must exit 0 (every expectation held) unless a "#? exit N" line names another
 // code; each "#? stderr TEXT" line names text its error output must hold.
@@ -18,13 +19,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> scenarios() {
+const fs::path kScenarios = PELLACOURT_SOURCE_DIR "/tests/e2e";
+
+// The scenarios of a folder, by their path below tests/e2e/ without the extension.
+std::vector<std::string> scenarios(const std::string& folder = "") {
     std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(PELLACOURT_SOURCE_DIR "/tests/e2e"))
-        if (e.path().extension() == ".txt") out.push_back(e.path().stem().string());
+    for (const auto& e : fs::directory_iterator(kScenarios / folder))
+        if (e.path().extension() == ".txt")
+            out.push_back((fs::path(folder) / e.path().stem()).generic_string());
     std::sort(out.begin(), out.end());
     return out;
 }
+
+std::string test_name(const std::string& scenario) { return fs::path(scenario).filename().string(); }
 
 std::vector<std::string> options_of(const fs::path& file) {
     std::ifstream in(file);
@@ -60,7 +67,7 @@ struct Scenario : ::testing::TestWithParam<std::string> {};
 
 TEST_P(Scenario, EveryExpectationHolds) {
     test::TempDir dir;
-    const fs::path file = fs::path(PELLACOURT_SOURCE_DIR "/tests/e2e") / (GetParam() + ".txt");
+    const fs::path file = kScenarios / (GetParam() + ".txt");
     std::vector<std::string> args{PELLACOURT_BINARY, "--headless", "--data-dir", (dir.path / "data").string(),
                                   "--script",        file.string()};
     for (auto& a : options_of(file)) args.push_back(a);
@@ -72,7 +79,9 @@ TEST_P(Scenario, EveryExpectationHolds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(E2e, Scenario, ::testing::ValuesIn(scenarios()),
-                         [](const auto& info) { return info.param; });
+                         [](const auto& info) { return test_name(info.param); });
+INSTANTIATE_TEST_SUITE_P(Missions, Scenario, ::testing::ValuesIn(scenarios("missions")),
+                         [](const auto& info) { return test_name(info.param); });
 
 }  // namespace
 }  // namespace pc

@@ -193,8 +193,7 @@ TEST_F(ProgramTest, ACheckpointMissionRiddenThroughItsTriggersPaysItsWin) {
         "frames 2\n"
         "expect active MissionInfoPanel false\n"
         "ride-into MissionZone0\n"
-        "wait 1.5\n"
-        "expect active MissionInfoPanel true\n"
+        "wait-until active MissionInfoPanel true 6\n"  // after the offer's flight over the route
         "press AcceptMission\n"
         "wait 1\n"
         "ride-into Mission0Checkpoint0\n"
@@ -206,14 +205,14 @@ TEST_F(ProgramTest, ACheckpointMissionRiddenThroughItsTriggersPaysItsWin) {
         "ride-into Mission0Checkpoint3\n"
         "wait 3\n"
         "expect active MissionCompletePanel true\n"
-        "expect text CashWonText +500\n"
+        "expect text CashWonText +600\n"
         "press Continue\n"
         "wait 1\n"
-        "expect pref Cash 500\n"
+        "expect pref Cash 600\n"
         "ride-into NotATrigger\n",
         {"--scene", "03_GameplayScene"});
     EXPECT_EQ(r.exit_code, 2) << r.err;  // every expectation held; the last line names no object
-    EXPECT_NE(r.err.find("line 21: script error: object not found: NotATrigger"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("line 20: script error: object not found: NotATrigger"), std::string::npos) << r.err;
 }
 
 // Width and height from a PNG's header.

@@ -39,15 +39,24 @@ TEST(ShippedContent, LoadsWithoutAFault) {
     EXPECT_FLOAT_EQ(fastest->tuning.top_speed, 77.8f);
 }
 
-// The speed gate's mission is only fair if the bike a new player owns can pass it.
-TEST(ShippedContent, TheStartingBikeCanReachTheSpeedGatesSpeed) {
+// A speed gate is only fair if the bike its tier expects can pass it with speed to spare: the
+// fastest bike the pay of every mission of the tiers before buys (the starting bike in the first).
+TEST(ShippedContent, TheBikeATierExpectsCanReachItsSpeedGatesSpeed) {
     const GameContent c = load_content(kShipped);
     ASSERT_FALSE(c.bikes.empty());
+    int gates = 0;
     for (const auto& m : c.missions) {
-        if (m.kind == "speed_gate") {
-            EXPECT_LT(m.required_speed_kmh / 3.6f, c.bikes[0].tuning.top_speed * 0.8f) << m.title;
-        }
+        if (m.kind != "speed_gate") continue;
+        ++gates;
+        int earned = 0;
+        for (const auto& before : c.missions)
+            if (before.tier < m.tier) earned += before.win;
+        float fastest = c.bikes[0].tuning.top_speed;
+        for (const auto& b : c.bikes)
+            if (b.price <= earned) fastest = std::max(fastest, b.tuning.top_speed);
+        EXPECT_LT(m.required_speed_kmh / 3.6f, fastest * 0.8f) << m.title;
     }
+    EXPECT_GE(gates, 3);
 }
 
 // One broken thing per case: the file it is in, the change, and what the report must say.

@@ -65,6 +65,11 @@ struct GameplayScene : ::testing::Test {
         bike().get_component<Rigidbody>()->set_velocity({0, 0, speed});
         w.run_for(1.5, 0.02);
     }
+    // Rides into a mission's zone and waits out the offer's flight until the offer shows.
+    void offer(const char* zone) {
+        ride_into(zone);
+        for (int i = 0; i < 60 && !active("MissionInfoPanel"); ++i) w.run_for(0.1, 0.02);
+    }
 };
 
 TEST_F(GameplayScene, EveryReferencedObjectBearsItsFieldName) {
@@ -109,7 +114,7 @@ TEST_F(GameplayScene, EveryReferencedObjectBearsItsFieldName) {
                              "distance"})
         EXPECT_NE(w.find(name), nullptr) << name;
     ASSERT_TRUE(MissionManager::Instance);
-    EXPECT_EQ(MissionManager::Instance->Missions.size(), 5u);
+    EXPECT_EQ(MissionManager::Instance->Missions.size(), game_content().missions.size());
     EXPECT_TRUE(active("Envirnment"));
     EXPECT_TRUE(active("MissionsContainer"));
     EXPECT_TRUE(active("NavigationCanvas"));
@@ -265,7 +270,7 @@ TEST_F(GameplayScene, WindAndTyresFollowTheRide) {
 
 TEST_F(GameplayScene, TheCheckpointMissionRunsFromItsZoneToItsReward) {
     w.prefs().set_int("Cash", 50);
-    ride_into("MissionZone0");
+    offer("MissionZone0");
     EXPECT_TRUE(active("MissionInfoPanel"));
     EXPECT_EQ(w.find("MissionTitleText")->get_component<Text>()->text, "City Loop");
     EXPECT_FALSE(active("FadeInScreen"));  // hidden again by the scene
@@ -283,9 +288,9 @@ TEST_F(GameplayScene, TheCheckpointMissionRunsFromItsZoneToItsReward) {
     w.run_for(2.5, 0.02);
     EXPECT_FALSE(active("MissionCompletePopup"));
     EXPECT_TRUE(active("MissionCompletePanel"));
-    EXPECT_EQ(w.prefs().get_int("Cash", 0), 550);
-    EXPECT_EQ(w.find("CashWonText")->get_component<Text>()->text, "+500");
-    EXPECT_EQ(w.find("CashText0")->get_component<Text>()->text, "550");
+    EXPECT_EQ(w.prefs().get_int("Cash", 0), 650);
+    EXPECT_EQ(w.find("CashWonText")->get_component<Text>()->text, "+600");
+    EXPECT_EQ(w.find("CashText0")->get_component<Text>()->text, "650");
 
     ASSERT_TRUE(w.press("Continue"));
     w.run_for(1.0, 0.02);
@@ -296,7 +301,7 @@ TEST_F(GameplayScene, TheCheckpointMissionRunsFromItsZoneToItsReward) {
 }
 
 TEST_F(GameplayScene, DecliningAnOfferRidesOnAndReArmsTheZones) {
-    ride_into("MissionZone2", 8, 12);
+    offer("MissionZone2");
     ASSERT_TRUE(active("MissionInfoPanel"));
     ASSERT_TRUE(w.press("DeclineMission"));
     EXPECT_FALSE(active("MissionInfoPanel"));

@@ -66,18 +66,28 @@ TEST(ShippedBikes, RideAsTheirClassPromises) {
     }
 }
 
-TEST(ShippedBikes, TheFirstBikeForSaleTakesAFewMissionsToEarn) {
+// The first tier's missions buy the first bike for sale after three or four of them; the dearest
+// bike takes most of the career's pay.
+TEST(ShippedBikes, TheFirstBikeForSaleTakesAFewMissionsAndTheDearestMostOfTheCareer) {
     const GameContent c = load_content(kShipped);
-    std::vector<int> wins;
-    for (const auto& m : c.missions) wins.push_back(m.win);
-    std::sort(wins.rbegin(), wins.rend());
-    ASSERT_GE(wins.size(), 4u);
-    int cheapest = 0;
-    for (const BikeContent& b : c.bikes)
+    std::vector<int> first_tier;
+    int career = 0;
+    for (const auto& m : c.missions) {
+        if (m.tier == 0) first_tier.push_back(m.win);
+        career += m.win;
+    }
+    std::sort(first_tier.rbegin(), first_tier.rend());
+    ASSERT_GE(first_tier.size(), 4u);
+    int cheapest = 0, dearest = 0;
+    for (const BikeContent& b : c.bikes) {
         if (!b.owned && b.price > 0 && (cheapest == 0 || b.price < cheapest)) cheapest = b.price;
+        dearest = std::max(dearest, b.price);
+    }
     ASSERT_GT(cheapest, 0);
-    EXPECT_GT(cheapest, wins[0] + wins[1]);                      // not after two missions
-    EXPECT_LE(cheapest, wins[0] + wins[1] + wins[2] + wins[3]);  // but after four good ones
+    EXPECT_GT(cheapest, first_tier[0] + first_tier[1]);  // not after two missions
+    EXPECT_LE(cheapest, first_tier[0] + first_tier[1] + first_tier[2] + first_tier[3]);  // but after four
+    EXPECT_GT(dearest, career * 3 / 4);
+    EXPECT_LE(dearest, career);
 }
 
 }  // namespace
