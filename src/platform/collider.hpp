@@ -46,6 +46,8 @@ public:
     void set_trigger(bool on) { is_trigger_ = on; }
 
     [[nodiscard]] virtual ColliderShape shape() const { return {}; }
+    // Whether shape() would equal `s`; the physics asks every step, so a mesh's is not copied.
+    [[nodiscard]] virtual bool has_shape(const ColliderShape& s) const { return shape() == s; }
     // The nearest live Rigidbody on this object or an ancestor; null for scenery.
     [[nodiscard]] Rigidbody* attached_rigidbody() const;
 
@@ -94,6 +96,10 @@ class MeshCollider final : public Collider {
 public:
     std::shared_ptr<const TriangleMesh> mesh;
     [[nodiscard]] ColliderShape shape() const override { return {.kind = ShapeKind::Mesh, .mesh = mesh}; }
+    [[nodiscard]] bool has_shape(const ColliderShape& s) const override {
+        return s.kind == ShapeKind::Mesh && s.mesh == mesh && s.center == Vec3{} && s.size == Vec3{} &&
+               s.radius == 0 && s.height == 0 && s.direction == Axis::Y;
+    }
 };
 
 }  // namespace pc

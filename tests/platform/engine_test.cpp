@@ -194,6 +194,56 @@ TEST(Engine, WorldRotationFollowsEveryChangeUpTheChain) {
     EXPECT_NEAR(yaw(), 100, 1e-3);
 }
 
+class Tag : public Component {};
+class SpecialTag final : public Tag {};
+
+// The components of a type are kept by type rather than found by walking every object, yet
+// come back as a walk would give them: in tree order, derived types too, none on an inactive
+// object or destroyed, in their new place after a move or a sibling reorder.
+TEST(Engine, ObjectsOfATypeComeInTreeOrderWhateverTheirHistory) {
+    test::TestWorld w;
+    GameObject& a = w.spawn("a");
+    GameObject& b = w.spawn("b");
+    GameObject& b1 = w.spawn("b1", &b);
+    GameObject& off = w.spawn_inactive("off");
+    GameObject& under_off = w.spawn("under_off", &off);
+    GameObject& gone = w.spawn("gone", &a);
+    Tag* in_b1 = &b1.add_component<SpecialTag>();
+    Tag* in_b = &b.add_component<Tag>();
+    Tag* in_a = &a.add_component<Tag>();
+    Tag* in_a_second = &a.add_component<SpecialTag>();
+    off.add_component<Tag>();
+    under_off.add_component<Tag>();
+    Tag* dropped = &gone.add_component<Tag>();
+    const auto names = [&] {
+        std::vector<std::string> out;
+        for (Tag* t : w.engine.find_objects_of_type<Tag>())
+            out.push_back(t->game_object().name() + (dynamic_cast<SpecialTag*>(t) ? "*" : ""));
+        return out;
+    };
+    EXPECT_EQ(names(), (std::vector<std::string>{"a", "a*", "gone", "b", "b1*"}));
+    EXPECT_EQ(w.engine.find_object_of_type<SpecialTag>(), in_a_second);
+    EXPECT_EQ(w.engine.find_object_of_type<Tag>(), in_a);
+
+    w.engine.destroy(*dropped);
+    w.step();
+    b.set_as_first_sibling();
+    b1.set_parent(&a);
+    off.set_active(true);
+    EXPECT_EQ(names(), (std::vector<std::string>{"b", "a", "a*", "b1*", "off", "under_off"}));
+    EXPECT_EQ(w.engine.find_object_of_type<Tag>(), in_b);
+    EXPECT_EQ(
+        w.engine.find_objects_of_type<SpecialTag>(),
+        (std::vector<SpecialTag*>{static_cast<SpecialTag*>(in_a_second), static_cast<SpecialTag*>(in_b1)}));
+
+    // Many removals close the lists up; what is left is still found.
+    for (int i = 0; i < 50; ++i) w.spawn("filler" + std::to_string(i)).add_component<Tag>();
+    for (GameObject* g : w.engine.active_scene().all_objects())
+        if (g->name().starts_with("filler")) w.engine.destroy(*g);
+    w.step();
+    EXPECT_EQ(names(), (std::vector<std::string>{"b", "a", "a*", "b1*", "off", "under_off"}));
+}
+
 TEST(Engine, ReparentingKeepsWorldPosition) {
     test::TestWorld w;
     GameObject& a = w.spawn("a");

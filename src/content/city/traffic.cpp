@@ -206,27 +206,84 @@ void TrafficSystem::fixed_update() {
             place(car, around, 200, 450, true);
             car.stalled = 0;
         }
-        const bool far = (flat(car.object->transform().position()) - around).length() > sleep_distance;
-        if (far != car.asleep) set_asleep(car, far);
-        if (car.asleep) {
-            car.stalled = 0;
-            car.last = car.object->transform().position();
+        const float d = (flat(car.object->transform().position()) - around).length();
+        const auto on_bridge = [&](int edge) { return city->edges[static_cast<std::size_t>(edge)].bridge; };
+        using Mode = Car::Mode;
+        const Mode mode = d > sleep_distance ? Mode::Parked
+                          : d > drive_distance && !on_bridge(car.edge) && !on_bridge(car.next_edge)
+                              ? Mode::Gliding
+                              : Mode::Driving;
+        if (mode != car.mode) set_mode(car, mode);
+        if (mode == Mode::Driving) {
+            drive(car);
             continue;
         }
-        drive(car);
+        car.stalled = 0;
+        if (mode == Mode::Gliding)
+            glide(car, static_cast<float>(engine().time().fixed_delta_time()));
+        else
+            car.last = car.object->transform().position();
     }
 }
 
-void TrafficSystem::set_asleep(Car& car, bool asleep) {
-    car.asleep = asleep;
+void TrafficSystem::set_mode(Car& car, Car::Mode mode) {
+    const bool driving = mode == Car::Mode::Driving;
+    const bool was_gliding = car.mode == Car::Mode::Gliding;
+    car.mode = mode;
     GameObject& obj = *car.object;
-    if (auto* controller = obj.get_component<CarController>()) controller->set_enabled(!asleep);
-    if (auto* driver = obj.get_component<AiDriver>()) driver->set_enabled(!asleep);
+    if (auto* controller = obj.get_component<CarController>()) controller->set_enabled(driving);
+    if (auto* driver = obj.get_component<AiDriver>()) driver->set_enabled(driving);
     if (auto* rb = obj.get_component<Rigidbody>()) {
-        rb->is_kinematic = asleep;
-        rb->set_velocity({});
+        rb->is_kinematic = !driving;
+        // A car that glided in drives on at its speed.
+        rb->set_velocity(driving && was_gliding ? obj.transform().forward() * car.speed : Vec3{});
         rb->set_angular_velocity({});
     }
+    car.speed = 0;
+}
+
+// Along the lane at the speed the driver would keep, as a kinematic body: no wheels, no
+// physics, the same road.
+void TrafficSystem::glide(Car& car, float dt) {
+    Transform& t = car.object->transform();
+    const Vec3 pos = t.position();
+    const Vec2 start = lane_point(car.edge, car.forward, car.lane, 0);
+    Vec2 heading = direction(car.edge, car.forward);
+    float along = (pos.x - start.x) * heading.x + (pos.z - start.y) * heading.y;
+    const Turn corner = turn(car);
+    car.speed = wanted_speed(car, along, corner);
+    along += car.speed * dt;
+    Vec2 at;
+    if (along >= corner.along) {
+        const float onward = corner.onward + (along - corner.along);
+        car.edge = car.next_edge;
+        car.forward = car.next_forward;
+        car.lane = corner.lane;
+        choose_next(car);
+        at = lane_point(car.edge, car.forward, car.lane, onward);
+        heading = direction(car.edge, car.forward);
+    } else {
+        at = lane_point(car.edge, car.forward, car.lane, along);
+    }
+    const Vec3 next{at.x, pos.y, at.y};
+    car.travelled += (next - pos).length();
+    car.last = next;
+    t.set_position(next);
+    t.set_rotation(Quat::euler(0, std::atan2(heading.x, heading.y) * kRad2Deg, 0));
+}
+
+float TrafficSystem::wanted_speed(const Car& car, float along, const Turn& corner) const {
+    float wanted = cruise_speed(city->edges[static_cast<std::size_t>(car.edge)]);
+    const Vec2 dir = direction(car.edge, car.forward);
+    const Vec2 next_dir = direction(car.next_edge, car.next_forward);
+    const bool turning = dir.x * next_dir.x + dir.y * next_dir.y < 0.7f;
+    if (turning && corner.along - along < 25) wanted = std::min(wanted, 5.0f);
+    const float gap = gap_ahead(car);
+    if (gap < 3)
+        wanted = 0;
+    else if (gap < 25)
+        wanted = std::min(wanted, gap * 0.5f);
+    return wanted;
 }
 
 // Where the car's lane meets the lane it turns into: `along` on this road, `onward` on the next.
@@ -261,7 +318,6 @@ void TrafficSystem::drive(Car& car) {
         choose_next(car);
         return;
     }
-    const RoadEdge& e = city->edges[static_cast<std::size_t>(car.edge)];
     // The driver steers for a point ahead along the lane, round the corner through the lanes'
     // meeting point, so that turns keep to the asphalt.
     const float target = along + kLookAhead;
@@ -269,15 +325,7 @@ void TrafficSystem::drive(Car& car) {
                                            : lane_point(car.next_edge, car.next_forward, corner.lane,
                                                         corner.onward + (target - corner.along));
     if (car.carrot) car.carrot->transform().set_position({aim.x, pos.y, aim.y});
-    float wanted = cruise_speed(e);
-    const Vec2 next_dir = direction(car.next_edge, car.next_forward);
-    const bool turning = dir.x * next_dir.x + dir.y * next_dir.y < 0.7f;
-    if (turning && corner.along - along < 25) wanted = std::min(wanted, 5.0f);
-    const float gap = gap_ahead(car);
-    if (gap < 3)
-        wanted = 0;
-    else if (gap < 25)
-        wanted = std::min(wanted, gap * 0.5f);
+    const float wanted = wanted_speed(car, along, corner);
     if (auto* driver = obj.get_component<AiDriver>()) {
         driver->cruise_speed = wanted;
         driver->corner_speed = std::min(wanted, 5.0f);

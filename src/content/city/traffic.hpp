@@ -22,9 +22,11 @@ public:
     Ref<GameObject> player;                  // whose surroundings count (the camera)
     std::vector<Ref<GameObject>> obstacles;  // besides the cars: the bikes
     float respawn_distance = 550;
-    // Farther than this from the player a car stands still as a kinematic body, its wheels and
-    // driver off: it is a few pixels there, and forty driving cars cost more than the rest of a
-    // headless step.
+    // Only near the player does a car drive as a body on its wheels: forty of them cost more
+    // than the rest of a headless step. Beyond `drive_distance` it glides along its lane as a
+    // kinematic body (a few pixels; it still turns, keeps its gap and blocks the others), beyond
+    // `sleep_distance` it stands still. On a bridge it drives, as the deck is a slope.
+    float drive_distance = 250;
     float sleep_distance = 250;
     std::uint32_t seed = 1;
 
@@ -38,7 +40,8 @@ public:
         bool next_forward = true;
         float travelled = 0;
         float stalled = 0;  // seconds at a standstill
-        bool asleep = false;
+        enum class Mode { Driving, Gliding, Parked } mode = Mode::Driving;
+        float speed = 0;  // m/s while gliding
         Vec3 last{};
     };
 
@@ -59,7 +62,9 @@ private:
     };
     [[nodiscard]] Turn turn(const Car& car) const;
     void drive(Car& car);
-    static void set_asleep(Car& car, bool asleep);
+    void glide(Car& car, float dt);
+    [[nodiscard]] float wanted_speed(const Car& car, float along, const Turn& corner) const;
+    static void set_mode(Car& car, Car::Mode mode);
     void choose_next(Car& car);
     void place(Car& car, Vec2 around, float min_d, float max_d, bool out_of_sight);
     [[nodiscard]] float cruise_speed(const RoadEdge& e) const;

@@ -70,8 +70,10 @@ protected:
 };
 
 TEST_F(Traffic, KeepsToTheRoadsAndNeverEntersABuildingOverFiveMinutes) {
-    // Every car drives here: how they drive is what is watched.
+    // No car stands still here: those near drive on their wheels, those farther glide along
+    // their lanes, and both ways of moving are watched.
     ASSERT_NO_FATAL_FAILURE(start(TrafficSystem{}.respawn_distance));
+    ASSERT_LT(traffic->drive_distance, traffic->sleep_distance);
     const Footprints footprints(*city);
 
     int off_road = 0, samples = 0;
