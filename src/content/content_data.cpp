@@ -644,6 +644,7 @@ constexpr const char* kTextKeys[] = {
     "menu_right",
     "menu_confirm",
     "menu_back",
+    "level",
 };
 
 void read_texts(const json& doc, FileReader& r, GameContent& c) {

@@ -14,6 +14,7 @@
 #include "menu/bike_figures_panel.hpp"
 #include "menu/daily_reward_manager.hpp"
 #include "menu/mainmenu_manager.hpp"
+#include "menu/profile_level_badge.hpp"
 #include "menu/settings_menu.hpp"
 #include "menu/vehicle_lock_hander.hpp"
 #include "platform/audio/audio_source.hpp"
@@ -372,6 +373,16 @@ void build_main_menu_scene(Scene& s) {
     menu.CashText.push_back(label(s, main, "CashText0", "", {700, 440}, {400, 70}));
     menu.CashText.push_back(label(s, *p[kGarage], "CashText1", "", {700, 440}, {400, 70}));
     menu.CashText.push_back(label(s, *p[kShop], "CashText2", "", {700, 440}, {400, 70}));
+    // Under the cash: the career's level, its tier and the next level's fill.
+    auto& badge = main.add_component<ProfileLevelBadge>();
+    for (const CareerTier& t : content.tiers) badge.Tiers.push_back({t.name, t.level});
+    badge.Caption = ui_text("level");
+    badge.LevelText = label(s, main, "ProfileLevelText", "", {700, 385}, {460, 50}, 28);
+    decoration(s, main, "ProfileLevelTrack", {0.1f, 0.1f, 0.15f, 0.8f}, {700, 350}, {360, 14});
+    Image& level_fill =
+        decoration(s, main, "ProfileLevelFill", {0.95f, 0.75f, 0.2f, 1}, {700, 350}, {360, 14});
+    level_fill.fill_method = FillMethod::Horizontal;
+    badge.LevelFill = level_fill;
 
     build_garage(s, *p[kGarage], env, lock, content.bikes);
 
