@@ -36,8 +36,8 @@ void add_autopilot_commands(ScenarioRunner& runner, Engine& engine) {
     auto rides = std::make_shared<Rides>();
     runner.add_command("autopilot", [&runner, &engine, rides](const ScriptLine& line, std::string& error) {
         const auto& w = line.words;
-        if (w.size() < 2 || w.size() > 4) {
-            error = "autopilot takes a target, then optionally a speed in km/h and ram";
+        if (w.size() < 2 || w.size() > 6) {
+            error = "autopilot takes a target, then optionally a speed in km/h, ram and for SECONDS";
             return Outcome::ScriptError;
         }
         GameObject* target = engine.find(w[1]);
@@ -47,9 +47,19 @@ void add_autopilot_commands(ScenarioRunner& runner, Engine& engine) {
         }
         float kmh = 0;
         bool ram = false;
+        double ride_for = 0;  // a ride cut short on purpose, as a screenshot or a demo wants
         for (std::size_t i = 2; i < w.size(); ++i) {
             if (w[i] == "ram") {
                 ram = true;
+                continue;
+            }
+            if (w[i] == "for") {
+                const std::string& n = i + 1 < w.size() ? w[++i] : w[i];
+                auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), ride_for);
+                if (ec != std::errc{} || end != n.data() + n.size() || ride_for <= 0) {
+                    error = fmt::format("autopilot: not a number of seconds: {}", n);
+                    return Outcome::ScriptError;
+                }
                 continue;
             }
             auto [end, ec] = std::from_chars(w[i].data(), w[i].data() + w[i].size(), kmh);
@@ -76,7 +86,9 @@ void add_autopilot_commands(ScenarioRunner& runner, Engine& engine) {
         pilot->set_enabled(true);
         rides->arrived.erase(w[1]);
         const bool chase = target->get_component<Rigidbody>() != nullptr;
-        const double limit = chase ? kChaseSeconds : kSpareSeconds + pilot->route_length() / kSlowestPace;
+        const double limit = ride_for > 0 ? ride_for
+                             : chase      ? kChaseSeconds
+                                          : kSpareSeconds + pilot->route_length() / kSlowestPace;
         Ref<Autopilot> ref(pilot);
         const bool done = runner.frames_until([&] { return !ref || ref->arrived() || ref->halted(); }, limit);
         const bool arrived = ref && ref->arrived();
@@ -86,6 +98,7 @@ void add_autopilot_commands(ScenarioRunner& runner, Engine& engine) {
         if (arrived) rides->arrived.insert(w[1]);
         log_info("autopilot: {} {} after {:.1f} s", w[1],
                  arrived ? "reached" : (halted ? "ride stopped by the game" : "not reached"), seconds);
+        if (!done && ride_for > 0) return Outcome::Ok;
         if (!done) {
             error = fmt::format("autopilot did not reach {} within {:.0f} s", w[1], limit);
             return Outcome::Failed;

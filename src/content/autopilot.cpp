@@ -30,9 +30,16 @@ constexpr float kLaneClearance = 2.6f;
 // Metres kept to a car ahead once stopped behind it.
 constexpr float kStandOff = 9;
 constexpr float kStillTarget = 3;  // m: near enough to a target without a trigger
+// s: a driving target at rest this long has stopped for good; longer than traffic takes to clear
+// a car wedged against it.
+constexpr float kTargetParked = 25;
 // A target to ram is charged at from this close (m), this much faster than it drives (m/s).
 constexpr float kChargeDistance = 45;
 constexpr float kRamSpeed = 9;
+// Centre to centre, the bike touches the target's back at this distance, and takes its run-up
+// for the next blow from this far (m).
+constexpr float kRammed = 4.5f;
+constexpr float kRunUp = 18;
 
 Vec2 flat(Vec3 v) { return {v.x, v.z}; }
 float dot2(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
@@ -61,6 +68,8 @@ void Autopilot::on_enable() {
     had_control_ = false;
     seconds_ = 0;
     stuck_time_ = backing_time_ = target_rest_ = 0;
+    falling_back_ = false;
+    pressed_time_ = 0;
     cars_age_ = 1e9f;
     last_position_ = transform().position();
     if (GameObject* t = target.get()) target_start_ = t->transform().position();
@@ -133,7 +142,14 @@ void Autopilot::fixed_update() {
     if (std::abs(angle) > 45 * kDeg2Rad) wanted = std::min(wanted, 5.0f);
     const float their = moving ? target_body->velocity().length() : 0;
     if (moving && !ram) wanted = std::min(wanted, std::max(0.0f, their + 0.5f * (gap - keep_behind)));
-    if (charging && std::abs(angle) < 45 * kDeg2Rad) wanted = std::min(t.top_speed, their + kRamSpeed);
+    // Pressed against the target there is no blow: drop back for a run-up, then charge again.
+    pressed_time_ = charging && gap < kRammed && v - their < 2 ? pressed_time_ + dt : 0;
+    if (pressed_time_ > 1) falling_back_ = true;
+    if (falling_back_ && (!charging || gap > kRunUp)) falling_back_ = false;
+    if (falling_back_)
+        wanted = std::max(0.0f, their - kRamSpeed);
+    else if (charging && std::abs(angle) < 45 * kDeg2Rad)
+        wanted = std::min(t.top_speed, their + kRamSpeed);
 
     // Stuck against something: back off a little, turning the other way, and plan again.
     if (backing_time_ > 0) {
@@ -195,7 +211,7 @@ void Autopilot::check_arrival(Vec3 from, Vec3 to, float dt) {
         const Vec3 p = t->transform().position();
         const bool resting = rb->velocity().length() < 0.5f && (p - target_start_).length() > 20;
         target_rest_ = resting ? target_rest_ + dt : 0;
-        arrived_ = target_rest_ > 1.5f && (flat(p) - flat(to)).length() < 40;
+        arrived_ = target_rest_ > kTargetParked && (flat(p) - flat(to)).length() < 40;
         return;
     }
     auto* box = t->get_component<BoxCollider>();

@@ -66,6 +66,8 @@ private:
     float stuck_time_ = 0;
     float backing_time_ = 0;
     float target_rest_ = 0;
+    float pressed_time_ = 0;     // pushing on the target to ram with no blow
+    bool falling_back_ = false;  // for the run-up to the next blow
     Vec3 target_start_{};
     Vec3 last_position_{};
 };
