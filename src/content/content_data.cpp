@@ -690,8 +690,11 @@ void check_across(GameContent& c) {
                             i, best_win * 100, c.bikes[i].price));
 }
 
+// Metres an offer's camera keeps above the tallest building of the district it flies over.
+constexpr float kPreviewClearance = 10;
+
 // Every place a mission sends the rider or its cars lies on a road of the generated city, and
-// its preview flies inside the city.
+// its preview flies inside the city, over its roofs.
 void check_on_roads(GameContent& c) {
     if (!c.city.plan) return;
     const City& city = generated_city(*c.city.plan);
@@ -714,9 +717,18 @@ void check_on_roads(GameContent& c) {
                 fail(i, fmt::format("objects[{}].position", k), m.objects[k].position, "a point on a road");
         for (std::size_t k = 0; k < m.route.size(); ++k)
             if (!on_road(m.route[k])) fail(i, fmt::format("route[{}]", k), m.route[k], "a point on a road");
-        for (std::size_t k = 0; k < m.preview.size(); ++k)
-            if (half > 0 && (std::abs(m.preview[k].x) > half || std::abs(m.preview[k].z) > half))
-                fail(i, fmt::format("preview[{}]", k), m.preview[k], "a point above the city");
+        for (std::size_t k = 0; k < m.preview.size(); ++k) {
+            const Vec3 p = m.preview[k];
+            // The camera flies straight between the points, so each clears its district's roofs.
+            const float roofs = c.city.plan->district_at({p.x, p.z}).height_max + kPreviewClearance;
+            if (half > 0 && (std::abs(p.x) > half || std::abs(p.z) > half))
+                fail(i, fmt::format("preview[{}]", k), p, "a point above the city");
+            else if (p.y < roofs)
+                c.errors.push_back(
+                    fmt::format("missions.json: $.missions[{}].preview[{}]: expected a height of at "
+                                "least {} m, over the roofs there, found {}",
+                                i, k, roofs, p.y));
+        }
     }
 }
 

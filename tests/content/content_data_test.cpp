@@ -71,10 +71,11 @@ class BrokenContent : public ::testing::TestWithParam<BrokenCase> {};
 
 TEST_P(BrokenContent, IsReportedWithFilePathAndWhatWasExpected) {
     const BrokenCase& k = GetParam();
-    // A whole assets folder: the content and the models the bikes name.
+    // A whole assets folder: the content, the models the bikes name and the city's plan.
     test::TempDir dir;
     fs::copy(kShipped, dir.path / "content", fs::copy_options::recursive);
     fs::copy(kShipped.parent_path() / "models", dir.path / "models", fs::copy_options::recursive);
+    fs::copy(kShipped.parent_path() / "city", dir.path / "city", fs::copy_options::recursive);
     const fs::path file = dir.path / "content" / k.file;
     ASSERT_TRUE(load_content(dir.path).complete()) << "the copy is sound before the change";
     if (k.change) {
@@ -150,7 +151,22 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"caption_missing", "texts.json", [](json& d) { d["texts"].erase("accept"); },
                    "texts.json: $.texts.accept: missing"},
         BrokenCase{"bike_beyond_economy", "bikes.json", [](json& d) { d["bikes"][4]["price"] = 9000000; },
-                   "bikes.json: $.bikes[4].price: expected at most 100 wins of the best mission"}),
+                   "bikes.json: $.bikes[4].price: expected at most 100 wins of the best mission"},
+        BrokenCase{"zone_off_the_roads", "missions.json",
+                   [](json& d) {
+                       d["missions"][0]["zone"]["position"] = {50, 1, 50};  // the middle of a block
+                   },
+                   "missions.json: $.missions[0].zone.position: expected a point on a road"},
+        BrokenCase{"preview_under_the_roofs", "missions.json",
+                   [](json& d) {
+                       d["missions"][0]["preview"][1] = {0, 40, 150};
+                   },  // downtown's towers
+                   "missions.json: $.missions[0].preview[1]: expected a height of at least 160 m"},
+        BrokenCase{"tier_beyond_the_career", "missions.json", [](json& d) { d["missions"][0]["tier"] = 9; },
+                   "missions.json: $.missions[0].tier"},
+        BrokenCase{"tiers_out_of_order", "missions.json",
+                   [](json& d) { d["career"]["tiers"][1]["level"] = 0; },
+                   "missions.json: $.career.tiers[1].level"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
