@@ -25,6 +25,18 @@ constexpr double kSlowestPace = 4;  // m/s
 constexpr double kSpareSeconds = 30;
 // A target that drives is followed until it stops, however long its own route is.
 constexpr double kChaseSeconds = 300;
+// What a rider presses to ride on when the game stops the bike on the way: another mission's
+// offer, turned down, and the empty tank's refill. A ride gives up after this many stops.
+constexpr const char* kRideOn[] = {"DeclineMission", "FuelRefilledContinue"};
+constexpr int kStopsRiddenOn = 6;
+// An offer shows once its camera has flown over its mission.
+constexpr double kPanelWait = 10;  // s
+
+const char* shown(Engine& engine) {
+    for (const char* name : kRideOn)
+        if (GameObject* g = engine.find(name); g && g->active_in_hierarchy()) return name;
+    return nullptr;
+}
 
 struct Rides {
     std::set<std::string> arrived;
@@ -90,7 +102,28 @@ void add_autopilot_commands(ScenarioRunner& runner, Engine& engine) {
                              : chase      ? kChaseSeconds
                                           : kSpareSeconds + pilot->route_length() / kSlowestPace;
         Ref<Autopilot> ref(pilot);
-        const bool done = runner.frames_until([&] { return !ref || ref->arrived() || ref->halted(); }, limit);
+        double left = limit;
+        bool done = false;
+        for (int stops = 0;; ++stops) {
+            const double before = ref ? ref->seconds() : 0;
+            done = runner.frames_until([&] { return !ref || ref->arrived() || ref->halted(); }, left);
+            left -= ref ? ref->seconds() - before : left;
+            // Stopped short of a still target by another mission's offer or an empty tank: the
+            // rider turns the offer down or fills up, as one passing by would, and rides on. (A
+            // driving target's ride ends with its mission.)
+            if (!done || !ref || ref->arrived() || chase || stops >= kStopsRiddenOn) break;
+            const char* ride_on = nullptr;
+            if (!runner.frames_until([&] { return (ride_on = shown(engine)) != nullptr; }, kPanelWait)) break;
+            std::string why;
+            if (runner.press(ride_on, why) != Outcome::Ok) {
+                log_warning("autopilot: {} could not be pressed: {}", ride_on, why);
+                break;
+            }
+            (void)runner.frames_until([&] { return shown(engine) == nullptr; }, 1);
+            log_info("autopilot: pressed {} on the way to {}", ride_on, w[1]);
+            ref->set_enabled(false);
+            ref->set_enabled(true);
+        }
         const bool arrived = ref && ref->arrived();
         const bool halted = ref && ref->halted();
         const float seconds = ref ? ref->seconds() : 0;

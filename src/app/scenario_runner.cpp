@@ -228,6 +228,11 @@ ScenarioRunner::Outcome ScenarioRunner::execute(const ScriptLine& line, std::str
         if (!need(1)) return Outcome::ScriptError;
         return press(w[1], error);
     }
+    if (cmd == "press-if-shown") {
+        if (!need(1)) return Outcome::ScriptError;
+        GameObject* g = engine_.find(w[1]);
+        return g && g->active_in_hierarchy() ? press(w[1], error) : Outcome::Ok;
+    }
     if (cmd == "click") {
         if (!need(2)) return Outcome::ScriptError;
         auto x = number(w[1]), y = x ? number(w[2]) : std::nullopt;

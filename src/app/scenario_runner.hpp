@@ -49,6 +49,9 @@ public:
 
     // Formats numbers as the scripts print them: plain decimal, no trailing zeros.
     [[nodiscard]] static std::string format_number(double v);
+    // A pointer press and release on the control on `name`, as the `press` command makes it,
+    // over the next two frames; Failed (with `error` naming why) when nothing takes it there.
+    Outcome press(const std::string& name, std::string& error);
 
 private:
     struct Watched {
@@ -62,7 +65,6 @@ private:
     void feed(std::size_t ahead, std::function<void(Input&)> feed);
     // A primary-button press and release at screen point `p`, over the next two frames.
     void click_at(Vec2 p);
-    Outcome press(const std::string& name, std::string& error);
     Outcome touch(const std::vector<std::string>& words, std::string& error);
 
     Outcome execute(const ScriptLine& line, std::string& error);
