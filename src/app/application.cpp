@@ -2,6 +2,7 @@
 
 #include "app/autopilot_command.hpp"
 #include "app/data_dir.hpp"
+#include "app/demo_script.hpp"
 #include "app/object_listing.hpp"
 #include "app/options.hpp"
 #include "app/quality_setting.hpp"
@@ -24,6 +25,7 @@
 #include "content/game_audio.hpp"
 #include "content/scenes.hpp"
 #include "core/asset_folder.hpp"
+#include "core/scene_names.hpp"
 #include "crosspromo/jar_loader.hpp"
 #include "platform/app_events.hpp"
 #include "platform/audio_pause.hpp"
@@ -47,6 +49,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <random>
 #include <sstream>
 #include <thread>
 
@@ -54,6 +57,39 @@ namespace pc {
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
+
+// The attract mode: a mission that does not go to plan (a courier wedged in traffic, say) is
+// logged and the ride restarts for the next one; the demo stops only when it cannot restart.
+void play_demo(ScenarioRunner& runner, const std::vector<ParsedScript>& missions,
+               const ParsedScript& recovery) {
+    for (std::size_t i = 0; i < missions.size(); ++i) {
+        if (runner.run(missions[i]) == 0) continue;
+        log_warning("demo: mission {} of the career did not go to plan; the ride restarts", i + 1);
+        if (runner.run(recovery) != 0) {
+            log_error("demo: the ride could not be restarted; the demo stops");
+            return;
+        }
+    }
+}
+
+// A fresh folder under the system's temporary one, removed with everything in it at the end.
+struct DemoFolder {
+    std::filesystem::path path;
+    DemoFolder() {
+        std::random_device random;
+        const auto base = std::filesystem::temp_directory_path();
+        std::error_code ec;
+        do path = base / fmt::format("pellacourt-demo-{:08x}", random());
+        while (!std::filesystem::create_directory(path, ec) && !ec);
+        if (ec) log_error("no folder for the demo's profile under {}: {}", base.string(), ec.message());
+    }
+    DemoFolder(const DemoFolder&) = delete;
+    DemoFolder& operator=(const DemoFolder&) = delete;
+    ~DemoFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
 
 // The first SIGINT or SIGTERM ends the run after the frame under way, with the profile
 // closed; a second one ends the process at once.
@@ -330,9 +366,19 @@ int run_application(int argc, char** argv) {
         script = parse_script(*text);
     }
     // Scripts count log lines; the counter passes every line on to stderr as well.
+    if (!opt.assets.empty()) set_game_content(load_content(opt.assets));
+    // The attract mode rides a profile of its own, so a player's cash and career stay as they were.
+    std::optional<DemoFolder> demo_folder;
+    std::vector<ParsedScript> demo;
+    if (opt.demo) {
+        for (const std::string& part : demo_scripts(game_content())) demo.push_back(parse_script(part));
+        script = parse_script(demo_recovery_script());
+        if (opt.scene.empty()) opt.scene = std::string(scene_names::kGameplay);
+        if (opt.ads.empty()) opt.ads = "enabled=0";
+        if (opt.data_dir.empty()) opt.data_dir = demo_folder.emplace().path.string();
+    }
     std::optional<LogCounter> log;
     if (script) log.emplace(ScenarioRunner::log_texts(*script)).set_echo(true);
-    if (!opt.assets.empty()) set_game_content(load_content(opt.assets));
 
     auto data_dir = resolve_data_dir(opt.data_dir);
     std::error_code ec;
@@ -401,7 +447,10 @@ int run_application(int argc, char** argv) {
         add_shot_command(runner, game.renderer());
         add_autopilot_commands(runner, engine);
         runner.stop_when([] { return g_signal != 0; });
-        code = runner.run(*script);
+        if (opt.demo)
+            play_demo(runner, demo, *script);
+        else
+            code = runner.run(*script);
     } else {
         run_live(game, opt.fps, game.renderer() && !opt.offscreen, measured);
     }

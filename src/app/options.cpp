@@ -53,6 +53,8 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
             o.help = true;
         else if (a == "--version")
             o.version = true;
+        else if (a == "--demo")
+            o.demo = true;
         else if (a == "--data-dir") {
             if (!value(o.data_dir)) return r;
         } else if (a == "--scene") {
@@ -104,6 +106,7 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
             return r;
         }
     }
+    if (o.demo && !o.script.empty()) r.error = "--demo plays a script of its own: give --demo or --script";
     return r;
 }
 
@@ -130,6 +133,8 @@ const char* usage_text() {
   --store SETTINGS      simulated in-app store, e.g. latency=1,fail=1,enabled=0
   --assets DIR          read the game's content (bikes, missions, city...) from DIR
   --check-assets [DIR]  check the content folder (default: the shipped one), report, exit 0 or 1
+  --demo                play the career on autopilot in a window, on a profile of its own,
+                        then exit
   --version             print the version and exit
   --help                this text
 )";

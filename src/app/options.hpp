@@ -32,6 +32,7 @@ struct Options {
     std::string store;          // settings of the simulated store, e.g. "fail=1" or "enabled=0"
     std::string assets;         // the content folder; empty: the one shipped with the game
     bool check_assets = false;  // check the content folder, report and exit
+    bool demo = false;          // play the career on autopilot (attract mode)
 };
 
 struct ParsedOptions {

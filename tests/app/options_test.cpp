@@ -30,7 +30,8 @@ TEST(Options, RejectsBadInputWithAReason) {
     for (const Case& c :
          {Case{{"--fps", "0"}, "--fps"}, Case{{"--fps", "6x"}, "--fps"}, Case{{"--size", "800"}, "--size"},
           Case{{"--size", "1x1"}, "--size"}, Case{{"--scene"}, "needs a value"},
-          Case{{"--bogus"}, "unknown option"}, Case{{"--quality", "ultra"}, "low, medium or high"}}) {
+          Case{{"--bogus"}, "unknown option"}, Case{{"--quality", "ultra"}, "low, medium or high"},
+          Case{{"--demo", "--script", "a.txt"}, "--demo or --script"}}) {
         auto r = parse_options(c.args);
         EXPECT_NE(r.error.find(c.reason), std::string::npos) << c.args[0] << ": " << r.error;
     }
