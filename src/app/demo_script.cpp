@@ -45,7 +45,9 @@ std::vector<std::string> demo_scripts(const GameContent& c) {
             for (const MissionObject* car : m.with_role("car"))
                 s += fmt::format("autopilot {}{}\n", car->name, m.kind == "ram" ? " ram" : "");
         } else {
-            const char* role = m.kind == "checkpoints" ? "checkpoint" : m.kind == "collect" ? "parcel" : "gate";
+            const char* role = m.kind == "checkpoints" ? "checkpoint"
+                               : m.kind == "collect"   ? "parcel"
+                                                       : "gate";
             for (const MissionObject* o : m.with_role(role)) s += fmt::format("autopilot {}\n", o->name);
         }
         s += "wait-until active MissionCompletePanel true 10\npress Continue\nwait 2\n";

@@ -27,7 +27,8 @@ TEST(DemoScript, EachTierRidesTheFastestBikeTheEarlierTiersPay) {
         EXPECT_LE(c.bikes[static_cast<std::size_t>(bike)].price, earned) << tier;
         for (const BikeContent& b : c.bikes) {
             if (b.price <= earned) {
-                EXPECT_LE(b.tuning.top_speed, c.bikes[static_cast<std::size_t>(bike)].tuning.top_speed) << tier;
+                EXPECT_LE(b.tuning.top_speed, c.bikes[static_cast<std::size_t>(bike)].tuning.top_speed)
+                    << tier;
             }
         }
         for (const MissionContent& m : c.missions)
