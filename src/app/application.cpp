@@ -372,7 +372,14 @@ int run_application(int argc, char** argv) {
     }
     create_core_services(engine);
     if (!unsaved.empty()) JarLoader::DisplayToastMessage(engine, unsaved);
-    engine.scenes().load(first);
+    // A scene named on the command line has no loading screen of its own before it: drawn, it
+    // takes the loader's path (built, its meshes, textures and shaders made ready unseen, then
+    // switched to) so that its first frame costs what any does. Without a renderer there is
+    // nothing to make ready and it goes live in the first frame.
+    if (first != 0 && game.renderer())
+        engine.scenes().load_async(opt.scene);
+    else
+        engine.scenes().load(first);
 
     FrameStats stats;
     SceneTimings timings(started);

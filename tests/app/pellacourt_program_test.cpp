@@ -10,6 +10,7 @@
 #include <chrono>
 #include <fstream>
 #include <random>
+#include <regex>
 #include <thread>
 
 namespace pc {
@@ -244,6 +245,29 @@ TEST_F(ProgramTest, TheStoredWindowSizeOpensTheNextRunUnlessTheCommandLineSaysOt
     r = run("shot.txt", {"--size", "640x360"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(png_size(shot), std::make_pair(640, 360));
+}
+
+// Drawn, a scene named on the command line is built and readied in a frame of its own before
+// it shows; headless it is live in the very first frame.
+TEST_F(ProgramTest, ADirectStartIsBuiltUnseenWhenDrawnAndLiveAtOnceHeadless) {
+    const std::string live_first = "frames 1\nexpect scene 03_GameplayScene\n";
+    auto headless = run_script(live_first, {"--scene", "03_GameplayScene", "--ads", "enabled=0"});
+    EXPECT_EQ(headless.exit_code, 0) << headless.err;
+
+    test::write_file(dir.path / "drawn.txt", live_first);
+    auto drawn = test::run_program({PELLACOURT_BINARY, "--offscreen", "--data-dir", data.string(), "--script",
+                                    (dir.path / "drawn.txt").string(), "--scene", "03_GameplayScene", "--ads",
+                                    "enabled=0", "--scene-timings"});
+    EXPECT_EQ(drawn.exit_code, 1) << "not live in the first frame";
+    test::write_file(dir.path / "drawn.txt", "frames 2\nexpect scene 03_GameplayScene\n");
+    drawn = test::run_program({PELLACOURT_BINARY, "--offscreen", "--data-dir", data.string(), "--script",
+                               (dir.path / "drawn.txt").string(), "--scene", "03_GameplayScene", "--ads",
+                               "enabled=0", "--scene-timings"});
+    EXPECT_EQ(drawn.exit_code, 0) << drawn.err;
+    // One frame built it unseen; the scene's own first frame follows.
+    EXPECT_TRUE(std::regex_search(drawn.err, std::regex("03_GameplayScene first frame at [^;]*; the load's "
+                                                        "frames [0-9.]+ [0-9.]+ ms")))
+        << drawn.err;
 }
 
 TEST_F(ProgramTest, WaitUntilStopsWhenTheValueComesAndFailsWhenTheTimeRunsOut) {
