@@ -262,6 +262,16 @@ TEST_F(ProgramTest, WaitUntilStopsWhenTheValueComesAndFailsWhenTheTimeRunsOut) {
     EXPECT_EQ(off.exit_code, 1) << off.err;
 }
 
+TEST_F(ProgramTest, ABoundAsksForMoreOrLessThanANumber) {
+    auto more = run_script(
+        "pref-set Bool int 1\nwait-until scene 02_MainMenu 5\nexpect timescale >0.5\nexpect timescale "
+        "<1.5\n");
+    EXPECT_EQ(more.exit_code, 0) << more.err;
+    auto less = run_script("pref-set Bool int 1\nwait-until scene 02_MainMenu 5\nexpect timescale <0.5\n");
+    EXPECT_EQ(less.exit_code, 1) << less.err;
+    EXPECT_NE(less.err.find("timescale: wanted <0.5, found"), std::string::npos) << less.err;
+}
+
 TEST_F(ProgramTest, ListsTheNamedObjectsOfAScene) {
     auto r =
         test::run_program({PELLACOURT_BINARY, "--data-dir", data.string(), "--list-objects", "01_Start"});

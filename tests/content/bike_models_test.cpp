@@ -196,5 +196,37 @@ TEST(RiddenBikeModel, TheRiderPutsAFootDownAtRestAndTucksInAtSpeed) {
     EXPECT_LT(w.rider->tuck_amount(), 0.2f);
 }
 
+// Ridden into a wall, the rider is thrown off the bike and comes to rest lying on the road
+// ahead; when the bike is back on its wheels the rider is back on the seat.
+TEST(RiddenBikeModel, TheRiderFallsOffInACrashAndGetsBackOnWhenTheBikeIsUp) {
+    RiddenModel w;
+    ASSERT_TRUE(w.rider);
+    GameObject& r = w.rider->game_object();
+    const Vec3 seat = r.transform().local_position();
+    w.box("Wall", {0, 2, 14}, {12, 4, 0.5f});
+    w.bike->forward_input = 1;
+    w.bike->game_object().get_component<Rigidbody>()->set_velocity({0, 0, 20});
+    float farthest = 0, lowest = 10;
+    bool lay_flat = false;
+    for (int i = 0; i < 100 && !w.bike->down(); ++i) w.steps(1);
+    ASSERT_TRUE(w.bike->down());
+    for (w.steps(1); w.bike->down(); w.steps(1)) {
+        EXPECT_TRUE(r.active_self());
+        ASSERT_TRUE(w.rider->thrown());
+        const Vec3 p = r.transform().position();
+        farthest = std::max(farthest, (p - w.bike->transform().position()).length());
+        lowest = std::min(lowest, p.y);
+        lay_flat = lay_flat || std::abs(dot(r.transform().up(), Vec3::up())) < 0.3f;
+        EXPECT_LT(p.z, 14.25f) << "through the wall";
+    }
+    EXPECT_GT(farthest, 1.0f);
+    EXPECT_LT(lowest, 0.4f);
+    EXPECT_GT(lowest, 0.0f);
+    EXPECT_TRUE(lay_flat);
+    EXPECT_FALSE(w.rider->thrown());
+    EXPECT_LT((r.transform().local_position() - seat).length(), 1e-4f);
+    EXPECT_GT(dot(r.transform().up(), w.bike->transform().up()), 0.9f);
+}
+
 }  // namespace
 }  // namespace pc
