@@ -196,6 +196,35 @@ TEST(RiddenBikeModel, TheRiderPutsAFootDownAtRestAndTucksInAtSpeed) {
     EXPECT_LT(w.rider->tuck_amount(), 0.2f);
 }
 
+// Dropped from a metre and a half, the wheels hang down on their springs in the air, are
+// pressed up into the bike as it lands (the front one along its fork) and settle where the
+// model has them.
+TEST(RiddenBikeModel, TheWheelsRideUpAndDownOnTheirSprings) {
+    RiddenModel w;
+    GameObject* rear = w.bike->game_object().find_child("Model/Bike/RearWheel");
+    ASSERT_TRUE(w.front && rear);
+    const Vec3 front_rest = w.front->transform().local_position();
+    const Vec3 rear_rest = rear->transform().local_position();
+    auto* rb = w.bike->game_object().get_component<Rigidbody>();
+    rb->transform().set_position(w.bike->transform().position() + Vec3{0, 1.5f, 0});
+    w.steps(3);
+    ASSERT_FALSE(w.bike->grounded());
+    EXPECT_LT(w.front->transform().local_position().y, front_rest.y - 0.05f);
+    EXPECT_LT(rear->transform().local_position().y, rear_rest.y - 0.05f);
+    float front_up = 0, rear_up = 0;
+    for (int i = 0; i < 60; ++i) {
+        w.steps(1);
+        front_up = std::max(front_up, w.front->transform().local_position().y - front_rest.y);
+        rear_up = std::max(rear_up, rear->transform().local_position().y - rear_rest.y);
+    }
+    EXPECT_GT(front_up, 0.05f);
+    EXPECT_GT(rear_up, 0.05f);
+    w.run_for(2);
+    EXPECT_NEAR(w.front->transform().local_position().y, front_rest.y, 0.01f);
+    EXPECT_NEAR(rear->transform().local_position().y, rear_rest.y, 0.01f);
+    EXPECT_NEAR(w.front->transform().local_position().z, front_rest.z, 1e-4f);
+}
+
 // Ridden into a wall, the rider is thrown off the bike and comes to rest lying on the road
 // ahead; when the bike is back on its wheels the rider is back on the seat.
 TEST(RiddenBikeModel, TheRiderFallsOffInACrashAndGetsBackOnWhenTheBikeIsUp) {
