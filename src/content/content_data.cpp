@@ -416,7 +416,7 @@ void read_shop(const json& doc, FileReader& r, GameContent& c) {
 }
 
 void read_city(const json& doc, FileReader& r, GameContent& c) {
-    if (!r.object(doc, "$", {"half_extent", "buildings", "props", "helicopter"})) return;
+    if (!r.object(doc, "$", {"half_extent", "buildings", "props", "helicopter", "ramps"})) return;
     const double half = r.number(doc, "$", "half_extent", 50, 5000, 320);
     c.city.half_extent = {static_cast<float>(half), static_cast<float>(half)};
     c.city.helicopter = r.vec3(doc, "$", "helicopter", -kFar, kFar, {0, 60, 0}, false);
@@ -443,6 +443,22 @@ void read_city(const json& doc, FileReader& r, GameContent& c) {
             c.city.props.push_back(std::move(prop));
         }
         if (!props->is_array()) r.fail("$.props", "expected an array");
+    }
+    if (const json* ramps = r.field(doc, "$", "ramps", false)) {
+        for (std::size_t i = 0; ramps->is_array() && i < ramps->size(); ++i) {
+            const json& b = (*ramps)[i];
+            const std::string p = fmt::format("$.ramps[{}]", i);
+            if (!r.object(b, p, {"start", "yaw", "length", "width", "height"})) continue;
+            CityRamp ramp;
+            ramp.start = r.vec2(b, p, "start", -half, half);
+            ramp.yaw = static_cast<float>(r.number(b, p, "yaw", -360, 360, 0));
+            ramp.length = static_cast<float>(r.number(b, p, "length", 2, 100, 10));
+            ramp.width = static_cast<float>(r.number(b, p, "width", 1, 50, 6));
+            // No steeper than one in one: a bike cannot ride up a wall.
+            ramp.height = static_cast<float>(r.number(b, p, "height", 0.2, ramp.length, 2));
+            c.city.ramps.push_back(ramp);
+        }
+        if (!ramps->is_array()) r.fail("$.ramps", "expected an array");
     }
 }
 

@@ -71,6 +71,13 @@ struct CityBlock {
     Vec3 centre, size;
 };
 
+// A ramp to jump from: rising from `start` (on the ground) along `yaw` degrees (0 faces +z)
+// to `height` metres at `length` metres on, `width` wide.
+struct CityRamp {
+    Vec2 start;
+    float yaw = 0, length = 10, width = 6, height = 2;
+};
+
 struct CityContent {
     Vec2 half_extent;  // the city spans ±half_extent on x and z
     std::vector<CityBlock> buildings;
@@ -79,6 +86,7 @@ struct CityContent {
         Vec3 position;
     };
     std::vector<Prop> props;  // street props, switched on near the player
+    std::vector<CityRamp> ramps;
     Vec3 helicopter{0, 60, 0};
 };
 

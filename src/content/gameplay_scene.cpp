@@ -129,6 +129,21 @@ GameObject& marker(Scene& s, GameObject& parent, std::string name, Vec3 at) {
     return g;
 }
 
+// A slab tilted from the ground up to its lip, as thick as the lip is high, so that its
+// underside meets the ground there and it looks solid from the side.
+void ramp(Scene& s, GameObject& env, std::size_t n, const CityRamp& r) {
+    const float rise = std::atan2(r.height, r.length) * kRad2Deg;
+    const Quat turn = Quat::euler(-rise, r.yaw, 0);
+    const float slope = std::hypot(r.length, r.height);
+    const float thick = r.height / std::cos(rise * kDeg2Rad);
+    const Vec3 along = Quat::euler(0, r.yaw, 0) * Vec3::forward();
+    const Vec3 top_middle =
+        Vec3{r.start.x, 0, r.start.y} + along * (r.length / 2) + Vec3::up() * (r.height / 2);
+    GameObject& g = solid(s, env, "Ramp" + std::to_string(n), top_middle - turn * Vec3::up() * (thick / 2),
+                          {r.width, thick, slope}, palette().wall);
+    g.transform().set_rotation(turn);
+}
+
 // Returns the activator of the street props, which needs the camera made later.
 ItemActivator& build_city(Scene& s, GameObject& env, const CityContent& city) {
     const Palette& look = palette();
@@ -143,6 +158,7 @@ ItemActivator& build_city(Scene& s, GameObject& env, const CityContent& city) {
                                       std::tuple{"WallEast", Vec3{half, 5, 0}, Vec3{1, 10, w}},
                                       std::tuple{"WallWest", Vec3{-half, 5, 0}, Vec3{1, 10, w}}})
         solid(s, env, name, centre, size, look.wall);
+    for (std::size_t n = 0; n < city.ramps.size(); ++n) ramp(s, env, n, city.ramps[n]);
     GameObject& reset = trigger(s, env, "ResetBikeOnFalling", {0, -40, 0}, {2000, 4, 2000}, true, false);
     reset.add_component<ResetBikeOnFalling>();
 
@@ -178,7 +194,11 @@ void build_bikes(Scene& s, VehicleGameplayHandler& vehicles, const std::vector<B
         bike.transform().set_position({0, 0.8f, -30});
         auto& rb = bike.add_component<Rigidbody>();
         rb.collision_detection = CollisionDetection::Continuous;
-        bike.add_component<BoxCollider>().size = {0.6f, 1.0f, 2.0f};
+        // Clear of the road by nearly half a metre, so the body meets the foot of a ramp or
+        // a kerb only after the wheels have.
+        auto& chassis = bike.add_component<BoxCollider>();
+        chassis.center = {0, 0.15f, 0};
+        chassis.size = {0.6f, 0.7f, 2.0f};
         auto& controller = bike.add_component<MotorbikeController>();
         controller.tuning = data.tuning;
         GameObject& rider = s.create("Rider" + std::to_string(i), &bike);

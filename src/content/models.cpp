@@ -200,7 +200,11 @@ void add_bike_model(Scene& s, GameObject& bike, GameObject* rider, Color colour,
         wheel.transform().set_local_rotation(Quat::euler(0, 0, 90));
         add_visual(s, wheel, {}, {0.6f, 0.12f, 0.6f}, look.wheel, true);
     }
-    if (rider) add_visual(s, *rider, {0, -0.15f, 0}, {0.4f, 0.7f, 0.35f}, look.rider);
+    if (rider) {
+        add_visual(s, *rider, {0, -0.15f, 0}, {0.4f, 0.7f, 0.35f}, look.rider);
+        // Without joints to pose it is still thrown off in a crash.
+        rider->add_component<RiderPose>();
+    }
     bike.add_component<BlobShadow>().radius = 1.0f;
 }
 

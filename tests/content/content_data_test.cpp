@@ -133,6 +133,11 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"unknown_grant", "shop.json", [](json& d) { d["items"][0]["grant"] = "FreeMoney"; },
                    "shop.json: $.items[0].grant: expected one of"},
         BrokenCase{"not_json", "city.json", [](json& d) { d = "x"; }, "city.json: $: expected an object"},
+        BrokenCase{"ramp_steeper_than_a_wall", "city.json",
+                   [](json& d) {
+                       d["ramps"] = json::array({{{"start", {0, 0}}, {"length", 14}, {"height", 20}}});
+                   },
+                   "city.json: $.ramps[0].height: expected a number from 0.2 to 14, found 20"},
         BrokenCase{"no_days", "daily_rewards.json", [](json& d) { d["days"] = json::array(); },
                    "daily_rewards.json: $.days: expected at least one day"},
         BrokenCase{"object_of_another_mission", "missions.json",

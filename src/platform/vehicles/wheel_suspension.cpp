@@ -25,8 +25,12 @@ GroundContact apply_wheel_springs(Physics& physics, Rigidbody& rb, const Transfo
         RaycastHit hit;
         if (!physics.raycast(p, down, springs.ray_length, hit, &rb)) continue;
         float compression = springs.ray_length - hit.distance;
-        float closing = -dot(rb.point_velocity(p), down);
-        float f = std::max(0.0f, k * compression - c * closing);
+        // How fast the spring is being pressed in: the mount's speed into the surface under it,
+        // measured along the ray. Climbing a slope at speed does not press it, however fast
+        // the body rises.
+        const float facing = std::max(0.3f, -dot(down, hit.normal));
+        float pressing = -dot(rb.point_velocity(p), hit.normal) / facing;
+        float f = std::max(0.0f, k * compression + c * pressing);
         rb.add_force_at_position(-down * f, p);
         if (i < out.compression.size()) out.compression[i] = compression;
         normals += hit.normal;

@@ -374,6 +374,8 @@ TEST_P(JumpTest, ARampJumpLandsOnItsWheelsUnlessItComesDownNoseFirst) {
     if (!GetParam().crashes) {
         EXPECT_GT(most_squeeze, 2 * MotorbikeController::rest_compression());
         EXPECT_GT(w.bike->forward_speed(), 5);
+        // Still facing straight down the ramp's line.
+        EXPECT_LT(std::abs(w.rb->transform().forward().x), 0.05f);
     }
     EXPECT_FALSE(w.bike->down());
     EXPECT_GT(dot(w.rb->transform().up(), Vec3::up()), 0.98f);
