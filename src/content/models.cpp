@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numbers>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,6 +56,9 @@ void add_visual(Scene& s, GameObject& parent, Vec3 local_position, Vec3 size, co
 
 namespace {
 
+constexpr float kBeamLength = 7;  // metres of road the headlight's beam is drawn over
+constexpr float kBeamWidth = 1.3f;
+
 MaterialPtr bike_material(Color colour) {
     static std::vector<std::pair<Color, MaterialPtr>> made;
     for (const auto& [c, m] : made)
@@ -86,6 +91,70 @@ const MaterialPtr& brake_light_lit() {
         return m;
     }();
     return lit;
+}
+
+// A cone of light from its tip at the origin along +z, one long and one wide at its end; open,
+// so it is seen from outside as a soft beam.
+MeshPtr beam_mesh() {
+    static const MeshPtr beam = [] {
+        Mesh m;
+        constexpr int kSides = 12;
+        for (int i = 0; i < kSides; ++i) {
+            auto rim = [](int k) {
+                const float t = 2 * std::numbers::pi_v<float> * static_cast<float>(k) / kSides;
+                return Vec3{std::cos(t), std::sin(t), 1};
+            };
+            Vec3 a{}, b = rim(i), c = rim(i + 1);
+            Vec3 n = cross(b - a, c - a).normalized();
+            if (dot(n, b + c) < 0) {
+                std::swap(b, c);
+                n = -n;
+            }
+            const auto base = static_cast<std::uint32_t>(m.vertices.size());
+            m.vertices.push_back({a, n, {0.5f, 0}});
+            m.vertices.push_back({b, n, {0, 1}});
+            m.vertices.push_back({c, n, {1, 1}});
+            m.indices.insert(m.indices.end(), {base, base + 1, base + 2});
+        }
+        m.compute_bounds();
+        return std::make_shared<const Mesh>(std::move(m));
+    }();
+    return beam;
+}
+
+const MaterialPtr& beam_material() {
+    static const MaterialPtr lit = [] {
+        MaterialPtr m = make_material("headlight_beam", {1.0f, 0.95f, 0.75f, 0.16f});
+        m->unlit = true;
+        return m;
+    }();
+    return lit;
+}
+
+// Where a point of node `index` lies in the model's own space.
+Vec3 in_model_space(const Model& model, int index, Vec3 p) {
+    for (int i = index; i >= 0; i = model.nodes[static_cast<std::size_t>(i)].parent) {
+        const ModelNode& n = model.nodes[static_cast<std::size_t>(i)];
+        p = n.position + n.rotation * Vec3{p.x * n.scale.x, p.y * n.scale.y, p.z * n.scale.z};
+    }
+    return p;
+}
+
+// The middle of the model's lamps (the parts whose material is "Lamp"), if it has any.
+std::optional<Vec3> lamp_position(const Model& model) {
+    Vec3 sum{};
+    int count = 0;
+    for (std::size_t i = 0; i < model.nodes.size(); ++i)
+        for (const ModelPart& part : model.nodes[i].parts) {
+            if (part.material < 0 || part.material >= static_cast<int>(model.materials.size()) ||
+                model.materials[static_cast<std::size_t>(part.material)].name != "Lamp" || !part.mesh)
+                continue;
+            const Vec3 middle = (part.mesh->bounds_min + part.mesh->bounds_max) * 0.5f;
+            sum += in_model_space(model, static_cast<int>(i), middle);
+            ++count;
+        }
+    if (count == 0) return std::nullopt;
+    return sum / static_cast<float>(count);
 }
 
 // A box limb under `joint`, reaching `length` along the joint's forward axis.
@@ -179,6 +248,16 @@ bool add_model_file(Scene& s, GameObject& bike, GameObject* rider, Color colour,
             r.material = model_material(model, part.material, colour);
         }
         made.push_back(&g);
+    }
+    if (auto lamp = lamp_position(*model)) {
+        // Ahead of the lamp and a little down onto the road, as a dipped beam falls.
+        GameObject& beam = s.create("HeadlightBeam", &root);
+        beam.transform().set_local_position(*lamp + Vec3{0, 0, 0.05f});
+        beam.transform().set_local_rotation(Quat::euler(6, 0, 0));
+        beam.transform().set_local_scale({kBeamWidth, kBeamWidth * 0.6f, kBeamLength});
+        auto& r = beam.add_component<MeshRenderer>();
+        r.mesh = beam_mesh();
+        r.material = beam_material();
     }
     bike.add_component<MotorbikeRig>().brake_light_on = brake_light_lit();
     return true;

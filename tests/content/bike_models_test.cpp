@@ -225,6 +225,34 @@ TEST(RiddenBikeModel, TheWheelsRideUpAndDownOnTheirSprings) {
     EXPECT_NEAR(w.front->transform().local_position().z, front_rest.z, 1e-4f);
 }
 
+// The headlight of a ridden bike throws a see-through, unlit beam ahead of it from its lamp.
+TEST(RiddenBikeModel, TheHeadlightShinesAheadOfTheLamp) {
+    RiddenModel w;
+    GameObject* beam = w.bike->game_object().find_child("Model/HeadlightBeam");
+    ASSERT_TRUE(beam);
+    auto* r = beam->get_component<MeshRenderer>();
+    ASSERT_TRUE(r && r->material);
+    EXPECT_TRUE(r->material->unlit);
+    EXPECT_LT(r->material->color.a, 0.5f);
+    const Vec3 tip = beam->transform().local_position();
+    EXPECT_GT(tip.z, 0.5f);  // at the front of the bike
+    EXPECT_GT(tip.y, -0.4f);
+    const Vec3 far_end = beam->transform().transform_point({0, 0, 1});
+    const Vec3 start = beam->transform().position();
+    EXPECT_GT(dot(far_end - start, w.bike->transform().forward()), 5);
+    EXPECT_LT(far_end.y, start.y);  // dipped onto the road
+    EXPECT_TRUE(beam->active_in_hierarchy());
+
+    // On show, without a rider's controller, the beam is off.
+    GameObject& shown = w.spawn("ShownBike");
+    add_bike_model(w.engine.active_scene(), shown, nullptr, Color::white(),
+                   load_content(kShipped).bikes[1].model_file);
+    w.steps(1);
+    GameObject* shown_beam = shown.find_child("Model/HeadlightBeam");
+    ASSERT_TRUE(shown_beam);
+    EXPECT_FALSE(shown_beam->active_in_hierarchy());
+}
+
 // Ridden into a wall, the rider is thrown off the bike and comes to rest lying on the road
 // ahead; when the bike is back on its wheels the rider is back on the seat.
 TEST(RiddenBikeModel, TheRiderFallsOffInACrashAndGetsBackOnWhenTheBikeIsUp) {

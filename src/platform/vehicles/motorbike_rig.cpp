@@ -21,6 +21,9 @@ void MotorbikeRig::start() {
         tail_ = tail->get_components_in_children<MeshRenderer>(true);
         if (!tail_.empty()) tail_off_ = tail_.front()->material;
     }
+    // A bike on show stands with its engine off.
+    if (GameObject* beam = find_descendant(game_object(), "HeadlightBeam"))
+        beam->set_active(game_object().get_component<MotorbikeController>() != nullptr);
 }
 
 void MotorbikeRig::late_update() {

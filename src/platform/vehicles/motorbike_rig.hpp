@@ -16,8 +16,9 @@ class Transform;
 // Moves the parts of a bike's model with its controller on the same object: the wheels roll
 // with the ground and ride up and down on their springs (the front one along the fork), the
 // fork turns with the steering and the brake light lights while braking.
-// The parts are the descendants named "FrontWheel", "RearWheel", "Fork" and "TailLight";
-// any that are missing are left out. Without a controller (a bike on show) nothing moves.
+// The parts are the descendants named "FrontWheel", "RearWheel", "Fork", "TailLight" and
+// "HeadlightBeam"; any that are missing are left out. Without a controller (a bike on show)
+// nothing moves and the headlight's beam is off.
 class MotorbikeRig final : public Component {
 public:
     // Drawn on the brake light's parts while braking; the model's own material otherwise.
