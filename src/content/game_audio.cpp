@@ -125,6 +125,10 @@ GameAudio make_game_audio() {
     // Two close tones beat against each other; whole cycles of both in 0.5 s loop cleanly.
     a.tyre_squeal = tone("TyreSqueal", {{0, 0.5, 1750, 1750, Waveform::Triangle, 0.35f, 0, 0},
                                         {0, 0.5, 1824, 1824, Waveform::Sine, 0.25f, 0, 0}});
+    a.crash = tone("Crash", {{0, 0.25, 120, 40, Waveform::Sine, 0.7f, 0.002, 0.2},
+                             {0, 0.35, 0, 0, Waveform::Noise, 0.5f, 0.002, 0.3},
+                             {0.05, 0.9, 2400, 1500, Waveform::Saw, 0.08f, 0.02, 0.6},
+                             {0.05, 0.9, 0, 0, Waveform::Noise, 0.2f, 0.05, 0.7}});
     return a;
 }
 

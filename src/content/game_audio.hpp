@@ -28,6 +28,7 @@ struct GameAudio {
     AudioClipPtr music_loop;
     AudioClipPtr wind;         // a loop of rushing air, louder with speed
     AudioClipPtr tyre_squeal;  // a loop for tyres at their grip
+    AudioClipPtr crash;        // a bike going down: a thump, then metal scraping the road
 };
 
 [[nodiscard]] const GameAudio& game_audio();

@@ -209,6 +209,7 @@ void build_bikes(Scene& s, VehicleGameplayHandler& vehicles, const std::vector<B
         engine_note.clip = engine_clip(data.bike_class);
         engine_note.output = game_audio().sfx_mixer;
         auto& sounds = bike.add_component<EngineSound>();
+        sounds.crash = game_audio().crash;
         for (auto [name, clip, ref] : {std::tuple{"Wind", game_audio().wind, &sounds.wind},
                                        std::tuple{"TyreSqueal", game_audio().tyre_squeal, &sounds.tyres}}) {
             auto& src = s.create(name, &bike).add_component<AudioSource>();
