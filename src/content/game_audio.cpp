@@ -2,6 +2,7 @@
 
 #include "core/sound_manager.hpp"
 #include "platform/audio/audio_source.hpp"
+#include "platform/audio/spatial_audio.hpp"
 #include "platform/audio/synth.hpp"
 #include "platform/engine.hpp"
 #include "platform/scene.hpp"
@@ -125,6 +126,7 @@ GameAudio make_game_audio() {
     // Two close tones beat against each other; whole cycles of both in 0.5 s loop cleanly.
     a.tyre_squeal = tone("TyreSqueal", {{0, 0.5, 1750, 1750, Waveform::Triangle, 0.35f, 0, 0},
                                         {0, 0.5, 1824, 1824, Waveform::Sine, 0.25f, 0, 0}});
+    a.car_engine = make_engine_clip({"car", 33, 0.3f, 0.05f, 0.45f});
     a.crash = tone("Crash", {{0, 0.25, 120, 40, Waveform::Sine, 0.7f, 0.002, 0.2},
                              {0, 0.35, 0, 0, Waveform::Noise, 0.5f, 0.002, 0.3},
                              {0.05, 0.9, 2400, 1500, Waveform::Saw, 0.08f, 0.02, 0.6},
@@ -174,6 +176,18 @@ GameObject& add_sound_manager(Scene& scene) {
     fill_music(scene.create("Music", &g));
     g.set_active(true);
     return g;
+}
+
+void add_car_engine_sound(Scene& scene, GameObject& car) {
+    GameObject& g = scene.create("EngineSound", &car);
+    auto& source = g.add_component<AudioSource>();
+    source.clip = game_audio().car_engine;
+    source.output = game_audio().sfx_mixer;
+    source.loop = true;
+    source.play_on_awake = true;
+    auto& spatial = g.add_component<SpatialAudio>();
+    spatial.volume = 0.6f;
+    spatial.far_distance = 120;
 }
 
 GameObject& create_sound_manager(Engine& engine) { return add_sound_manager(engine.active_scene()); }

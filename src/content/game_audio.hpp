@@ -28,6 +28,7 @@ struct GameAudio {
     AudioClipPtr music_loop;
     AudioClipPtr wind;         // a loop of rushing air, louder with speed
     AudioClipPtr tyre_squeal;  // a loop for tyres at their grip
+    AudioClipPtr car_engine;   // a loop of a car's engine at a steady cruise
     AudioClipPtr crash;        // a bike going down: a thump, then metal scraping the road
 };
 
@@ -36,6 +37,10 @@ struct GameAudio {
 // The looping engine note of a bike class at its idle revs, made once per class; an unknown
 // class gets a plain twin. Played faster for higher revs, it rises as the revs do.
 [[nodiscard]] AudioClipPtr engine_clip(std::string_view bike_class);
+
+// A child "EngineSound" of `car` that loops a car's engine, heard from where the car is
+// (SpatialAudio) through the effects mixer, from when the car is switched on.
+void add_car_engine_sound(Scene& scene, GameObject& car);
 
 // The sound manager's object, "SoundManager", with its effects source and a child "Music"
 // that loops the music through the music mixer. Built inactive and then activated, as a

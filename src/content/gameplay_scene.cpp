@@ -229,6 +229,7 @@ GameObject& ai_car(Scene& s, GameObject& parent, std::string name, const std::ve
     car.add_component<Rigidbody>().collision_detection = CollisionDetection::Continuous;
     car.add_component<BoxCollider>().size = {1.8f, 1.4f, 4.2f};
     add_car_model(s, car);
+    add_car_engine_sound(s, car);
     auto& controller = car.add_component<CarController>();
     auto& driver = car.add_component<AiDriver>();
     driver.waypoints = path;

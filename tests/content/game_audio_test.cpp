@@ -3,6 +3,7 @@
 #include "backends/mix/software_mixer.hpp"
 #include "core/sound_manager.hpp"
 #include "platform/audio/audio_source.hpp"
+#include "platform/camera.hpp"
 #include "support/audio_world.hpp"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,8 @@ TEST(GameAudio, EverySoundIsAudibleAndWithinRange) {
     const GameAudio& a = game_audio();
     for (const AudioClipPtr& c :
          {a.click, a.enable_panel, a.purchased_successful, a.purchased_failed, a.increase_cash, a.camera_move,
-          a.mission_failed, a.mission_complete, a.start, a.chest_collect, a.music_loop}) {
+          a.mission_failed, a.mission_complete, a.start, a.chest_collect, a.music_loop, a.wind, a.tyre_squeal,
+          a.car_engine, a.crash}) {
         ASSERT_TRUE(c && !c->empty());
         EXPECT_GT(peak(*c), 0.1f) << c->name;
         EXPECT_LE(peak(*c), 1.0f) << c->name;
@@ -49,6 +51,30 @@ TEST(GameAudio, TheSoundManagerObjectLoopsMusicThroughTheMusicMixer) {
     SoundManager::Instance->PlayClickSoundEffect();
     EXPECT_EQ(a.audio.played().back().clip, "Click");
     EXPECT_EQ(a.audio.played().back().mixer, "SFX");
+}
+
+// A car switched on is heard through the effects mixer, fainter the farther it is.
+TEST(GameAudio, ACarsEngineIsHeardFromWhereTheCarIs) {
+    AudioWorld a;
+    GameObject& ear = a.w.spawn("Camera");
+    ear.set_tag("MainCamera");
+    ear.add_component<Camera>();
+    GameObject& car = a.w.spawn_inactive("Car");
+    add_car_engine_sound(a.w.engine.active_scene(), car);
+    car.transform().set_position({0, 0, 10});
+    a.w.step();
+    EXPECT_TRUE(a.audio.played().empty());
+    car.set_active(true);
+    a.w.step();
+    ASSERT_EQ(a.audio.played().size(), 1u);
+    const NullAudio::Played& engine = a.audio.played()[0];
+    EXPECT_EQ(engine.mixer, "SFX");
+    EXPECT_TRUE(engine.loop);
+    const float near = engine.volume;
+    EXPECT_GT(near, 0.1f);
+    car.transform().set_position({0, 0, 60});
+    a.w.step();
+    EXPECT_LT(engine.volume, near / 4);
 }
 
 TEST(GameAudio, MusicAtTheDefaultVolumeMixesAtAboutAThirdOfItsLevel) {
