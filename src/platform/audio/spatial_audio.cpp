@@ -11,7 +11,7 @@
 namespace pc {
 namespace {
 
-constexpr float kSpeedOfSound = 343;  // m/s
+constexpr float kSpeedOfSound = 343;    // m/s
 constexpr float kClosingSmoothing = 8;  // per second: steadies the shift against camera jitter
 
 }  // namespace
@@ -34,7 +34,8 @@ void SpatialAudio::late_update() {
         // Inverse distance past the near circle, faded out over the last fifth of the range
         // so a car does not cut out at its edge.
         const float far = std::max(far_distance, near_distance + 1);
-        gain = std::min(1.0f, near_distance / std::max(d, 1e-3f)) * std::clamp((far - d) / (0.2f * far), 0.0f, 1.0f);
+        gain = std::min(1.0f, near_distance / std::max(d, 1e-3f)) *
+               std::clamp((far - d) / (0.2f * far), 0.0f, 1.0f);
         // Fully to one side only when it is level with the ear, and never quite silent
         // in the other speaker, as a head hears it.
         if (d > 1e-3f) pan = 0.8f * std::clamp(dot(to / d, ear.right()), -1.0f, 1.0f);

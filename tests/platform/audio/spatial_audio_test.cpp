@@ -64,7 +64,7 @@ TEST_F(SpatialAudioTest, FarOffIsQuieterAndASideIsPannedToIt) {
 TEST_F(SpatialAudioTest, APassingSourceDropsInPitch) {
     car.transform().set_position({3, 0, 60});
     car.set_active(true);
-    const float speed = 25;  // m/s
+    const float speed = 25;      // m/s
     const float dt = 1.0f / 60;  // the world's step
     float coming = 0, going = 0;
     for (float z = 60; z > -60; z -= speed * dt) {
