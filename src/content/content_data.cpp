@@ -204,8 +204,9 @@ void read_bikes(const json& doc, FileReader& r, GameContent& c) {
     for (std::size_t i = 0; i < list->size(); ++i) {
         const json& b = (*list)[i];
         const std::string p = fmt::format("$.bikes[{}]", i);
-        if (!r.object(b, p,
-                      {"name", "class", "price", "owned", "unlock_videos", "model", "colour", "tuning"}))
+        if (!r.object(
+                b, p,
+                {"name", "class", "price", "owned", "unlock_videos", "model", "colour", "tuning", "engine"}))
             continue;
         BikeContent bike;
         bike.name = r.text(b, p, "name");
@@ -242,6 +243,17 @@ void read_bikes(const json& doc, FileReader& r, GameContent& c) {
                 static_cast<float>(r.number(*t, tp, "redline_rpm", 3000, 20000, 9000, false));
             if (bike.tuning.redline_rpm <= bike.tuning.idle_rpm)
                 r.fail(tp + ".redline_rpm", "expected more than idle_rpm");
+        }
+        const std::string ep = p + ".engine";
+        if (const json* e = r.field(b, p, "engine", false);
+            e && r.object(*e, ep, {"note_hz", "saw", "square", "sub"})) {
+            EngineVoice& v = bike.engine;
+            v.note_hz = static_cast<float>(r.number(*e, ep, "note_hz", 15, 200, v.note_hz));
+            v.saw = static_cast<float>(r.number(*e, ep, "saw", 0, 1, v.saw));
+            v.square = static_cast<float>(r.number(*e, ep, "square", 0, 1, v.square));
+            v.sub = static_cast<float>(r.number(*e, ep, "sub", 0, 1, v.sub));
+            if (v.saw + v.square + v.sub < 0.05f)
+                r.fail(ep, "expected saw, square and sub to add up to 0.05 or more");
         }
         if (i == 0 && !bike.owned)
             r.fail(p + ".owned", "expected true: the first bike is owned from the start");

@@ -3,6 +3,7 @@
 #include "platform/math.hpp"
 #include "platform/vehicles/motorbike_tuning.hpp"
 
+#include <compare>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -16,6 +17,14 @@ namespace pc {
 // file has one schema, described in assets/README.md; the loader checks every file and the
 // rules between them, and keeps what is sound when a file is not.
 
+// How a bike's engine sounds at idle revs: its firing note and how much of each timbre is
+// in it (a buzzing saw, a hollow square, a sine an octave below for weight).
+struct EngineVoice {
+    float note_hz = 44;
+    float saw = 0.4f, square = 0.15f, sub = 0.25f;
+    auto operator<=>(const EngineVoice&) const = default;
+};
+
 struct BikeContent {
     std::string name;
     std::string bike_class;
@@ -26,6 +35,7 @@ struct BikeContent {
     std::string model;                 // "motorbike" (the plain built-in shape) or a model file under assets/
     std::filesystem::path model_file;  // that file, found; empty for the built-in shape
     Color colour;
+    EngineVoice engine;
 };
 
 // A named object a mission places in the city.

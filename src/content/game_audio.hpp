@@ -1,5 +1,6 @@
 #pragma once
 
+#include "content/content_data.hpp"
 #include "platform/audio/audio_clip.hpp"
 #include "platform/audio/audio_mixer.hpp"
 
@@ -34,9 +35,9 @@ struct GameAudio {
 
 [[nodiscard]] const GameAudio& game_audio();
 
-// The looping engine note of a bike class at its idle revs, made once per class; an unknown
-// class gets a plain twin. Played faster for higher revs, it rises as the revs do.
-[[nodiscard]] AudioClipPtr engine_clip(std::string_view bike_class);
+// The looping engine note of a bike at its idle revs, made once per voice. Played faster for
+// higher revs, it rises as the revs do.
+[[nodiscard]] AudioClipPtr engine_clip(const EngineVoice& voice);
 
 // A child "EngineSound" of `car` that loops a car's engine, heard from where the car is
 // (SpatialAudio) through the effects mixer, from when the car is switched on.

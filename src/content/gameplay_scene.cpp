@@ -206,7 +206,7 @@ void build_bikes(Scene& s, VehicleGameplayHandler& vehicles, const std::vector<B
         rider.transform().set_local_position({0, 1.1f, -0.2f});
         add_bike_model(s, bike, &rider, data.colour, data.model_file);
         auto& engine_note = bike.add_component<AudioSource>();
-        engine_note.clip = engine_clip(data.bike_class);
+        engine_note.clip = engine_clip(data.engine);
         engine_note.output = game_audio().sfx_mixer;
         auto& sounds = bike.add_component<EngineSound>();
         sounds.crash = game_audio().crash;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 
 namespace pc {
@@ -37,6 +38,11 @@ TEST(ShippedContent, LoadsWithoutAFault) {
         return a.tuning.top_speed < b.tuning.top_speed;
     });
     EXPECT_FLOAT_EQ(fastest->tuning.top_speed, 77.8f);
+    // Each class has an engine of its own: a scooter buzzes higher than a chopper thumps.
+    std::set<EngineVoice> voices;
+    for (const auto& b : c.bikes) voices.insert(b.engine);
+    EXPECT_EQ(voices.size(), c.bikes.size());
+    EXPECT_GT(c.bikes[0].engine.note_hz, 2 * c.bikes[4].engine.note_hz) << c.bikes[4].name;
 }
 
 // The speed gate's mission is only fair if the bike a new player owns can pass it.
@@ -116,6 +122,17 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"redline_below_idle", "bikes.json",
                    [](json& d) { d["bikes"][1]["tuning"]["redline_rpm"] = 1000; },
                    "bikes.json: $.bikes[1].tuning.redline_rpm"},
+        BrokenCase{"engine_note_too_low", "bikes.json",
+                   [](json& d) { d["bikes"][1]["engine"]["note_hz"] = 5; },
+                   "bikes.json: $.bikes[1].engine.note_hz: expected a number from 15 to 200, found 5"},
+        BrokenCase{"engine_silent", "bikes.json",
+                   [](json& d) {
+                       d["bikes"][1]["engine"] = {{"note_hz", 40}, {"saw", 0}, {"square", 0}, {"sub", 0}};
+                   },
+                   "bikes.json: $.bikes[1].engine: expected saw, square and sub to add up to 0.05 or more"},
+        BrokenCase{"engine_timbre_missing", "bikes.json",
+                   [](json& d) { d["bikes"][1]["engine"].erase("sub"); },
+                   "bikes.json: $.bikes[1].engine.sub: missing"},
         BrokenCase{"first_bike_not_owned", "bikes.json", [](json& d) { d["bikes"][0]["owned"] = false; },
                    "bikes.json: $.bikes[0].owned: expected true"},
         BrokenCase{
