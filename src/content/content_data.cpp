@@ -197,7 +197,13 @@ std::filesystem::path model_file(const std::filesystem::path& content_folder, co
 }
 
 void read_bikes(const json& doc, FileReader& r, GameContent& c) {
-    if (!r.object(doc, "$", {"bikes"})) return;
+    if (!r.object(doc, "$", {"bikes", "helmets"})) return;
+    if (const json* helmets = r.field(doc, "$", "helmets", false)) {
+        for (std::size_t i = 0; helmets->is_array() && i < helmets->size(); ++i)
+            if (auto n = r.numbers((*helmets)[i], fmt::format("$.helmets[{}]", i), 3, 0, 1))
+                c.helmets.push_back({(*n)[0], (*n)[1], (*n)[2], 1});
+        if (!helmets->is_array()) r.fail("$.helmets", "expected an array");
+    }
     const json* list = r.list(doc, "bikes");
     if (!list) return;
     std::set<std::string> names;
@@ -546,6 +552,7 @@ constexpr const char* kTextKeys[] = {
     "menu_right",
     "menu_confirm",
     "menu_back",
+    "helmet",
 };
 
 void read_texts(const json& doc, FileReader& r, GameContent& c) {

@@ -103,6 +103,7 @@ struct CityContent {
 struct GameContent {
     std::filesystem::path folder;
     std::vector<BikeContent> bikes;
+    std::vector<Color> helmets;  // the helmet paints the garage offers besides each bike's own
     std::vector<MissionContent> missions;
     std::vector<RewardDay> reward_days;
     float reward_wait_hours = 24;

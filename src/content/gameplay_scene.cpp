@@ -14,6 +14,7 @@
 #include "gameplay/ride_camera_settings.hpp"
 #include "gameplay/speedometer.hpp"
 #include "gameplay/vehicle_gameplay_handler.hpp"
+#include "menu/helmet_chooser.hpp"
 #include "missions/ai_reach_checkpoint.hpp"
 #include "missions/ai_vehicle_car_handler.hpp"
 #include "missions/checkpoint_handler.hpp"
@@ -32,6 +33,7 @@
 #include "platform/game_object.hpp"
 #include "platform/material.hpp"
 #include "platform/navigation/navigation_overlay.hpp"
+#include "platform/prefs.hpp"
 #include "platform/rigidbody.hpp"
 #include "platform/scene.hpp"
 #include "platform/timeline_player.hpp"
@@ -186,7 +188,13 @@ ItemActivator& build_city(Scene& s, GameObject& env, const CityContent& city) {
     return activator;
 }
 
-void build_bikes(Scene& s, VehicleGameplayHandler& vehicles, const std::vector<BikeContent>& bikes) {
+void build_bikes(Scene& s, VehicleGameplayHandler& vehicles, const std::vector<BikeContent>& bikes,
+                 const std::vector<Color>& helmets) {
+    // The helmet chosen in the garage: 0 (or a choice no longer offered) the bike's own colour.
+    const int helmet = s.engine().has_prefs() ? s.engine().prefs().get_int(HelmetChooser::kKey, 0) : 0;
+    std::optional<Color> paint;
+    if (helmet > 0 && helmet <= static_cast<int>(helmets.size()))
+        paint = helmets[static_cast<std::size_t>(helmet - 1)];
     for (std::size_t i = 0; i < bikes.size(); ++i) {
         const BikeContent& data = bikes[i];
         GameObject& bike = s.create("Vehicle" + std::to_string(i));
@@ -204,7 +212,7 @@ void build_bikes(Scene& s, VehicleGameplayHandler& vehicles, const std::vector<B
         GameObject& rider = s.create("Rider" + std::to_string(i), &bike);
         controller.rider = rider;
         rider.transform().set_local_position({0, 1.1f, -0.2f});
-        add_bike_model(s, bike, &rider, data.colour, data.model_file);
+        add_bike_model(s, bike, &rider, data.colour, data.model_file, paint);
         auto& engine_note = bike.add_component<AudioSource>();
         engine_note.clip = engine_clip(data.engine);
         engine_note.output = game_audio().sfx_mixer;
@@ -459,7 +467,7 @@ void build_gameplay_scene(Scene& s) {
     auto& vehicles = vehicles_obj.add_component<VehicleGameplayHandler>();
     vehicles_obj.add_component<CrashRumble>();
     vehicles.bikeCamera = follow;
-    build_bikes(s, vehicles, content.bikes);
+    build_bikes(s, vehicles, content.bikes, content.helmets);
 
     GameObject& canvas = s.create("Canvas");
     canvas.add_component<Canvas>();

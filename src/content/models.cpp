@@ -54,11 +54,6 @@ void add_visual(Scene& s, GameObject& parent, Vec3 local_position, Vec3 size, co
     r.material = material;
 }
 
-namespace {
-
-constexpr float kBeamLength = 7;  // metres of road the headlight's beam is drawn over
-constexpr float kBeamWidth = 1.3f;
-
 MaterialPtr bike_material(Color colour) {
     static std::vector<std::pair<Color, MaterialPtr>> made;
     for (const auto& [c, m] : made)
@@ -66,6 +61,11 @@ MaterialPtr bike_material(Color colour) {
     made.emplace_back(colour, make_material("bike" + std::to_string(made.size()), colour));
     return made.back().second;
 }
+
+namespace {
+
+constexpr float kBeamLength = 7;  // metres of road the headlight's beam is drawn over
+constexpr float kBeamWidth = 1.3f;
 
 // The model's own materials, made once per model; "Paint" is the bike's colour.
 MaterialPtr model_material(const ModelPtr& model, int index, Color colour) {
@@ -177,9 +177,9 @@ Vec3 node_position(const Model& m, const char* name, Vec3 fallback) {
     return i >= 0 ? m.nodes[static_cast<std::size_t>(i)].position : fallback;
 }
 
-// A jointed rider on the model's seat, hands on its grips and feet on its pegs; the helmet
-// is in the bike's colour. The joints are posed by RiderPose as the bike rides.
-void add_rider(Scene& s, GameObject& rider, const Model& model, Color colour) {
+// A jointed rider on the model's seat, hands on its grips and feet on its pegs, wearing a
+// helmet of `helmet`. The joints are posed by RiderPose as the bike rides.
+void add_rider(Scene& s, GameObject& rider, const Model& model, Color helmet) {
     const MaterialPtr& suit = palette().rider;
     const Vec3 seat = node_position(model, "Seat", {0, 0.3f, -0.3f});
     const Vec3 grips = node_position(model, "Grips", {0, 0.45f, 0.4f}) - seat;
@@ -202,7 +202,8 @@ void add_rider(Scene& s, GameObject& rider, const Model& model, Color colour) {
     add_visual(s, torso, {0, 0.27f, 0}, {0.36f, 0.56f, 0.24f}, suit);
     GameObject& head = s.create("Head", &torso);
     head.transform().set_local_position({0, 0.68f, 0.02f});
-    add_visual(s, head, {}, {0.27f, 0.27f, 0.29f}, bike_material(colour));
+    add_visual(s, head, {}, {0.27f, 0.27f, 0.29f}, bike_material(helmet));
+    head.child(0)->set_name("Helmet");
     add_visual(s, head, {0, 0.0f, 0.1f}, {0.2f, 0.08f, 0.1f}, palette().glass);  // visor
     // Arms from the shoulders to the grips, in the torso's space.
     const Quat to_torso = Quat::euler(pitch, 0, 0).inverse();
@@ -226,13 +227,13 @@ void add_rider(Scene& s, GameObject& rider, const Model& model, Color colour) {
 }
 
 // The model's nodes as objects under a "Model" child of `bike`; false when it cannot be read.
-bool add_model_file(Scene& s, GameObject& bike, GameObject* rider, Color colour,
+bool add_model_file(Scene& s, GameObject& bike, GameObject* rider, Color colour, Color helmet,
                     const std::filesystem::path& file) {
     ModelLoader* loader = s.engine().service<ModelLoader>();
     if (file.empty() || !loader) return false;
     ModelPtr model = loader->load(file.string());
     if (!model) return false;
-    if (rider) add_rider(s, *rider, *model, colour);
+    if (rider) add_rider(s, *rider, *model, helmet);
     GameObject& root = s.create("Model", &bike);
     std::vector<GameObject*> made;
     for (const ModelNode& n : model->nodes) {
@@ -266,9 +267,9 @@ bool add_model_file(Scene& s, GameObject& bike, GameObject* rider, Color colour,
 }  // namespace
 
 void add_bike_model(Scene& s, GameObject& bike, GameObject* rider, Color colour,
-                    const std::filesystem::path& model_file) {
+                    const std::filesystem::path& model_file, std::optional<Color> helmet) {
     const Palette& look = palette();
-    if (add_model_file(s, bike, rider, colour, model_file)) {
+    if (add_model_file(s, bike, rider, colour, helmet.value_or(colour), model_file)) {
         bike.add_component<BlobShadow>().radius = 1.0f;
         return;
     }

@@ -133,6 +133,11 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"engine_timbre_missing", "bikes.json",
                    [](json& d) { d["bikes"][1]["engine"].erase("sub"); },
                    "bikes.json: $.bikes[1].engine.sub: missing"},
+        BrokenCase{"helmet_not_a_colour", "bikes.json",
+                   [](json& d) {
+                       d["helmets"][1] = {0.5, 2, 0.5};
+                   },
+                   "bikes.json: $.helmets[1]: expected"},
         BrokenCase{"first_bike_not_owned", "bikes.json", [](json& d) { d["bikes"][0]["owned"] = false; },
                    "bikes.json: $.bikes[0].owned: expected true"},
         BrokenCase{
