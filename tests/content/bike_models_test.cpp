@@ -196,6 +196,27 @@ TEST(RiddenBikeModel, TheRiderPutsAFootDownAtRestAndTucksInAtSpeed) {
     EXPECT_LT(w.rider->tuck_amount(), 0.2f);
 }
 
+// Into a corner the rider looks where the bike is going: the head turns to the side steered
+// towards, and back ahead out of it.
+TEST(RiddenBikeModel, TheRiderTurnsTheHeadIntoCorners) {
+    RiddenModel w;
+    GameObject* head = w.rider->game_object().find_child("Torso/Head");
+    ASSERT_TRUE(head);
+    w.bike->forward_input = 1;
+    w.run_for(2);
+    auto looking = [&] { return dot(head->transform().forward(), w.bike->transform().right()); };
+    const float ahead = looking();
+    EXPECT_NEAR(ahead, 0, 0.05f);
+    for (float side : {1.0f, -1.0f}) {
+        w.bike->steer_input = side;
+        w.steps(2);
+        EXPECT_GT(looking() * side, 0.3f) << side;
+    }
+    w.bike->steer_input = 0;
+    w.steps(30);
+    EXPECT_NEAR(looking(), 0, 0.05f);
+}
+
 // Dropped from a metre and a half, the wheels hang down on their springs in the air, are
 // pressed up into the bike as it lands (the front one along its fork) and settle where the
 // model has them.
