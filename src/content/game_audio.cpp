@@ -1,6 +1,7 @@
 #include "content/game_audio.hpp"
 
 #include "core/sound_manager.hpp"
+#include "gameplay/car_engine_note.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/audio/spatial_audio.hpp"
 #include "platform/audio/synth.hpp"
@@ -175,6 +176,7 @@ void add_car_engine_sound(Scene& scene, GameObject& car) {
     auto& spatial = g.add_component<SpatialAudio>();
     spatial.volume = 0.6f;
     spatial.far_distance = 120;
+    g.add_component<CarEngineNote>();
 }
 
 GameObject& create_sound_manager(Engine& engine) { return add_sound_manager(engine.active_scene()); }

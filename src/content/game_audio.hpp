@@ -40,7 +40,8 @@ struct GameAudio {
 [[nodiscard]] AudioClipPtr engine_clip(const EngineVoice& voice);
 
 // A child "EngineSound" of `car` that loops a car's engine, heard from where the car is
-// (SpatialAudio) through the effects mixer, from when the car is switched on.
+// (SpatialAudio) through the effects mixer, from when the car is switched on; the note
+// climbs with the speed of the car's Rigidbody.
 void add_car_engine_sound(Scene& scene, GameObject& car);
 
 // The sound manager's object, "SoundManager", with its effects source and a child "Music"

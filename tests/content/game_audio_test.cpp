@@ -4,6 +4,7 @@
 #include "core/sound_manager.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/camera.hpp"
+#include "platform/rigidbody.hpp"
 #include "support/audio_world.hpp"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,31 @@ TEST(GameAudio, ACarsEngineIsHeardFromWhereTheCarIs) {
     car.transform().set_position({0, 0, 60});
     a.w.step();
     EXPECT_LT(engine.volume, near / 4);
+}
+
+// Standing, a car's engine idles low; driving it climbs, and the note follows the car back down.
+TEST(GameAudio, ACarsEngineNoteClimbsWithItsSpeed) {
+    AudioWorld a;
+    GameObject& car = a.w.spawn_inactive("Car");
+    auto& body = car.add_component<Rigidbody>();
+    body.is_kinematic = true;
+    add_car_engine_sound(a.w.engine.active_scene(), car);
+    car.set_active(true);
+    a.w.step();
+    ASSERT_EQ(a.audio.played().size(), 1u);
+    const NullAudio::Played& engine = a.audio.played()[0];
+    const float idle = engine.pitch;
+    body.set_velocity({0, 0, 12});
+    a.w.step();
+    const float cruising = engine.pitch;
+    body.set_velocity({0, 0, 30});
+    a.w.step();
+    EXPECT_LT(idle, cruising);
+    EXPECT_LT(cruising, engine.pitch);
+    EXPECT_GT(engine.pitch, 1.5f * idle);
+    body.set_velocity({});
+    a.w.step();
+    EXPECT_FLOAT_EQ(engine.pitch, idle);
 }
 
 TEST(GameAudio, MusicAtTheDefaultVolumeMixesAtAboutAThirdOfItsLevel) {
