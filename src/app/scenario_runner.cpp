@@ -426,6 +426,16 @@ ScenarioRunner::Outcome ScenarioRunner::watch(const std::vector<std::string>& w,
         error = fmt::format("object not found: {}", name);
         return Outcome::ScriptError;
     }
+    if (kind == "distance") {
+        GameObject* other = w.size() > 3 ? engine_.find(w[3]) : nullptr;
+        if (!other) {
+            error = w.size() > 3 ? fmt::format("object not found: {}", w[3]) : "distance needs two names";
+            return Outcome::ScriptError;
+        }
+        used = 3;
+        out = {K::Number, {}, {(g->transform().position() - other->transform().position()).length()}};
+        return Outcome::Ok;
+    }
     if (kind == "active") {
         out = {K::Bool, g->active_in_hierarchy() ? "true" : "false", {}};
         return Outcome::Ok;
@@ -437,7 +447,7 @@ ScenarioRunner::Outcome ScenarioRunner::watch(const std::vector<std::string>& w,
     }
     if (kind == "rotation") {
         Vec3 e = g->transform().euler_angles();
-        out = {K::Vector, {}, {e.x, e.y, e.z}};
+        out = {K::Angles, {}, {e.x, e.y, e.z}};
         return Outcome::Ok;
     }
     if (kind == "rect") {
@@ -510,10 +520,22 @@ bool ScenarioRunner::matches(const Watched& w, const std::string& wanted) {
     }
     if (words.size() != w.numbers.size()) return false;
     for (std::size_t i = 0; i < w.numbers.size(); ++i) {
+        // ">N" and "<N" ask for more or less than N.
+        const char bound = words[i].empty() ? ' ' : words[i][0];
+        if (bound == '>' || bound == '<') {
+            auto v = to_number(words[i].substr(1));
+            if (!v || (bound == '>' ? !(w.numbers[i] > *v) : !(w.numbers[i] < *v))) return false;
+            continue;
+        }
         auto v = to_number(words[i]);
         if (!v) return false;
         double tol = allowed ? *allowed : 1e-4 * std::max({1.0, std::abs(*v), std::abs(w.numbers[i])});
-        if (std::abs(*v - w.numbers[i]) > tol) return false;
+        double off = std::abs(*v - w.numbers[i]);
+        if (w.kind == Watched::Kind::Angles) {
+            off = std::fmod(off, 360.0);
+            off = std::min(off, 360.0 - off);
+        }
+        if (off > tol) return false;
     }
     return true;
 }

@@ -46,7 +46,8 @@ public:
 
 private:
     struct Watched {
-        enum class Kind { Text, Bool, Number, Vector } kind = Kind::Text;
+        // Angles are numbers compared round the circle: 359.9 is within 0.2 of 0.
+        enum class Kind { Text, Bool, Number, Vector, Angles } kind = Kind::Text;
         std::string text;
         std::vector<double> numbers;
     };

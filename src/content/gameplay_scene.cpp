@@ -14,6 +14,7 @@
 #include "gameplay/ride_camera_settings.hpp"
 #include "gameplay/speedometer.hpp"
 #include "gameplay/vehicle_gameplay_handler.hpp"
+#include "menu/helmet_chooser.hpp"
 #include "missions/ai_reach_checkpoint.hpp"
 #include "missions/ai_vehicle_car_handler.hpp"
 #include "missions/checkpoint_handler.hpp"
@@ -32,6 +33,7 @@
 #include "platform/game_object.hpp"
 #include "platform/material.hpp"
 #include "platform/navigation/navigation_overlay.hpp"
+#include "platform/prefs.hpp"
 #include "platform/rigidbody.hpp"
 #include "platform/scene.hpp"
 #include "platform/timeline_player.hpp"
@@ -129,6 +131,21 @@ GameObject& marker(Scene& s, GameObject& parent, std::string name, Vec3 at) {
     return g;
 }
 
+// A slab tilted from the ground up to its lip, as thick as the lip is high, so that its
+// underside meets the ground there and it looks solid from the side.
+void ramp(Scene& s, GameObject& env, std::size_t n, const CityRamp& r) {
+    const float rise = std::atan2(r.height, r.length) * kRad2Deg;
+    const Quat turn = Quat::euler(-rise, r.yaw, 0);
+    const float slope = std::hypot(r.length, r.height);
+    const float thick = r.height / std::cos(rise * kDeg2Rad);
+    const Vec3 along = Quat::euler(0, r.yaw, 0) * Vec3::forward();
+    const Vec3 top_middle =
+        Vec3{r.start.x, 0, r.start.y} + along * (r.length / 2) + Vec3::up() * (r.height / 2);
+    GameObject& g = solid(s, env, "Ramp" + std::to_string(n), top_middle - turn * Vec3::up() * (thick / 2),
+                          {r.width, thick, slope}, palette().wall);
+    g.transform().set_rotation(turn);
+}
+
 // Returns the activator of the street props, which needs the camera made later.
 ItemActivator& build_city(Scene& s, GameObject& env, const CityContent& city) {
     const Palette& look = palette();
@@ -143,6 +160,7 @@ ItemActivator& build_city(Scene& s, GameObject& env, const CityContent& city) {
                                       std::tuple{"WallEast", Vec3{half, 5, 0}, Vec3{1, 10, w}},
                                       std::tuple{"WallWest", Vec3{-half, 5, 0}, Vec3{1, 10, w}}})
         solid(s, env, name, centre, size, look.wall);
+    for (std::size_t n = 0; n < city.ramps.size(); ++n) ramp(s, env, n, city.ramps[n]);
     GameObject& reset = trigger(s, env, "ResetBikeOnFalling", {0, -40, 0}, {2000, 4, 2000}, true, false);
     reset.add_component<ResetBikeOnFalling>();
 
@@ -170,7 +188,13 @@ ItemActivator& build_city(Scene& s, GameObject& env, const CityContent& city) {
     return activator;
 }
 
-void build_bikes(Scene& s, VehicleGameplayHandler& vehicles, const std::vector<BikeContent>& bikes) {
+void build_bikes(Scene& s, VehicleGameplayHandler& vehicles, const std::vector<BikeContent>& bikes,
+                 const std::vector<Color>& helmets) {
+    // The helmet chosen in the garage: 0 (or a choice no longer offered) the bike's own colour.
+    const int helmet = s.engine().has_prefs() ? s.engine().prefs().get_int(HelmetChooser::kKey, 0) : 0;
+    std::optional<Color> paint;
+    if (helmet > 0 && helmet <= static_cast<int>(helmets.size()))
+        paint = helmets[static_cast<std::size_t>(helmet - 1)];
     for (std::size_t i = 0; i < bikes.size(); ++i) {
         const BikeContent& data = bikes[i];
         GameObject& bike = s.create("Vehicle" + std::to_string(i));
@@ -178,17 +202,22 @@ void build_bikes(Scene& s, VehicleGameplayHandler& vehicles, const std::vector<B
         bike.transform().set_position({0, 0.8f, -30});
         auto& rb = bike.add_component<Rigidbody>();
         rb.collision_detection = CollisionDetection::Continuous;
-        bike.add_component<BoxCollider>().size = {0.6f, 1.0f, 2.0f};
+        // Clear of the road by nearly half a metre, so the body meets the foot of a ramp or
+        // a kerb only after the wheels have.
+        auto& chassis = bike.add_component<BoxCollider>();
+        chassis.center = {0, 0.15f, 0};
+        chassis.size = {0.6f, 0.7f, 2.0f};
         auto& controller = bike.add_component<MotorbikeController>();
         controller.tuning = data.tuning;
         GameObject& rider = s.create("Rider" + std::to_string(i), &bike);
         controller.rider = rider;
         rider.transform().set_local_position({0, 1.1f, -0.2f});
-        add_bike_model(s, bike, &rider, data.colour, data.model_file);
+        add_bike_model(s, bike, &rider, data.colour, data.model_file, paint);
         auto& engine_note = bike.add_component<AudioSource>();
-        engine_note.clip = engine_clip(data.bike_class);
+        engine_note.clip = engine_clip(data.engine);
         engine_note.output = game_audio().sfx_mixer;
         auto& sounds = bike.add_component<EngineSound>();
+        sounds.crash = game_audio().crash;
         for (auto [name, clip, ref] : {std::tuple{"Wind", game_audio().wind, &sounds.wind},
                                        std::tuple{"TyreSqueal", game_audio().tyre_squeal, &sounds.tyres}}) {
             auto& src = s.create(name, &bike).add_component<AudioSource>();
@@ -208,6 +237,7 @@ GameObject& ai_car(Scene& s, GameObject& parent, std::string name, const std::ve
     car.add_component<Rigidbody>().collision_detection = CollisionDetection::Continuous;
     car.add_component<BoxCollider>().size = {1.8f, 1.4f, 4.2f};
     add_car_model(s, car);
+    add_car_engine_sound(s, car);
     auto& controller = car.add_component<CarController>();
     auto& driver = car.add_component<AiDriver>();
     driver.waypoints = path;
@@ -437,7 +467,7 @@ void build_gameplay_scene(Scene& s) {
     auto& vehicles = vehicles_obj.add_component<VehicleGameplayHandler>();
     vehicles_obj.add_component<CrashRumble>();
     vehicles.bikeCamera = follow;
-    build_bikes(s, vehicles, content.bikes);
+    build_bikes(s, vehicles, content.bikes, content.helmets);
 
     GameObject& canvas = s.create("Canvas");
     canvas.add_component<Canvas>();

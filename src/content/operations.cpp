@@ -2,6 +2,7 @@
 
 #include "gameplay/gameplay_manager.hpp"
 #include "menu/daily_reward_manager.hpp"
+#include "menu/helmet_chooser.hpp"
 #include "menu/mainmenu_manager.hpp"
 #include "menu/settings_menu.hpp"
 #include "menu/vehicle_lock_hander.hpp"
@@ -71,6 +72,7 @@ const std::map<std::string, Binder, std::less<>>& registry() {
          plain<MainmenuManager, &MainmenuManager::SpecialOffer>("MainmenuManager")},
         {"VehicleLockHander.PreviousVehicle",
          plain<VehicleLockHander, &VehicleLockHander::PreviousVehicle>("VehicleLockHander")},
+        {"HelmetChooser.NextHelmet", plain<HelmetChooser, &HelmetChooser::NextHelmet>("GarageTurntable")},
         {"VehicleLockHander.NextVehicle",
          plain<VehicleLockHander, &VehicleLockHander::NextVehicle>("VehicleLockHander")},
         {"VehicleLockHander.BuyVehicle",

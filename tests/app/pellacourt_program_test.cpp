@@ -286,6 +286,27 @@ TEST_F(ProgramTest, WaitUntilStopsWhenTheValueComesAndFailsWhenTheTimeRunsOut) {
     EXPECT_EQ(off.exit_code, 1) << off.err;
 }
 
+TEST_F(ProgramTest, ABoundAsksForMoreOrLessThanANumber) {
+    auto more = run_script(
+        "pref-set Bool int 1\nwait-until scene 02_MainMenu 5\nexpect timescale >0.5\nexpect timescale "
+        "<1.5\n");
+    EXPECT_EQ(more.exit_code, 0) << more.err;
+    auto less = run_script("pref-set Bool int 1\nwait-until scene 02_MainMenu 5\nexpect timescale <0.5\n");
+    EXPECT_EQ(less.exit_code, 1) << less.err;
+    EXPECT_NE(less.err.find("timescale: wanted <0.5, found"), std::string::npos) << less.err;
+}
+
+// A rotation is a place on the circle: a bike standing straight matches 0 and 360 alike,
+// and a bound still reads the plain number.
+TEST_F(ProgramTest, RotationsAreComparedRoundTheCircle) {
+    const std::vector<std::string> ride{"--scene", "03_GameplayScene", "--ads", "enabled=0"};
+    auto round = run_script(
+        "frames 2\nexpect rotation Vehicle0 359.9 0 360 ~0.5\nexpect rotation Vehicle0 <1 <1 <1\n", ride);
+    EXPECT_EQ(round.exit_code, 0) << round.err;
+    auto half = run_script("frames 2\nexpect rotation Vehicle0 180 0 0 ~0.5\n", ride);
+    EXPECT_EQ(half.exit_code, 1) << half.err;
+}
+
 TEST_F(ProgramTest, ListsTheNamedObjectsOfAScene) {
     auto r =
         test::run_program({PELLACOURT_BINARY, "--data-dir", data.string(), "--list-objects", "01_Start"});

@@ -226,6 +226,24 @@ TEST_F(GameplayScene, WindAndTyresFollowTheRide) {
     EXPECT_LT(wind->volume, fast_wind / 4);
 }
 
+// A bike ridden into a building goes down with one crash through the effects mixer.
+TEST_F(GameplayScene, ACrashIsHeardOnceThroughTheEffects) {
+    EXPECT_EQ(audio.count("Crash"), 0);
+    const auto* bike_control = bike().get_component<MotorbikeController>();
+    bike().transform().set_position({-60, 0.8f, -100});
+    bike().transform().set_rotation(Quat::identity());
+    w.engine.input().set_control("throttle", 1);
+    for (int i = 0; i < 400 && !bike_control->down(); ++i) w.step(1, 0.02);
+    w.engine.input().release_control("throttle");
+    ASSERT_TRUE(bike_control->down());
+    w.run_for(1.0, 0.02);
+    EXPECT_EQ(audio.count("Crash"), 1);
+    for (const auto& p : audio.played())
+        if (p.clip == "Crash") {
+            EXPECT_EQ(p.mixer, "SFX");
+        }
+}
+
 TEST_F(GameplayScene, TheCheckpointMissionRunsFromItsZoneToItsReward) {
     w.prefs().set_int("Cash", 50);
     ride_into("MissionZone0");

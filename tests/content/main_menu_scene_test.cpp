@@ -8,6 +8,7 @@
 #include "crosspromo/qor_manager.hpp"
 #include "menu/vehicle_lock_hander.hpp"
 #include "platform/camera.hpp"
+#include "platform/mesh_renderer.hpp"
 #include "platform/prefs.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/canvas_group.hpp"
@@ -101,6 +102,40 @@ TEST_F(MainMenuSceneTest, TheGarageBrowsesTheBikesAndPlayLoadsTheGameplayScene) 
     EXPECT_EQ(mw.sounds("Start"), 1);
     w.run_for(1.0);
     EXPECT_EQ(w.engine.active_scene().name(), scene_names::kGameplay);
+}
+
+// The helmet button steps every garage rider's helmet through the paints and back to each
+// bike's own colour; the choice is kept and worn on the ride.
+TEST_F(MainMenuSceneTest, TheHelmetChosenInTheGarageIsWornOnTheRide) {
+    load();
+    press_and_settle("EnablePanel_Garage");
+    const GameContent& c = game_content();
+    ASSERT_GE(c.helmets.size(), 2u);
+    auto helmet = [&](const std::string& rider) {
+        GameObject* g = w.find(rider);
+        GameObject* shell = g ? g->find_child("Torso/Head/Helmet") : nullptr;
+        return shell ? shell->get_component<MeshRenderer>()->material->color : Color{};
+    };
+    EXPECT_EQ(helmet("GarageRider0"), c.bikes[0].colour);
+    EXPECT_EQ(helmet("GarageRider1"), c.bikes[1].colour);
+    ASSERT_TRUE(w.press("HelmetButton"));
+    w.step();
+    EXPECT_EQ(helmet("GarageRider0"), c.helmets[0]);
+    EXPECT_EQ(helmet("GarageRider1"), c.helmets[0]);
+    ASSERT_TRUE(w.press("HelmetButton"));
+    w.step();
+    EXPECT_EQ(helmet("GarageRider1"), c.helmets[1]);
+    EXPECT_EQ(w.prefs().get_int("HelmetColour", 0), 2);
+    for (std::size_t i = 2; i <= c.helmets.size(); ++i) ASSERT_TRUE(w.press("HelmetButton"));
+    w.step();
+    EXPECT_EQ(helmet("GarageRider1"), c.bikes[1].colour);
+    EXPECT_EQ(w.prefs().get_int("HelmetColour", 9), 0);
+
+    ASSERT_TRUE(w.press("HelmetButton"));
+    w.engine.scenes().load(scene_names::kGameplay);
+    w.step(2);
+    EXPECT_EQ(helmet("Rider0"), c.helmets[0]);
+    EXPECT_EQ(helmet("Rider1"), c.helmets[0]);
 }
 
 // The garage's card follows the browsing: each bike's name, class and bars from its data.

@@ -31,6 +31,7 @@ public:
     void stop(VoiceId voice) override { mixer_->stop(voice); }
     void set_volume(VoiceId voice, float volume) override { mixer_->set_volume(voice, volume); }
     void set_pitch(VoiceId voice, float pitch) override { mixer_->set_pitch(voice, pitch); }
+    void set_pan(VoiceId voice, float pan) override { mixer_->set_pan(voice, pan); }
     [[nodiscard]] bool is_playing(VoiceId voice) const override { return mixer_->is_playing(voice); }
     void set_paused(bool paused) override { mixer_->set_paused(paused); }
     [[nodiscard]] bool paused() const override { return mixer_->paused(); }
