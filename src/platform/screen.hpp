@@ -9,6 +9,14 @@ struct Screen {
     int height = 720;
     // Pixels per window point (2 on a high-DPI display).
     float pixel_ratio = 1;
+    // Pixels per inch as the display reports it; 0 when it does not say (headless, off-screen).
+    float dpi = 0;
+
+    // A phone's baseline density stands in for an unknown one.
+    static constexpr float kDefaultDpi = 160;
+    [[nodiscard]] float density() const { return dpi > 0 ? dpi : kDefaultDpi; }
+    // Pixels across `mm` millimetres of the screen.
+    [[nodiscard]] float pixels_for_mm(float mm) const { return mm * density() / 25.4f; }
 };
 
 }  // namespace pc
