@@ -33,6 +33,7 @@
 #include "platform/log.hpp"
 #include "platform/rumble.hpp"
 #include "platform/screen.hpp"
+#include "platform/ui/touch_controls.hpp"
 #include "platform/ui/ui_event_system.hpp"
 #include "platform/wall_clock.hpp"
 #include "platform/window_settings.hpp"
@@ -176,6 +177,8 @@ public:
         // The player's remapped controls, reachable by the settings that change them.
         controls_.load(*prefs_);
         engine_.set_service<ControlBindings>(&controls_);
+        // Fingers on the on-screen controls become keys before the bindings read the keys.
+        engine_.add_system(touch_);
         engine_.add_system(controls_);
         engine_.add_system(ui_);
         if (display_) engine_.add_system(*display_->renderer);
@@ -212,6 +215,7 @@ private:
     SimulatedStore store_;
     // Without a window the UI still lays out and takes scripted pointers on a screen this size.
     Screen headless_screen_;
+    TouchControls touch_;
     ControlBindings controls_;
     UiEventSystem ui_;
     QualitySetting quality_;
