@@ -27,6 +27,8 @@ class LogCounter;
 class ScenarioRunner final : public System {
 public:
     enum class Outcome { Ok, Failed, ScriptError };
+    // The finger `tap` uses, apart from those a script names.
+    static constexpr int kTapFinger = 1001;
     // An extra command; `error` is set when it returns ScriptError or Failed.
     using Command = std::function<Outcome(const ScriptLine& line, std::string& error)>;
 
@@ -56,7 +58,11 @@ private:
     void feed(std::size_t ahead, std::function<void(Input&)> feed);
     // A primary-button press and release at screen point `p`, over the next two frames.
     void click_at(Vec2 p);
-    Outcome press(const std::string& name, std::string& error);
+    // The screen centre of object `name`, failing when something else takes a pointer there;
+    // a `control` (a button or slider) must be the control that takes it.
+    Outcome centre_of(const std::string& name, bool control, Vec2& centre, std::string& error);
+    // A click, or with `finger` a tap, at the centre of control `name`.
+    Outcome press(const std::string& name, bool finger, std::string& error);
     Outcome touch(const std::vector<std::string>& words, std::string& error);
 
     Outcome execute(const ScriptLine& line, std::string& error);
