@@ -505,6 +505,7 @@ constexpr const char* kTextKeys[] = {
     "camera_distance",
     "field_of_view",
     "rumble",
+    "touch_controls",
     "throttle",
     "brake",
     "steer_left",

@@ -102,6 +102,7 @@ void build_settings(Scene& s, GameObject& settings, MainmenuManager& menu) {
     sm.CameraDistanceText = row(1, 1, "NextCameraDistance", "camera_distance", "NextCameraDistance");
     sm.CameraFovText = row(1, 2, "NextCameraFov", "field_of_view", "NextCameraFov");
     sm.RumbleText = row(1, 3, "ToggleRumble", "rumble", "ToggleRumble");
+    sm.TouchControlsText = row(1, 6, "NextTouchControls", "touch_controls", "NextTouchControls");
     static constexpr const char* kActionKeys[] = {"throttle",   "brake",        "steer_left", "steer_right",
                                                   "shift",      "menu_up",      "menu_down",  "menu_left",
                                                   "menu_right", "menu_confirm", "menu_back"};

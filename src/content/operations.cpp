@@ -105,6 +105,8 @@ const std::map<std::string, Binder, std::less<>>& registry() {
          plain<SettingsMenu, &SettingsMenu::NextCameraDistance>("SettingsMenu")},
         {"SettingsMenu.NextCameraFov", plain<SettingsMenu, &SettingsMenu::NextCameraFov>("SettingsMenu")},
         {"SettingsMenu.ToggleRumble", plain<SettingsMenu, &SettingsMenu::ToggleRumble>("SettingsMenu")},
+        {"SettingsMenu.NextTouchControls",
+         plain<SettingsMenu, &SettingsMenu::NextTouchControls>("SettingsMenu")},
         {"SettingsMenu.Rebind", with_argument<SettingsMenu, int, &SettingsMenu::Rebind>("SettingsMenu")},
         {"SettingsMenu.ResetControls", plain<SettingsMenu, &SettingsMenu::ResetControls>("SettingsMenu")},
         {"SettingsMenu.NextControlsPage",

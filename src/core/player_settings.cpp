@@ -30,6 +30,11 @@ bool PlayerSettings::rumble(Prefs& prefs) { return prefs.get_int(kRumbleKey, 1) 
 
 bool PlayerSettings::miles(Prefs& prefs) { return prefs.get_int(kUnitsKey, 0) == 1; }
 
+PlayerSettings::TouchControls PlayerSettings::touch_controls(Prefs& prefs) {
+    const int v = prefs.get_int(kTouchControlsKey, 0);
+    return v == 1 || v == 2 ? static_cast<TouchControls>(v) : TouchControls::Auto;
+}
+
 std::string PlayerSettings::in_speed_units(std::string text, bool miles) {
     if (!miles) return text;
     static const std::regex kSpeed(R"((\d+(?:\.\d+)?) km/h)");

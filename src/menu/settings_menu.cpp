@@ -153,6 +153,14 @@ void SettingsMenu::ToggleRumble() {
     refresh();
 }
 
+void SettingsMenu::NextTouchControls() {
+    click();
+    Prefs& prefs = engine().prefs();
+    const int next = (static_cast<int>(PlayerSettings::touch_controls(prefs)) + 1) % 3;
+    prefs.set_int(PlayerSettings::kTouchControlsKey, next);
+    refresh();
+}
+
 void SettingsMenu::Rebind(int index) {
     click();
     auto* bindings = engine().service<ControlBindings>();
@@ -212,6 +220,8 @@ void SettingsMenu::refresh() {
         kDistances[index_of(PlayerSettings::kCameraDistances, PlayerSettings::camera_distance(prefs))]);
     set(CameraFovText, fmt::format("{:.0f}\u00b0", PlayerSettings::camera_fov(prefs)));
     set(RumbleText, PlayerSettings::rumble(prefs) ? "ON" : "OFF");
+    static constexpr std::array<const char*, 3> kTouch = {"AUTO", "ON", "OFF"};
+    set(TouchControlsText, kTouch[static_cast<std::size_t>(PlayerSettings::touch_controls(prefs))]);
     set(ControlsPageText, MenuControls && MenuControls->active_self() ? "MENU KEYS" : "RIDING KEYS");
     const auto* bindings = engine().service<ControlBindings>();
     for (std::size_t i = 0; i < BindingText.size(); ++i)

@@ -11,9 +11,9 @@ namespace pc {
 class ControlBindings;
 class Text;
 
-// The settings panel beyond the volumes: window, graphics quality, units, camera, rumble and
-// the riding controls. Each control steps its setting, stores it and applies it at once;
-// what the gameplay scene reads (units, camera, rumble) takes effect on its next start.
+// The settings panel beyond the volumes: window, graphics quality, units, camera, rumble, the
+// on-screen touch controls and the riding controls. Each control steps its setting, stores it and applies it
+// at once; what the gameplay scene reads (units, camera, rumble) takes effect on its next start.
 class SettingsMenu final : public Component {
 public:
     static constexpr std::string_view kQualityKey = "Quality";  // 0 low, 1 medium, 2 high
@@ -28,6 +28,7 @@ public:
     Ref<Text> CameraDistanceText;
     Ref<Text> CameraFovText;
     Ref<Text> RumbleText;
+    Ref<Text> TouchControlsText;
     // One per action, in ControlBindings::kActions order.
     std::array<Ref<Text>, 11> BindingText;
     // The controls column shows the riding actions or the menu actions.
@@ -44,6 +45,8 @@ public:
     void NextCameraDistance();
     void NextCameraFov();
     void ToggleRumble();
+    // Auto (while playing by touch), always, never.
+    void NextTouchControls();
     // The next key or gamepad input becomes action `index`'s binding; Escape keeps the old one.
     void Rebind(int index);
     void ResetControls();
