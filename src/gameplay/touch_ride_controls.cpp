@@ -35,14 +35,14 @@ void TouchRideControls::start() {
 }
 
 void TouchRideControls::update() {
-    const bool on =
-        Hud && Hud->active_in_hierarchy() && wanted(mode_, engine().input().last_device());
+    const bool on = Hud && Hud->active_in_hierarchy() && wanted(mode_, engine().input().last_device());
     if (Pads && Pads->active_self() != on) Pads->set_active(on);
     if (!on) return;
     if (const Screen* screen = engine().service<Screen>()) place(*screen);
     for (const Ref<Image>& img : PadImages)
         if (img)
-            if (auto* b = img->game_object().get_component<TouchButton>()) img->color = b->held() ? kHeld : kIdle;
+            if (auto* b = img->game_object().get_component<TouchButton>())
+                img->color = b->held() ? kHeld : kIdle;
 }
 
 void TouchRideControls::place(const Screen& screen) {

@@ -11,8 +11,11 @@
 #include "missions/mission_manager.hpp"
 #include "missions/mission_selection_handler.hpp"
 #include "platform/rigidbody.hpp"
+#include "platform/screen.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/text.hpp"
+#include "platform/ui/touch_button.hpp"
+#include "platform/ui/touch_controls.hpp"
 #include "platform/vehicles/motorbike_controller.hpp"
 #include "support/screen_fit.hpp"
 #include "support/test_world.hpp"
@@ -132,6 +135,53 @@ TEST_F(GameplayScene, TheHudAndEveryPanelFitAboveTheBannerWithNoControlCovered) 
             EXPECT_GT(expect_controls_fit(w.engine, *shown, width, height, strip), 0) << p;
             shown->set_active(false);
         }
+    }
+}
+
+// Under a finger the thumb pads come up in the screen's lower corners, above the banner, each
+// clear of every other graphic of the riding screen and taking a finger at its centre.
+TEST_F(GameplayScene, TheThumbPadsSitInTheLowerCornersClearOfTheHudAndTheBanner) {
+    banner_strip(w.engine);
+    for (auto [width, height] : {std::pair{1280, 720}, std::pair{2400, 1080}}) {
+        Screen screen{width, height};
+        w.engine.set_service<Screen>(&screen);
+        w.engine.input().touch_event(0, TouchPhase::Began, {1, 1});
+        w.step();
+        w.engine.input().touch_event(0, TouchPhase::Ended, {1, 1});
+        w.step();
+        ASSERT_TRUE(active("TouchPads"));
+        const float strip = 150 * canvas_scale({1920, 1080}, width, height);
+        auto nodes = layout_ui(w.engine, width, height);
+        auto under = [](const GameObject* o, const char* name) {
+            for (; o; o = o->parent())
+                if (o->name() == name) return true;
+            return false;
+        };
+        int pads = 0;
+        for (const UiNode& pad : nodes) {
+            if (!pad.object->get_component<TouchButton>()) continue;
+            ++pads;
+            const Rect r = pad.bounds();
+            const std::string where =
+                pad.object->name() + " at " + std::to_string(width) + "x" + std::to_string(height);
+            EXPECT_GE(r.y, strip) << where;
+            EXPECT_LE(r.y + r.h, static_cast<float>(height) / 2) << where;
+            const bool left = r.x + r.w < static_cast<float>(width) / 3;
+            const bool right = r.x > static_cast<float>(width) * 2 / 3;
+            EXPECT_TRUE(left || right) << where;
+            EXPECT_GE(r.x, 0) << where;
+            EXPECT_LE(r.x + r.w, static_cast<float>(width)) << where;
+            EXPECT_EQ(TouchControls::button_at(nodes, pad.center()), pad.object) << where;
+            for (const UiNode& other : nodes) {
+                if (!under(other.object, "GameControls") || !other.object->get_component<Graphic>()) continue;
+                const Rect o = other.bounds();
+                const bool apart =
+                    o.x >= r.x + r.w || r.x >= o.x + o.w || o.y >= r.y + r.h || r.y >= o.y + o.h;
+                EXPECT_TRUE(apart) << where << " overlaps " << other.object->name();
+            }
+        }
+        EXPECT_EQ(pads, 5);
+        w.engine.set_service<Screen>(nullptr);
     }
 }
 
