@@ -36,9 +36,19 @@ void TouchRideControls::start() {
 
 void TouchRideControls::update() {
     const bool on = Hud && Hud->active_in_hierarchy() && wanted(mode_, engine().input().last_device());
+    const bool appearing = on && Pads && !Pads->active_self();
     if (Pads && Pads->active_self() != on) Pads->set_active(on);
     if (!on) return;
-    if (const Screen* screen = engine().service<Screen>()) place(*screen);
+    // Finding the banner's strip walks every object: a new size or a new look does it at once,
+    // a banner coming or going within a few frames.
+    const Screen* screen = engine().service<Screen>();
+    if (screen && (appearing || --frames_to_place_ <= 0 || screen->width != placed_width_ ||
+                   screen->height != placed_height_)) {
+        place(*screen);
+        placed_width_ = screen->width;
+        placed_height_ = screen->height;
+        frames_to_place_ = kPlaceEvery;
+    }
     for (const Ref<Image>& img : PadImages)
         if (img)
             if (auto* b = img->game_object().get_component<TouchButton>())
@@ -47,8 +57,7 @@ void TouchRideControls::update() {
 
 void TouchRideControls::place(const Screen& screen) {
     const Canvas* canvas = game_object().get_component_in_parent<Canvas>();
-    const float per_unit =
-        canvas ? canvas_scale(canvas->reference_resolution, screen.width, screen.height) : 1.0f;
+    const float per_unit = canvas ? laid_out_scale(engine(), *canvas, screen.width, screen.height) : 1.0f;
     const float pad = pad_pixels(screen) / per_unit;
     for (std::size_t i = 0; i < kPlacements.size(); ++i) {
         const Placement& p = kPlacements[i];

@@ -63,7 +63,11 @@ private:
     void update() override;
     void place(const Screen& screen);
 
+    static constexpr int kPlaceEvery = 15;  // frames
+
     PlayerSettings::TouchControls mode_ = PlayerSettings::TouchControls::Auto;
+    int placed_width_ = 0, placed_height_ = 0;
+    int frames_to_place_ = 0;
 };
 
 }  // namespace pc

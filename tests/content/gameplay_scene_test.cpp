@@ -6,6 +6,7 @@
 #include "core/scene_names.hpp"
 #include "core/user_profile_manager.hpp"
 #include "gameplay/gameplay_manager.hpp"
+#include "gameplay/touch_ride_controls.hpp"
 #include "gameplay/vehicle_gameplay_handler.hpp"
 #include "missions/mission_2d_arrow_direction.hpp"
 #include "missions/mission_manager.hpp"
@@ -172,6 +173,10 @@ TEST_F(GameplayScene, TheThumbPadsSitInTheLowerCornersClearOfTheHudAndTheBanner)
             EXPECT_GE(r.x, 0) << where;
             EXPECT_LE(r.x + r.w, static_cast<float>(width)) << where;
             EXPECT_EQ(TouchControls::button_at(nodes, pad.center()), pad.object) << where;
+            // Its size in pixels, whatever the banner takes from the canvas.
+            if (pad.object->name() == "TouchThrottle") {
+                EXPECT_NEAR(r.w, TouchRideControls::pad_pixels(screen), 0.5f) << where;
+            }
             for (const UiNode& other : nodes) {
                 if (!under(other.object, "GameControls") || !other.object->get_component<Graphic>()) continue;
                 const Rect o = other.bounds();

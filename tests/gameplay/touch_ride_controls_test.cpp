@@ -17,10 +17,11 @@ TEST(TouchRideControls, ShowOnAutoOnlyForAPlayerWhoLastTouched) {
         InputDevice last;
         bool shown;
     };
-    for (Case c : {Case{Mode::Auto, InputDevice::Touch, true}, Case{Mode::Auto, InputDevice::None, false},
-                   Case{Mode::Auto, InputDevice::Keyboard, false}, Case{Mode::Auto, InputDevice::Gamepad, false},
-                   Case{Mode::Auto, InputDevice::Mouse, false}, Case{Mode::Shown, InputDevice::Gamepad, true},
-                   Case{Mode::Hidden, InputDevice::Touch, false}})
+    for (Case c :
+         {Case{Mode::Auto, InputDevice::Touch, true}, Case{Mode::Auto, InputDevice::None, false},
+          Case{Mode::Auto, InputDevice::Keyboard, false}, Case{Mode::Auto, InputDevice::Gamepad, false},
+          Case{Mode::Auto, InputDevice::Mouse, false}, Case{Mode::Shown, InputDevice::Gamepad, true},
+          Case{Mode::Hidden, InputDevice::Touch, false}})
         EXPECT_EQ(TouchRideControls::wanted(c.mode, c.last), c.shown)
             << static_cast<int>(c.mode) << " " << static_cast<int>(c.last);
 }

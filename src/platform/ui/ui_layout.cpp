@@ -148,28 +148,52 @@ float canvas_scale(Vec2 reference, int width, int height) {
     return std::min(static_cast<float>(width) / reference.x, static_cast<float>(height) / reference.y);
 }
 
-std::vector<UiNode> layout_ui(const Engine& engine, int width, int height) {
+namespace {
+
+std::vector<Canvas*> shown_canvases(const Engine& engine) {
     std::vector<Canvas*> canvases;
     for (Canvas* c : engine.find_objects_of_type<Canvas>())
         if (c->is_active_and_enabled()) canvases.push_back(c);
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sort_order < b->sort_order; });
-    float bottom = 0, top = 0;  // pixels claimed by reserving canvases
+    return canvases;
+}
+
+// The pixels the reserving canvases (banners) claim at the bottom and the top.
+std::pair<float, float> reserved_strips(const std::vector<Canvas*>& canvases, int width, int height) {
+    float bottom = 0, top = 0;
     for (const Canvas* c : canvases) {
         const float s = canvas_scale(c->reference_resolution, width, height);
         bottom = std::max(bottom, c->reserve_bottom * s);
         top = std::max(top, c->reserve_top * s);
     }
     const float fh = static_cast<float>(height);
-    bottom = std::min(bottom, fh * 0.5f);
-    top = std::min(top, fh * 0.5f);
+    return {std::min(bottom, fh * 0.5f), std::min(top, fh * 0.5f)};
+}
+
+float scale_within(const Canvas& c, int width, float height) {
+    return canvas_scale(c.reference_resolution, width, static_cast<int>(std::lround(height)));
+}
+
+}  // namespace
+
+float laid_out_scale(const Engine& engine, const Canvas& canvas, int width, int height) {
+    if (canvas.reserve_bottom > 0 || canvas.reserve_top > 0)
+        return canvas_scale(canvas.reference_resolution, width, height);
+    auto [bottom, top] = reserved_strips(shown_canvases(engine), width, height);
+    return scale_within(canvas, width, static_cast<float>(height) - bottom - top);
+}
+
+std::vector<UiNode> layout_ui(const Engine& engine, int width, int height) {
+    const std::vector<Canvas*> canvases = shown_canvases(engine);
+    const auto [bottom, top] = reserved_strips(canvases, width, height);
+    const float fh = static_cast<float>(height);
     std::vector<UiNode> out;
     for (Canvas* c : canvases) {
         const bool reserving = c->reserve_bottom > 0 || c->reserve_top > 0;
         const float y0 = reserving ? 0 : bottom;
         const float h = reserving ? fh : fh - bottom - top;
-        const int ih = static_cast<int>(std::lround(h));
-        const Context ctx{canvas_scale(c->reference_resolution, width, ih), {0, y0}};
+        const Context ctx{scale_within(*c, width, h), {0, y0}};
         const Rect units{0, 0, static_cast<float>(width) / ctx.scale, h / ctx.scale};
         float alpha = 1;
         bool blocks = true;

@@ -6,6 +6,7 @@
 
 namespace pc {
 
+class Canvas;
 class Engine;
 class GameObject;
 
@@ -45,6 +46,10 @@ struct UiNode {
 // on any shape of screen (a wider one gains room at the sides, a taller one above and below)
 // and nothing placed near an edge is cut off.
 [[nodiscard]] float canvas_scale(Vec2 reference, int width, int height);
+
+// Pixels per canvas unit of `canvas` as layout_ui lays it out now: in the screen less the strips
+// that shown banners claim.
+[[nodiscard]] float laid_out_scale(const Engine& engine, const Canvas& canvas, int width, int height);
 
 // Every active object under every active canvas, canvases by sort order, objects depth
 // first in sibling order. Objects without a rect transform take their parent's rectangle.
