@@ -102,8 +102,9 @@ void ScenarioRunner::click_at(Vec2 p) {
     step_();
 }
 
-ScenarioRunner::Outcome ScenarioRunner::centre_of(const std::string& name, bool control, Vec2& centre,
+ScenarioRunner::Outcome ScenarioRunner::centre_of(const std::string& name, Reach reach, Vec2& centre,
                                                   std::string& error) {
+    const bool control = reach == Reach::Control;
     GameObject* g = engine_.find(name);
     if (!g) {
         error = fmt::format("object not found: {}", name);
@@ -126,7 +127,8 @@ ScenarioRunner::Outcome ScenarioRunner::centre_of(const std::string& name, bool 
     }
     centre = node->center();
     GameObject* taker = UiEventSystem::hit(nodes, centre);
-    const bool reached = control ? UiEventSystem::control_at(nodes, centre) == g : within(taker, g);
+    const bool reached = reach == Reach::Anything ||
+                         (control ? UiEventSystem::control_at(nodes, centre) == g : within(taker, g));
     if (!reached) {
         error = fmt::format("{} is covered at ({}, {}) by {}", name, format_number(centre.x),
                             format_number(centre.y), describe(taker));
@@ -139,7 +141,7 @@ ScenarioRunner::Outcome ScenarioRunner::centre_of(const std::string& name, bool 
 
 ScenarioRunner::Outcome ScenarioRunner::press(const std::string& name, bool finger, std::string& error) {
     Vec2 c;
-    if (Outcome o = centre_of(name, true, c, error); o != Outcome::Ok) return o;
+    if (Outcome o = centre_of(name, Reach::Control, c, error); o != Outcome::Ok) return o;
     if (!finger) {
         click_at(c);
         return Outcome::Ok;
@@ -152,7 +154,7 @@ ScenarioRunner::Outcome ScenarioRunner::press(const std::string& name, bool fing
 }
 
 ScenarioRunner::Outcome ScenarioRunner::touch(const std::vector<std::string>& w, std::string& error) {
-    if (w.size() != 4 && w.size() != 5) {
+    if (w.size() < 3 || w.size() > 5) {
         error = "touch takes down|move|up, a finger and x y or an object's name";
         return Outcome::ScriptError;
     }
@@ -173,10 +175,16 @@ ScenarioRunner::Outcome ScenarioRunner::touch(const std::vector<std::string>& w,
         return Outcome::ScriptError;
     }
     Vec2 p;
+    const bool where_it_is = w.size() == 3;
+    if (where_it_is && phase != TouchPhase::Ended) {
+        error = "only touch up takes no position: the finger lifts where it is";
+        return Outcome::ScriptError;
+    }
     if (w.size() == 4) {
-        // On an object: the centre of what it shows, which must take the finger itself.
-        if (Outcome o = centre_of(w[3], false, p, error); o != Outcome::Ok) return o;
-    } else {
+        // On an object: the centre of what it shows, which must take a finger that lands there.
+        const Reach reach = phase == TouchPhase::Began ? Reach::Itself : Reach::Anything;
+        if (Outcome o = centre_of(w[3], reach, p, error); o != Outcome::Ok) return o;
+    } else if (w.size() == 5) {
         auto x = to_number(w[3]), y = to_number(w[4]);
         if (!x || !y) {
             error = "touch takes x y in pixels, or the name of what it lands on";
@@ -185,7 +193,13 @@ ScenarioRunner::Outcome ScenarioRunner::touch(const std::vector<std::string>& w,
         p = {static_cast<float>(*x), static_cast<float>(*y)};
     }
     int finger = static_cast<int>(*id);
-    feed(0, [finger, phase, p](Input& in) { in.touch_event(finger, phase, p); });
+    feed(0, [finger, phase, p, where_it_is](Input& in) {
+        Vec2 at = p;
+        if (where_it_is)
+            for (const Touch& t : in.touches())
+                if (t.finger_id == finger) at = t.position;
+        in.touch_event(finger, phase, at);
+    });
     return Outcome::Ok;
 }
 

@@ -58,9 +58,11 @@ private:
     void feed(std::size_t ahead, std::function<void(Input&)> feed);
     // A primary-button press and release at screen point `p`, over the next two frames.
     void click_at(Vec2 p);
-    // The screen centre of object `name`, failing when something else takes a pointer there;
-    // a `control` (a button or slider) must be the control that takes it.
-    Outcome centre_of(const std::string& name, bool control, Vec2& centre, std::string& error);
+    // What must take a pointer at an object's centre: the control (button or slider) on it,
+    // its own graphic or one of its children's, or anything at all.
+    enum class Reach { Control, Itself, Anything };
+    // The screen centre of object `name`, failing when something else takes a pointer there.
+    Outcome centre_of(const std::string& name, Reach reach, Vec2& centre, std::string& error);
     // A click, or with `finger` a tap, at the centre of control `name`.
     Outcome press(const std::string& name, bool finger, std::string& error);
     Outcome touch(const std::vector<std::string>& words, std::string& error);
