@@ -23,6 +23,7 @@
 #include "content/game_audio.hpp"
 #include "content/scenes.hpp"
 #include "core/asset_folder.hpp"
+#include "core/player_settings.hpp"
 #include "crosspromo/jar_loader.hpp"
 #include "platform/app_events.hpp"
 #include "platform/audio_pause.hpp"
@@ -176,6 +177,9 @@ public:
     void add_input_readers() {
         // The player's remapped controls, reachable by the settings that change them.
         controls_.load(*prefs_);
+        // The UI keeps the margin the player set from the screen's edges, in a window or not.
+        if (Screen* screen = engine_.service<Screen>())
+            screen->safe_inset = PlayerSettings::safe_area(*prefs_);
         engine_.set_service<ControlBindings>(&controls_);
         // Fingers on the on-screen controls become keys before the bindings read the keys.
         engine_.add_system(touch_);

@@ -506,6 +506,7 @@ constexpr const char* kTextKeys[] = {
     "field_of_view",
     "rumble",
     "touch_controls",
+    "safe_area",
     "throttle",
     "brake",
     "steer_left",

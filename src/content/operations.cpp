@@ -107,6 +107,7 @@ const std::map<std::string, Binder, std::less<>>& registry() {
         {"SettingsMenu.ToggleRumble", plain<SettingsMenu, &SettingsMenu::ToggleRumble>("SettingsMenu")},
         {"SettingsMenu.NextTouchControls",
          plain<SettingsMenu, &SettingsMenu::NextTouchControls>("SettingsMenu")},
+        {"SettingsMenu.NextSafeArea", plain<SettingsMenu, &SettingsMenu::NextSafeArea>("SettingsMenu")},
         {"SettingsMenu.Rebind", with_argument<SettingsMenu, int, &SettingsMenu::Rebind>("SettingsMenu")},
         {"SettingsMenu.ResetControls", plain<SettingsMenu, &SettingsMenu::ResetControls>("SettingsMenu")},
         {"SettingsMenu.NextControlsPage",

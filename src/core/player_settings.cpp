@@ -35,6 +35,10 @@ PlayerSettings::TouchControls PlayerSettings::touch_controls(Prefs& prefs) {
     return v == 1 || v == 2 ? static_cast<TouchControls>(v) : TouchControls::Auto;
 }
 
+float PlayerSettings::safe_area(Prefs& prefs) {
+    return stored_step(prefs, kSafeAreaKey, kSafeAreas, kSafeAreas[0]);
+}
+
 std::string PlayerSettings::in_speed_units(std::string text, bool miles) {
     if (!miles) return text;
     static const std::regex kSpeed(R"((\d+(?:\.\d+)?) km/h)");

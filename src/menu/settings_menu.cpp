@@ -6,6 +6,7 @@
 #include "platform/engine.hpp"
 #include "platform/game_object.hpp"
 #include "platform/prefs.hpp"
+#include "platform/screen.hpp"
 #include "platform/ui/text.hpp"
 #include "platform/window_settings.hpp"
 
@@ -161,6 +162,15 @@ void SettingsMenu::NextTouchControls() {
     refresh();
 }
 
+void SettingsMenu::NextSafeArea() {
+    click();
+    Prefs& prefs = engine().prefs();
+    const float share = next_step(PlayerSettings::kSafeAreas, PlayerSettings::safe_area(prefs));
+    prefs.set_float(PlayerSettings::kSafeAreaKey, share);
+    if (Screen* screen = engine().service<Screen>()) screen->safe_inset = share;
+    refresh();
+}
+
 void SettingsMenu::Rebind(int index) {
     click();
     auto* bindings = engine().service<ControlBindings>();
@@ -222,6 +232,8 @@ void SettingsMenu::refresh() {
     set(RumbleText, PlayerSettings::rumble(prefs) ? "ON" : "OFF");
     static constexpr std::array<const char*, 3> kTouch = {"AUTO", "ON", "OFF"};
     set(TouchControlsText, kTouch[static_cast<std::size_t>(PlayerSettings::touch_controls(prefs))]);
+    const float safe = PlayerSettings::safe_area(prefs);
+    set(SafeAreaText, safe == 0 ? "NONE" : fmt::format("{:.0f}%", safe * 100));
     set(ControlsPageText, MenuControls && MenuControls->active_self() ? "MENU KEYS" : "RIDING KEYS");
     const auto* bindings = engine().service<ControlBindings>();
     for (std::size_t i = 0; i < BindingText.size(); ++i)

@@ -12,8 +12,9 @@ class ControlBindings;
 class Text;
 
 // The settings panel beyond the volumes: window, graphics quality, units, camera, rumble, the
-// on-screen touch controls and the riding controls. Each control steps its setting, stores it and applies it
-// at once; what the gameplay scene reads (units, camera, rumble) takes effect on its next start.
+// on-screen touch controls, the screen's safe edge and the riding controls. Each control steps its setting,
+// stores it and applies it at once; what the gameplay scene reads (units, camera, rumble) takes effect on its
+// next start.
 class SettingsMenu final : public Component {
 public:
     static constexpr std::string_view kQualityKey = "Quality";  // 0 low, 1 medium, 2 high
@@ -29,6 +30,7 @@ public:
     Ref<Text> CameraFovText;
     Ref<Text> RumbleText;
     Ref<Text> TouchControlsText;
+    Ref<Text> SafeAreaText;
     // One per action, in ControlBindings::kActions order.
     std::array<Ref<Text>, 11> BindingText;
     // The controls column shows the riding actions or the menu actions.
@@ -47,6 +49,8 @@ public:
     void ToggleRumble();
     // Auto (while playing by touch), always, never.
     void NextTouchControls();
+    // The margin the menus and the HUD keep from the screen's edges (a notch, rounded corners).
+    void NextSafeArea();
     // The next key or gamepad input becomes action `index`'s binding; Escape keeps the old one.
     void Rebind(int index);
     void ResetControls();

@@ -80,7 +80,9 @@ TEST_F(SettingsMenuTest, EachControlStepsItsSettingStoresItAndShowsIt) {
                          Row{"ToggleUnits", "KM/H", "MPH", PlayerSettings::kUnitsKey, 1},
                          Row{"NextCameraDistance", "MEDIUM", "FAR", PlayerSettings::kCameraDistanceKey, 7},
                          Row{"NextCameraFov", "60\u00b0", "70\u00b0", PlayerSettings::kCameraFovKey, 70},
-                         Row{"ToggleRumble", "ON", "OFF", PlayerSettings::kRumbleKey, 0}}) {
+                         Row{"ToggleRumble", "ON", "OFF", PlayerSettings::kRumbleKey, 0},
+                         Row{"NextTouchControls", "AUTO", "ON", PlayerSettings::kTouchControlsKey, 1},
+                         Row{"NextSafeArea", "NONE", "3%", PlayerSettings::kSafeAreaKey, 0.03f}}) {
         EXPECT_EQ(caption(r.control), r.before) << r.control;
         press(r.control);
         EXPECT_EQ(caption(r.control), r.after) << r.control;
