@@ -507,6 +507,8 @@ constexpr const char* kTextKeys[] = {
     "rumble",
     "touch_controls",
     "safe_area",
+    "tilt_steering",
+    "tilt_centre",
     "throttle",
     "brake",
     "steer_left",

@@ -13,6 +13,7 @@
 #include "gameplay/reset_bike_on_falling.hpp"
 #include "gameplay/ride_camera_settings.hpp"
 #include "gameplay/speedometer.hpp"
+#include "gameplay/tilt_steering.hpp"
 #include "gameplay/touch_ride_controls.hpp"
 #include "gameplay/vehicle_gameplay_handler.hpp"
 #include "missions/ai_reach_checkpoint.hpp"
@@ -464,6 +465,7 @@ void build_gameplay_scene(Scene& s) {
     GameObject& vehicles_obj = s.create("VehicleGameplayHandler");
     auto& vehicles = vehicles_obj.add_component<VehicleGameplayHandler>();
     vehicles_obj.add_component<CrashRumble>();
+    vehicles_obj.add_component<TiltSteering>();
     vehicles.bikeCamera = follow;
     build_bikes(s, vehicles, content.bikes);
 

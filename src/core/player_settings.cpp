@@ -39,6 +39,13 @@ float PlayerSettings::safe_area(Prefs& prefs) {
     return stored_step(prefs, kSafeAreaKey, kSafeAreas, kSafeAreas[0]);
 }
 
+bool PlayerSettings::tilt_steering(Prefs& prefs) { return prefs.get_int(kTiltSteeringKey, 0) == 1; }
+
+float PlayerSettings::tilt_neutral(Prefs& prefs) {
+    const float v = prefs.get_float(kTiltNeutralKey, 0);
+    return std::isfinite(v) && std::abs(v) <= 180 ? v : 0;
+}
+
 std::string PlayerSettings::in_speed_units(std::string text, bool miles) {
     if (!miles) return text;
     static const std::regex kSpeed(R"((\d+(?:\.\d+)?) km/h)");

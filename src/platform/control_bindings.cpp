@@ -200,6 +200,11 @@ void ControlBindings::translate_menu_keys(Input& in) {
     }
 }
 
+bool ControlBindings::drives(std::string_view control) const {
+    auto it = owned_.find(std::string(control));
+    return it != owned_.end() && it->second;
+}
+
 void ControlBindings::feed(Input& in, const std::string& control, float value) {
     bool& owned = owned_[control];
     if (value != 0) {

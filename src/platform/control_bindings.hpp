@@ -73,6 +73,8 @@ public:
     void load(Prefs& prefs);
     void save(Prefs& prefs) const;
     [[nodiscard]] static std::string pref_key(std::string_view action);
+    // Whether the devices drive held control `control` ("steer") this frame.
+    [[nodiscard]] bool drives(std::string_view control) const;
     // "touch throttle": the key an on-screen touch control holds for a riding action.
     [[nodiscard]] static std::string touch_key(std::string_view action);
 
