@@ -487,7 +487,7 @@ ScenarioRunner::Outcome ScenarioRunner::watch(const std::vector<std::string>& w,
     }
     if (kind == "rotation") {
         Vec3 e = g->transform().euler_angles();
-        out = {K::Vector, {}, {e.x, e.y, e.z}};
+        out = {K::Angles, {}, {e.x, e.y, e.z}};
         return Outcome::Ok;
     }
     if (kind == "rect") {
@@ -563,7 +563,9 @@ bool ScenarioRunner::matches(const Watched& w, const std::string& wanted) {
         auto v = to_number(words[i]);
         if (!v) return false;
         double tol = allowed ? *allowed : 1e-4 * std::max({1.0, std::abs(*v), std::abs(w.numbers[i])});
-        if (std::abs(*v - w.numbers[i]) > tol) return false;
+        const double off =
+            w.kind == Watched::Kind::Angles ? std::remainder(*v - w.numbers[i], 360.0) : *v - w.numbers[i];
+        if (std::abs(off) > tol) return false;
     }
     return true;
 }

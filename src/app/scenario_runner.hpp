@@ -48,7 +48,8 @@ public:
 
 private:
     struct Watched {
-        enum class Kind { Text, Bool, Number, Vector } kind = Kind::Text;
+        // Angles are degrees and compare the short way round: 359.99 is within 0.1 of 0.
+        enum class Kind { Text, Bool, Number, Vector, Angles } kind = Kind::Text;
         std::string text;
         std::vector<double> numbers;
     };
