@@ -29,12 +29,13 @@ TEST(TiltSteering, TheRollSteersPastTheDeadZoneUpToFullLockTheShortWayRound) {
         float roll, neutral, steer;
     };
     const float span = TiltSteering::kFullLockDegrees - TiltSteering::kDeadZoneDegrees;
-    for (Case c : {Case{0, 0, 0}, Case{2, 0, 0}, Case{-2.9f, 0, 0}, Case{14, 0, 11 / span},
-                   Case{-14, 0, -11 / span}, Case{25, 0, 1}, Case{80, 0, 1}, Case{-60, 0, -1},
-                   Case{30, 20, 7 / span},
-                   // Across the half turn: from 170 to -175 is 15 degrees clockwise.
-                   Case{-175, 170, 12 / span}, Case{175, -170, -12 / span}})
-        EXPECT_NEAR(TiltSteering::steer_for(c.roll, c.neutral), c.steer, 1e-4f) << c.roll << " from " << c.neutral;
+    for (Case c :
+         {Case{0, 0, 0}, Case{2, 0, 0}, Case{-2.9f, 0, 0}, Case{14, 0, 11 / span}, Case{-14, 0, -11 / span},
+          Case{25, 0, 1}, Case{80, 0, 1}, Case{-60, 0, -1}, Case{30, 20, 7 / span},
+          // Across the half turn: from 170 to -175 is 15 degrees clockwise.
+          Case{-175, 170, 12 / span}, Case{175, -170, -12 / span}})
+        EXPECT_NEAR(TiltSteering::steer_for(c.roll, c.neutral), c.steer, 1e-4f)
+            << c.roll << " from " << c.neutral;
 }
 
 TEST(TiltSteering, TheRollTurnsWithTheDeviceAndIsUnknownLyingFlat) {
