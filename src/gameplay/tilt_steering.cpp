@@ -19,7 +19,7 @@ std::optional<float> TiltSteering::roll_degrees(Vec3 a) {
 }
 
 float TiltSteering::steer_for(float roll, float neutral) {
-    float d = std::remainder(roll - neutral, 360.0f);  // the short way round
+    const float d = std::remainder(roll - neutral, 360.0f);  // the short way round
     const float past = std::abs(d) - kDeadZoneDegrees;
     if (past <= 0) return 0;
     return std::copysign(std::min(1.0f, past / (kFullLockDegrees - kDeadZoneDegrees)), d);

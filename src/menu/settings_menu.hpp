@@ -12,10 +12,10 @@ namespace pc {
 class ControlBindings;
 class Text;
 
-// The settings panel beyond the volumes: window, graphics quality, units, camera, rumble, the
-// on-screen touch controls, the screen's safe edge, tilt steering and the riding controls. Each control steps
-// its setting, stores it and applies it at once; what the gameplay scene reads (units, camera, rumble) takes
-// effect on its next start.
+// The settings panel beyond the volumes: window, graphics quality, the screen's safe edge, units,
+// camera, rumble, the on-screen touch controls, tilt steering and the riding controls. Each
+// control steps its setting, stores it and applies it at once; what the gameplay scene reads
+// (units, camera, rumble, touch controls, tilt) takes effect on its next start.
 class SettingsMenu final : public Component {
 public:
     static constexpr std::string_view kQualityKey = "Quality";  // 0 low, 1 medium, 2 high
