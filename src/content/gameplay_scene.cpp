@@ -13,6 +13,8 @@
 #include "gameplay/reset_bike_on_falling.hpp"
 #include "gameplay/ride_camera_settings.hpp"
 #include "gameplay/speedometer.hpp"
+#include "gameplay/tilt_steering.hpp"
+#include "gameplay/touch_ride_controls.hpp"
 #include "gameplay/vehicle_gameplay_handler.hpp"
 #include "menu/helmet_chooser.hpp"
 #include "missions/ai_reach_checkpoint.hpp"
@@ -29,6 +31,7 @@
 #include "platform/audio/audio_source.hpp"
 #include "platform/camera.hpp"
 #include "platform/collider.hpp"
+#include "platform/control_bindings.hpp"
 #include "platform/engine.hpp"
 #include "platform/game_object.hpp"
 #include "platform/material.hpp"
@@ -44,6 +47,7 @@
 #include "platform/ui/image.hpp"
 #include "platform/ui/rect_transform.hpp"
 #include "platform/ui/text.hpp"
+#include "platform/ui/touch_button.hpp"
 #include "platform/vehicles/ai_driver.hpp"
 #include "platform/vehicles/car_controller.hpp"
 #include "platform/vehicles/follow_camera.hpp"
@@ -429,6 +433,31 @@ void build_zones(Scene& s, GameObject& container, const std::vector<MissionConte
     }
 }
 
+// The thumb pads of a touch screen, over the riding HUD `hud` and under every panel.
+void build_touch_controls(Scene& s, GameObject& canvas, GameObject& hud) {
+    GameObject& root = s.create("TouchControls", &canvas);
+    root.add_component<RectTransform>().stretch();
+    auto& controls = root.add_component<TouchRideControls>();
+    controls.Hud = hud;
+    GameObject& pads = s.create("TouchPads", &root);
+    pads.add_component<RectTransform>().stretch();
+    pads.set_active(false);
+    controls.Pads = pads;
+    for (std::size_t i = 0; i < TouchRideControls::kPlacements.size(); ++i) {
+        const auto& p = TouchRideControls::kPlacements[i];
+        Image& pad = image(s, pads, std::string(p.name), TouchRideControls::kIdle, {}, {100, 100});
+        pad.game_object().add_component<TouchButton>().key = ControlBindings::touch_key(p.action);
+        Text& caption = label(s, pad.game_object(), "Caption", ui_text(p.caption), {}, {100, 100},
+                              TouchRideControls::kCaptionSize);
+        auto& box = *caption.game_object().get_component<RectTransform>();
+        box.stretch();
+        box.size_delta = {-12, -12};  // off the pad's edges
+        caption.best_fit = true;
+        caption.min_font_size = TouchRideControls::kMinCaptionSize;
+        controls.PadImages[i] = pad;
+    }
+}
+
 }  // namespace
 
 // The dial at the bottom of the screen: speed, gear and a rev bar.
@@ -466,6 +495,7 @@ void build_gameplay_scene(Scene& s) {
     GameObject& vehicles_obj = s.create("VehicleGameplayHandler");
     auto& vehicles = vehicles_obj.add_component<VehicleGameplayHandler>();
     vehicles_obj.add_component<CrashRumble>();
+    vehicles_obj.add_component<TiltSteering>();
     vehicles.bikeCamera = follow;
     build_bikes(s, vehicles, content.bikes, content.helmets);
 
@@ -492,6 +522,7 @@ void build_gameplay_scene(Scene& s) {
     gm.FuelRemainingTextPercentage =
         label(s, controls, "FuelRemainingTextPercentage", "100%", {-430, 440}, {140, 60}, 32);
     build_speedometer(s, controls);
+    build_touch_controls(s, canvas, controls);
     GameObject& double_panel = element(s, controls, "doublePanel", {-700, 380}, {400, 40});
     double_panel.set_active(false);
     gm.doublePanel = double_panel;

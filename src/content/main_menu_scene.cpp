@@ -104,6 +104,10 @@ void build_settings(Scene& s, GameObject& settings, MainmenuManager& menu) {
     sm.CameraDistanceText = row(1, 1, "NextCameraDistance", "camera_distance", "NextCameraDistance");
     sm.CameraFovText = row(1, 2, "NextCameraFov", "field_of_view", "NextCameraFov");
     sm.RumbleText = row(1, 3, "ToggleRumble", "rumble", "ToggleRumble");
+    sm.TouchControlsText = row(1, 6, "NextTouchControls", "touch_controls", "NextTouchControls");
+    sm.SafeAreaText = row(0, 5, "NextSafeArea", "safe_area", "NextSafeArea");
+    sm.TiltSteeringText = row(0, 6, "ToggleTiltSteering", "tilt_steering", "ToggleTiltSteering");
+    sm.CalibrateTiltText = row(0, 7, "CalibrateTilt", "tilt_centre", "CalibrateTilt");
     static constexpr const char* kActionKeys[] = {"throttle",   "brake",        "steer_left", "steer_right",
                                                   "shift",      "menu_up",      "menu_down",  "menu_left",
                                                   "menu_right", "menu_confirm", "menu_back"};

@@ -1,5 +1,6 @@
 #include "backends/simulated_store/simulated_store.hpp"
 #include "content/scenes.hpp"
+#include "core/player_settings.hpp"
 #include "core/scene_names.hpp"
 
 #include "content/content_data.hpp"
@@ -10,6 +11,7 @@
 #include "platform/camera.hpp"
 #include "platform/mesh_renderer.hpp"
 #include "platform/prefs.hpp"
+#include "platform/screen.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/canvas_group.hpp"
 #include "platform/ui/image.hpp"
@@ -220,8 +222,8 @@ TEST_F(MainMenuSceneTest, TheDailyChestOpensAndPaysTheFirstDayWhenDue) {
 }
 
 // With the ad banner claiming the bottom strip, every panel of the menu (and the daily reward
-// row over it) lies on screen above the strip, and every shown control takes a click at its
-// centre: no label, picture or other control covers it.
+// row over it) lies on screen above the strip and inside the safe margin the player set, and
+// every shown control takes a click at its centre: no label, picture or other control covers it.
 TEST_F(MainMenuSceneTest, EveryPanelFitsAboveTheBannerWithNoControlCovered) {
     load();
     banner_strip(w.engine);
@@ -229,15 +231,21 @@ TEST_F(MainMenuSceneTest, EveryPanelFitsAboveTheBannerWithNoControlCovered) {
     for (int i = 0; i < 6; ++i)
         if (i != 4) screens.push_back(w.find("Panels" + std::to_string(i)));  // 4: loading, no controls
     screens.push_back(w.find("DailyRewardPanel"));
-    for (auto [width, height] : {std::pair{1280, 720}, std::pair{2400, 1080}}) {
-        const float strip = 150 * canvas_scale({1920, 1080}, width, height);
-        for (GameObject* shown : screens) {
-            ASSERT_TRUE(shown);
-            for (GameObject* other : screens) other->set_active(other == shown);
-            if (auto* g = shown->get_component<CanvasGroup>()) g->set_alpha(1);
-            EXPECT_GT(expect_controls_fit(w.engine, *shown, width, height, strip), 0) << shown->name();
+    for (float inset : {0.0f, PlayerSettings::kSafeAreas.back()})
+        for (auto [width, height] : {std::pair{1280, 720}, std::pair{2400, 1080}}) {
+            Screen screen{width, height};
+            screen.safe_inset = inset;
+            w.engine.set_service<Screen>(&screen);
+            const Rect room = room_above_banner(width, height, inset);
+            for (GameObject* shown : screens) {
+                ASSERT_TRUE(shown);
+                for (GameObject* other : screens) other->set_active(other == shown);
+                if (auto* g = shown->get_component<CanvasGroup>()) g->set_alpha(1);
+                EXPECT_GT(expect_controls_fit(w.engine, *shown, width, height, room), 0)
+                    << shown->name() << " inset " << inset;
+            }
+            w.engine.set_service<Screen>(nullptr);
         }
-    }
 }
 
 // The menu's two banner views rotate to the next game at each rebuild of the list, and the
