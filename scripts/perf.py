@@ -184,7 +184,8 @@ def main():
 
     prefs = r.bench_counters("BM_PreferenceWriteLatency")
     if prefs:
-        row("a preference write, p99", prefs["p99_us"] / 1000, "ms", 1)
+        # The p99 is read off 0.1 ms steps; the slowest write shows what a frame may feel.
+        row("a preference write, p99", prefs["p99_us"] / 1000, "ms", 1, note=f"max {prefs['max_us'] / 1000:.2f} ms")
 
     width = max(len(x[0]) for x in rows)
     vwidth = max(len(x[1]) for x in rows)
