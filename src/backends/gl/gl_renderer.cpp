@@ -269,6 +269,7 @@ struct GlRenderer::Impl {
     void collect(GameObject& o);
     void prepare(Engine& engine, const Scene& next, int w, int h);
     void draw_scene(int w, int h);
+    void clear(GLbitfield buffers) const;
     void prepare_items(Vec3 eye, const Frustum& frustum);
     void drop_occluded(const Mat4& vp);
     void sort_items();
@@ -524,7 +525,7 @@ void GlRenderer::Impl::draw_scene(int w, int h) {
     glDepthMask(GL_TRUE);
     if (!cam) {
         glClearColor(top.r, top.g, top.b, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         return;
     }
     Light* sun = parts.sun;
@@ -543,7 +544,7 @@ void GlRenderer::Impl::draw_scene(int w, int h) {
     // Below the horizon the sky is all horizon colour (the sun has set there): the clear paints
     // it, and only the part above is shaded.
     glClearColor(horizon.r, horizon.g, horizon.b, 1);
-    glClear(sky_covers_screen(w, h) ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    clear(sky_covers_screen(w, h) ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     Vec3 eye = cam->transform().position();
     Mat4 proj = Mat4::perspective(cam->field_of_view, static_cast<float>(w) / static_cast<float>(h),
@@ -576,6 +577,12 @@ void GlRenderer::Impl::draw_scene(int w, int h) {
     if (opaque < items.size()) draw_items(opaque, items.size());
     if (quality.shadows) draw_shadows(vp, frustum);
     glBindVertexArray(0);
+}
+
+// Nothing a scene not yet live draws is seen, and inside the scissor that keeps it to one pixel
+// a clear is a draw of its own for the driver, with shaders that no frame uses: it is left out.
+void GlRenderer::Impl::clear(GLbitfield buffers) const {
+    if (collecting_live) glClear(buffers);
 }
 
 // Looking up, the sky covers the whole screen and paints every pixel the surfaces leave: the
