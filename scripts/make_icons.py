@@ -67,6 +67,10 @@ ICONS = {
         stroke-linecap="round"/>
   <path d="M32 44 L46 22" stroke="{W}" stroke-width="6" stroke-linecap="round"/>
   <circle cx="32" cy="44" r="6" fill="{W}"/>""",
+    # Points up; the compass turns it towards the target.
+    "arrow": f"""
+  <path d="M32 4 L54 54 L32 42 L10 54z" fill="{W}" stroke="#000" stroke-opacity="0.35"
+        stroke-width="3" stroke-linejoin="round"/>""",
     "clock": f"""
   <circle cx="32" cy="34" r="24" fill="none" stroke="{W}" stroke-width="6"/>
   <path d="M32 20 V34 L42 40" fill="none" stroke="{W}" stroke-width="5" stroke-linecap="round"/>
