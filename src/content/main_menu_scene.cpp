@@ -19,9 +19,11 @@
 #include "platform/audio/audio_source.hpp"
 #include "platform/camera.hpp"
 #include "platform/control_bindings.hpp"
+#include "platform/engine.hpp"
 #include "platform/game_object.hpp"
 #include "platform/render_settings.hpp"
 #include "platform/scene.hpp"
+#include "platform/store.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/canvas_group.hpp"
@@ -86,6 +88,49 @@ Slider& slider(Scene& s, GameObject& parent, std::string name, Vec2 pos, Vec2 si
     sl.min_value = 0;
     sl.max_value = 1;
     return sl;
+}
+
+// A screen's title at the top of the canvas, its icon before it.
+void screen_title(Scene& s, GameObject& parent, std::string name, std::string text, std::string icon) {
+    const ThemeContent& theme = ui::theme();
+    ui::icon(s, parent, name + "Icon", std::move(icon), {-110, 430}, 80, theme.colour("accent"));
+    ui::title(s, parent, std::move(name), std::move(text), {160, 430}, {440, 110}, theme.title_size)
+        .alignment = TextAlign::Left;
+}
+
+// A card of the shop: what it grants as an icon and the item's label, and the store's price
+// on a bar at its foot ("GoldPackPrice"); without a store the bar is left out.
+Button& shop_card(Scene& s, GameObject& shop, const ShopItem& item, const Store* store) {
+    const ThemeContent& theme = ui::theme();
+    constexpr Vec2 kSize{340, 270};
+    Button& b = control(s, shop, item.name, item.label, item.position, item.operation, kSize);
+    ui::style(b, "card");
+    GameObject& g = b.game_object();
+    g.get_component<Image>()->shape.corner_radius = theme.corner_radius;
+    if (GameObject* c = g.find_child("Caption")) {
+        auto* rt = c->get_component<RectTransform>();
+        rt->anchored_position = {0, -10};
+        rt->size_delta = {kSize.x - 30, 60};
+        auto* t = c->get_component<Text>();
+        t->font_size = theme.heading_size;
+        t->best_fit = true;
+        t->min_font_size = 28;
+    }
+    const std::string_view grant = std::string_view(item.operation).substr(item.operation.find('.') + 1);
+    const char* icon = grant == "RemoveAds"        ? "video"
+                       : grant == "UnlockAllBikes" ? "lock"
+                       : grant == "SpecialOffer"   ? "gift"
+                                                   : "cash";
+    ui::icon(s, g, "ShopIcon", icon, {0, 72}, 96,
+             std::string_view(icon) == "cash" ? Color::white() : theme.colour("accent"));
+    const std::string price = store ? store->price(MainmenuManager::product_for(grant)) : std::string();
+    if (!price.empty()) {
+        Image& bar = decoration(s, g, "PriceBar", Color::white(), {0, -88}, {kSize.x - 40, 64});
+        ui::shape(bar, theme.style("primary"), 32, false);
+        ui::title(s, g, item.name + "Price", price, {0, -88}, {kSize.x - 60, 60}, theme.heading_size).color =
+            theme.style("primary").text;
+    }
+    return b;
 }
 
 // Three columns of a caption and a button that steps the setting and shows its value.
@@ -506,8 +551,10 @@ void build_main_menu_scene(Scene& s) {
     action(settings, "BackButtonPress", ui_text("back"), {0, -350}, "BackButtonPress_Settings");
 
     GameObject& shop = *p[kShop];
+    screen_title(s, shop, "ShopTitle", ui_text("shop"), "shop");
+    const Store* store = s.engine().service<Store>();
     for (const ShopItem& item : content.shop) {
-        Button& b = control(s, shop, item.name, item.label, item.position, item.operation);
+        Button& b = shop_card(s, shop, item, store);
         // Bought once, "remove ads" hides its buttons.
         if (item.operation == "MainmenuManager.RemoveAds") menu.RemoveAdsButtons.push_back(b.game_object());
     }
