@@ -1,5 +1,6 @@
 #include "backends/simulated_store/simulated_store.hpp"
 
+#include "backends/simulated_ads/card_face.hpp"
 #include "backends/simulated_ads/simulated_ad_settings.hpp"
 #include "platform/engine.hpp"
 #include "platform/game_object.hpp"
@@ -39,21 +40,10 @@ Text& label(Engine& engine, GameObject& parent, std::string name, std::string wo
     return t;
 }
 
-// A rounded face running from `top` to `bottom`, with a soft shadow.
-void face(Image& img, Color top, Color bottom, float radius) {
-    img.color = top;
-    img.shape.bottom_color = bottom;
-    img.shape.corner_radius = radius;
-    img.shape.outline = 2;
-    img.shape.outline_color = {1, 1, 1, 0.14f};
-    img.shape.shadow = 24;
-    img.shape.shadow_offset = {0, -8};
-}
-
 void button(Engine& engine, GameObject& parent, std::string name, std::string words, Vec2 at, Color top,
             Color bottom, Color ink, std::function<void()> on_click) {
     GameObject& g = element(engine, parent, name, at, {320, 110});
-    face(g.add_component<Image>(), top, bottom, 26);
+    card_face(g.add_component<Image>(), top, bottom, 26);
     g.add_component<Button>().on_click.add("PurchaseCard." + name, std::move(on_click));
     Text& t = label(engine, g, "Caption", std::move(words), 48, {}, {300, 100});
     t.face = FontFace::Display;
@@ -134,7 +124,7 @@ void SimulatedStore::show_card(const Product& product) {
     root.add_component<FocusScope>().on_cancel.add("PurchaseCard.Cancel",
                                                    [this] { answer(Outcome::Cancelled); });
     GameObject& box = element(engine_, root, "PurchaseBox", {0, 0}, {1000, 560});
-    face(box.add_component<Image>(), {0.12f, 0.17f, 0.28f, 1}, {0.07f, 0.11f, 0.18f, 1}, 30);
+    card_face(box.add_component<Image>(), {0.12f, 0.17f, 0.28f, 1}, {0.07f, 0.11f, 0.18f, 1}, 30);
     label(engine_, box, "PurchaseTitle", product.title, 56, {0, 170}, {920, 130});
     Text& price = label(engine_, box, "PurchasePrice", product.price, 110, {0, 30}, {600, 130});
     price.face = FontFace::Display;
