@@ -140,10 +140,16 @@ void build_settings(Scene& s, GameObject& settings, MainmenuManager& menu) {
     constexpr float kColumn[] = {-620, 0, 620};
     constexpr float kTop = 330, kRow = 90;
     auto row_y = [&](int row) { return kTop - kRow * static_cast<float>(row); };
+    const ThemeContent& theme = ui::theme();
+    // Each column on a card of its own, from its heading down past its last row.
+    for (int c = 0; c < 3; ++c)
+        ui::card(s, settings, "SettingsColumn" + std::to_string(c), {kColumn[c], 110}, {590, 740})
+            .raycast_target = false;
     for (int c = 0; c < 2; ++c) {
         static constexpr const char* kHeads[] = {"settings_display", "settings_riding"};
-        label(s, settings, std::string("SettingsHeading") + std::to_string(c), ui_text(kHeads[c]),
-              {kColumn[c], 430}, {560, 70}, 40);
+        ui::title(s, settings, std::string("SettingsHeading") + std::to_string(c), ui_text(kHeads[c]),
+                  {kColumn[c], 430}, {560, 70}, theme.heading_size)
+            .color = theme.colour("accent");
     }
     // The controls column's heading switches it between the riding and the menu actions.
     GameObject* parent = &settings;
@@ -152,7 +158,7 @@ void build_settings(Scene& s, GameObject& settings, MainmenuManager& menu) {
         const float x = kColumn[column], y = row_y(r);
         label(s, *parent, name + "Label", ui_text(caption_key), {x - 140, y}, {260, 70}, 28).alignment =
             TextAlign::Left;
-        Button& b = control(s, *parent, name, "", {x + 150, y}, "SettingsMenu." + op, {290, 70}, argument);
+        Button& b = control(s, *parent, name, "", {x + 140, y}, "SettingsMenu." + op, {260, 70}, argument);
         Text* caption = b.game_object().find_child("Caption")->get_component<Text>();
         caption->font_size = 28;
         return Ref<Text>(*caption);
@@ -192,13 +198,13 @@ void build_settings(Scene& s, GameObject& settings, MainmenuManager& menu) {
     Ref<MainmenuManager> m = menu;  // the sliders pass their value on
     label(s, settings, "MusicLabel", ui_text("music"), {kColumn[1] - 140, row_y(4)}, {260, 70}, 28)
         .alignment = TextAlign::Left;
-    menu.MusicSlider = slider(s, settings, "MusicSlider", {kColumn[1] + 150, row_y(4)}, {290, 40});
+    menu.MusicSlider = slider(s, settings, "MusicSlider", {kColumn[1] + 140, row_y(4)}, {250, 40});
     menu.MusicSlider->on_value_changed.add("MainmenuManager.UpdateMusicVolume", [m](float v) {
         if (m) m->UpdateMusicVolume(v);
     });
     label(s, settings, "SFXLabel", ui_text("effects"), {kColumn[1] - 140, row_y(5)}, {260, 70}, 28)
         .alignment = TextAlign::Left;
-    menu.SFXSlider = slider(s, settings, "SFXSlider", {kColumn[1] + 150, row_y(5)}, {290, 40});
+    menu.SFXSlider = slider(s, settings, "SFXSlider", {kColumn[1] + 140, row_y(5)}, {250, 40});
     menu.SFXSlider->on_value_changed.add("MainmenuManager.UpdateSFXVolume", [m](float v) {
         if (m) m->UpdateSFXVolume(v);
     });
@@ -548,7 +554,8 @@ void build_main_menu_scene(Scene& s) {
 
     GameObject& settings = *p[kSettings];
     build_settings(s, settings, menu);
-    action(settings, "BackButtonPress", ui_text("back"), {0, -350}, "BackButtonPress_Settings");
+    action(settings, "BackButtonPress", ui_text("back"), {0, -350}, "BackButtonPress_Settings", "secondary",
+           "back");
 
     GameObject& shop = *p[kShop];
     screen_title(s, shop, "ShopTitle", ui_text("shop"), "shop");
@@ -558,7 +565,7 @@ void build_main_menu_scene(Scene& s) {
         // Bought once, "remove ads" hides its buttons.
         if (item.operation == "MainmenuManager.RemoveAds") menu.RemoveAdsButtons.push_back(b.game_object());
     }
-    action(shop, "BackButtonPress", ui_text("back"), {0, -350}, "BackButtonPress_Shop");
+    action(shop, "BackButtonPress", ui_text("back"), {0, -350}, "BackButtonPress_Shop", "secondary", "back");
 
     GameObject& loading = *p[kLoading];
     label(s, loading, "LoadingTitle", ui_text("loading"), {0, 100}, {800, 120}, 72);
