@@ -484,6 +484,7 @@ void build_gameplay_scene(Scene& s) {
     GameObject& nav_canvas = element(s, canvas, "NavigationCanvas", {0, 480}, {1000, 80});
     nav_canvas.set_active(false);
     nav.canvas = nav_canvas;
+    nav.target_colour = ui::theme().colour("accent");
 
     auto& gm = s.create("GameplayManager").add_component<GameplayManager>();
     gm.Envirnment = env;
