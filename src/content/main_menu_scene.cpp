@@ -568,17 +568,17 @@ void build_main_menu_scene(Scene& s) {
     action(shop, "BackButtonPress", ui_text("back"), {0, -350}, "BackButtonPress_Shop", "secondary", "back");
 
     GameObject& loading = *p[kLoading];
-    label(s, loading, "LoadingTitle", ui_text("loading"), {0, 100}, {800, 120}, 72);
-    loader.LoadingText = label(s, loading, "LoadingText", "0%", {0, -150});
-    Image& fill = decoration(s, loading, "LoadingFillAmount", {0.2f, 0.8f, 0.3f, 1}, {0, -60}, {1200, 40});
-    fill.fill_method = FillMethod::Horizontal;
-    fill.set_fill_amount(0);
-    loader.LoadingFillAmount = fill;
+    ui::title(s, loading, "LoadingTitle", ui_text("loading"), {0, 100}, {800, 140}, theme.title_size);
+    const ui::LoadingBar bar = ui::loading_bar(s, loading);
+    loader.LoadingText = bar.percentage;
+    loader.LoadingFillAmount = bar.fill;
 
     GameObject& exit = *p[kExit];
-    label(s, exit, "ExitQuestion", ui_text("quit_question"), {0, 150}, {1000, 120}, 64);
-    action(exit, "ExitGame", ui_text("yes"), {-250, -50});
-    action(exit, "BackButtonPress", ui_text("no"), {250, -50}, "BackButtonPress_Exit");
+    ui::card(s, exit, "ExitCard", {0, 70}, {940, 460}).raycast_target = false;
+    ui::title(s, exit, "ExitQuestion", ui_text("quit_question"), {0, 190}, {860, 120}, theme.title_size);
+    // Staying is the suggested answer.
+    action(exit, "ExitGame", ui_text("yes"), {-210, -50});
+    action(exit, "BackButtonPress", ui_text("no"), {210, -50}, "BackButtonPress_Exit", "primary");
     build_banner_views(s, exit, true, -300);
 
     // The keys and the pad move the focus within the panel on show; the daily reward over it

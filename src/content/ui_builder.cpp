@@ -11,6 +11,7 @@
 #include "platform/ui/ui_event_system.hpp"
 
 #include <algorithm>
+#include <ctime>
 
 namespace pc::ui {
 
@@ -144,6 +145,28 @@ Image& add_icon(Scene& scene, Button& button, std::string name) {
         rt->anchored_position = {size.x * 0.5f - room * 0.5f - 8, 0};
     }
     return img;
+}
+
+LoadingBar loading_bar(Scene& scene, GameObject& screen) {
+    const ThemeContent& t = theme();
+    Image& back = decoration(scene, screen, "LoadingBarBack", t.colour("track"), {0, -130}, {1100, 36});
+    back.shape.corner_radius = 18;
+    Image& fill = decoration(scene, screen, "LoadingFillAmount", t.colour("accent"), {0, -130}, {1100, 36});
+    fill.shape.corner_radius = 18;
+    fill.shape.bottom_color = t.style("primary").bottom;
+    fill.fill_method = FillMethod::Horizontal;
+    fill.set_fill_amount(0);
+    Text& text = title(scene, screen, "LoadingText", "0%", {0, -205}, {400, 80}, t.heading_size);
+    if (!t.tips.empty()) {
+        // A different tip each time, from the wall clock's seconds.
+        const auto n = static_cast<std::size_t>(std::time(nullptr)) % t.tips.size();
+        Image& tip = card(scene, screen, "LoadingTipCard", {0, -360}, {1300, 120}, "card");
+        tip.raycast_target = false;
+        icon(scene, tip.game_object(), "LoadingTipIcon", "star", {-590, 0}, 56, t.colour("accent"));
+        label(scene, tip.game_object(), "LoadingTip", t.tips[n], {40, 0}, {1140, 110}, t.caption_size).color =
+            t.colour("muted");
+    }
+    return {fill, text};
 }
 
 Button& button(Scene& scene, GameObject& parent, std::string name, std::string caption, Vec2 pos,

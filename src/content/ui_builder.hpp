@@ -55,6 +55,13 @@ Image& icon(Scene& scene, GameObject& parent, std::string name, std::string icon
 void style(Button& button, std::string_view style);
 // Puts an icon on a button: before its caption, or alone in the middle when it has none.
 Image& add_icon(Scene& scene, Button& button, std::string icon);
+// A loading screen's progress bar on `screen`, its percentage under it and a tip of the theme
+// below ("LoadingFillAmount", "LoadingText", "LoadingTip").
+struct LoadingBar {
+    Image& fill;
+    Text& percentage;
+};
+LoadingBar loading_bar(Scene& scene, GameObject& screen);
 // A button bound to `binding` (the operation it calls), with its caption in a child "Caption".
 Button& button(Scene& scene, GameObject& parent, std::string name, std::string caption, Vec2 pos,
                std::string binding, std::function<void()> fn, Vec2 size = {360, 110});
