@@ -282,7 +282,7 @@ void build_banner_views(Scene& s, GameObject& parent, bool backscreen, float y) 
 void build_bike_figures(Scene& s, GameObject& garage, VehicleLockHander& lock,
                         const std::vector<BikeContent>& bikes) {
     const ThemeContent& theme = ui::theme();
-    GameObject& card = ui::card(s, garage, "BikeFigures", {-480, 200}, {460, 380}).game_object();
+    GameObject& card = ui::card(s, garage, "BikeFigures", {-480, 180}, {460, 380}).game_object();
     card.get_component<Image>()->raycast_target = false;
     auto& panel = card.add_component<BikeFiguresPanel>();
     panel.garage = lock;
