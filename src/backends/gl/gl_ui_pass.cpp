@@ -81,6 +81,7 @@ GlUiPass::~GlUiPass() {
     if (vao_) glDeleteVertexArrays(1, &vao_);
     for (Face& f : faces_)
         if (f.texture) glDeleteTextures(1, &f.texture);
+    if (icon_texture_) glDeleteTextures(1, &icon_texture_);
     if (sampler_) glDeleteSamplers(1, &sampler_);
 }
 
@@ -137,6 +138,21 @@ void GlUiPass::upload(Face& f) {
     glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+}
+
+// The sheet goes up once, without mipmaps (the UI's sampler reads none), and its pixels are
+// freed: only the cells stay on this side.
+void GlUiPass::upload(IconSheet sheet) {
+    icons_ = std::move(sheet);
+    const Texture& t = *icons_.texture();
+    if (icons_.empty() || !t.valid()) return;
+    glGenTextures(1, &icon_texture_);
+    glBindTexture(GL_TEXTURE_2D, icon_texture_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t.rgba.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    icons_.drop_pixels();
 }
 
 void GlUiPass::use(Kind kind, GLuint texture) {
@@ -208,10 +224,10 @@ void GlUiPass::shaped(const ImageShape& shape, const Rect& r, float scale, Color
 }
 
 void GlUiPass::icon(const Image& img, const Rect& r, Color c) {
-    if (packing_.valid()) icons_ = packing_.get();
+    if (packing_.valid()) upload(packing_.get());
     auto cell = icons_.find(img.icon);
-    if (!cell) return;
-    set_texture(resources_.texture(icons_.texture()));
+    if (!cell || !icon_texture_) return;
+    set_texture(icon_texture_);
     // Square, centred in the element whatever its shape.
     const float side = std::min(r.w, r.h);
     quad({r.x + (r.w - side) * 0.5f, r.y + (r.h - side) * 0.5f, side, side}, cell->u0, cell->v1, cell->u1,

@@ -76,11 +76,13 @@ private:
     };
     [[nodiscard]] Face* font(FontFace face);
     void upload(Face& f);
+    void upload(IconSheet sheet);
 
     GlResources& resources_;
     Face faces_[2];  // body, display
     std::future<IconSheet> packing_;
     IconSheet icons_;
+    GLuint icon_texture_ = 0;
     GlProgram program_, plain_, shape_;  // textured, plain colour, signed-distance box
     GLuint vao_ = 0, vbo_ = 0, sampler_ = 0;
     std::vector<UiVertex> vertices_;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pc {
 
@@ -28,6 +29,8 @@ public:
     [[nodiscard]] std::optional<Cell> find(std::string_view name) const;
     [[nodiscard]] const TexturePtr& texture() const { return texture_; }
     [[nodiscard]] bool empty() const { return cells_.empty(); }
+    // Frees the packed pixels once the renderer holds them; the cells stay.
+    void drop_pixels() { std::vector<std::uint8_t>().swap(texture_->rgba); }
 
 private:
     TexturePtr texture_ = std::make_shared<Texture>();
