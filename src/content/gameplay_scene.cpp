@@ -39,6 +39,7 @@
 #include "platform/ui/button.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/canvas_group.hpp"
+#include "platform/ui/fade_in.hpp"
 #include "platform/ui/focus_scope.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/rect_transform.hpp"
@@ -90,13 +91,15 @@ GameObject& panel(Scene& s, GameObject& parent, std::string name, Color color, b
 }
 
 // A popup of the riding screen: the ride dimmed behind it and a rounded card of `style` in the
-// middle, which the popup's texts and controls go on.
+// middle, which the popup's texts and controls go on; it fades in as it opens.
 GameObject& popup(Scene& s, GameObject& parent, std::string name, Vec2 card_size,
                   std::string_view style = "panel") {
     const ThemeStyle& back = ui::theme().style("backdrop");
     GameObject& p = panel(s, parent, std::move(name), {back.top.r, back.top.g, back.top.b, 0.55f});
     p.get_component<Image>()->shape.bottom_color = Color{back.bottom.r, back.bottom.g, back.bottom.b, 0.8f};
     ui::card(s, p, p.name() + "Card", {}, card_size, style).raycast_target = false;
+    p.add_component<CanvasGroup>();
+    p.add_component<FadeIn>().seconds = ui::theme().panel_seconds;
     return p;
 }
 
