@@ -1,20 +1,22 @@
 #!/usr/bin/env python3
 """Writes the UI's icons as SVG files under assets/icons/ (the build renders them to PNG).
 
-Each icon is drawn on a 64 x 64 grid in white (and, for the coin, gold) so that the UI can
+Each icon is drawn on a 64 x 64 grid in white, with grey or dark details, so that the UI can
 tint it; run this script again after changing a drawing and commit the SVG files.
 """
 import pathlib
 
 OUT = pathlib.Path(__file__).resolve().parent.parent / "assets" / "icons"
 W = "#ffffff"
+# Grey reads as a see-through part of an icon: the sheet keeps alpha times brightness.
+DIM = "#a6a6a6"
 
 ICONS = {
-    # A gold coin with a darker rim and a raised C.
+    # A coin with a dimmer rim and a sunk C: the UI tints it gold.
     "cash": f"""
-  <circle cx="32" cy="32" r="28" fill="#b8860b"/>
-  <circle cx="32" cy="32" r="23" fill="#ffd24a"/>
-  <path d="M40 22 A12 12 0 1 0 40 42" fill="none" stroke="#b8860b" stroke-width="6"
+  <circle cx="32" cy="32" r="28" fill="{DIM}"/>
+  <circle cx="32" cy="32" r="23" fill="{W}"/>
+  <path d="M40 22 A12 12 0 1 0 40 42" fill="none" stroke="{DIM}" stroke-width="6"
         stroke-linecap="round"/>""",
     "fuel": f"""
   <path d="M14 12 h24 a4 4 0 0 1 4 4 v40 a4 4 0 0 1 -4 4 h-24 a4 4 0 0 1 -4 -4 v-40 a4 4 0 0 1 4 -4z"

@@ -540,7 +540,7 @@ void build_gameplay_scene(Scene& s) {
     cash_back.raycast_target = false;
     cash_back.shape.corner_radius = 38;
     cash_back.shape.shadow = 0;
-    ui::icon(s, cash_back.game_object(), "CashIcon", "cash", {-112, 0}, 56, Color::white());
+    ui::icon(s, cash_back.game_object(), "CashIcon", "cash", {-112, 0}, 56, ui::theme().colour("cash"));
     Text& cash = ui::title(s, controls, "CashText0", "0", {670, 440}, {220, 60}, 44);
     cash.color = theme.colour("cash");
     gm.CashText.push_back(cash);
@@ -590,7 +590,7 @@ void build_gameplay_scene(Scene& s) {
         pill.shape.corner_radius = 50;
         pill.shape.shadow = 0;
         ui::icon(s, pill.game_object(), std::string(name) + "Icon", icon, {-135, 0}, 64,
-                 std::string_view(icon) == "cash" ? Color::white() : theme.colour("text"));
+                 std::string_view(icon) == "cash" ? theme.colour("cash") : theme.colour("text"));
     }
     mm.WinAmountText = ui::title(s, info, "WinAmountText", "", {-200, -80}, {260, 80}, 56);
     mm.WinAmountText->color = theme.colour("cash");
@@ -614,7 +614,7 @@ void build_gameplay_scene(Scene& s) {
                  {static_cast<float>(i - 1) * 110, i == 1 ? 180.0f : 165.0f}, i == 1 ? 96 : 80,
                  theme.colour("cash"));
     ui::title(s, complete, "Title", ui_text("mission_complete"), {0, 60}, {900, 100}, theme.title_size);
-    ui::icon(s, complete, "CashWonIcon", "cash", {-150, -50}, 72, Color::white());
+    ui::icon(s, complete, "CashWonIcon", "cash", {-150, -50}, 72, ui::theme().colour("cash"));
     mm.CashWonText = ui::title(s, complete, "CashWonText", "", {40, -50}, {300, 90}, 72);
     mm.CashWonText->color = theme.colour("cash");
     Text& total = label(s, complete, "CashText1", "0", {0, -140}, {400, 60}, theme.body_size);

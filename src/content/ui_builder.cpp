@@ -17,9 +17,9 @@ namespace pc::ui {
 
 namespace {
 
-// The coin is drawn in its own gold; the other icons take the colour of the caption.
+// The coin is always gold; the other icons take the colour of the caption.
 Color icon_colour(const std::string& icon, Color caption) {
-    return icon == "cash" ? Color::white() : caption;
+    return icon == "cash" ? theme().colour("cash") : caption;
 }
 
 }  // namespace

@@ -140,19 +140,21 @@ void GlUiPass::upload(Face& f) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
 }
 
-// The sheet goes up once, without mipmaps (the UI's sampler reads none), and its pixels are
-// freed: only the cells stay on this side.
+// The sheet goes up once, as the font atlases do: one coverage byte a pixel read as white
+// with that alpha, without mipmaps (the UI's sampler reads none); only the cells stay here.
 void GlUiPass::upload(IconSheet sheet) {
     icons_ = std::move(sheet);
-    const Texture& t = *icons_.texture();
-    if (icons_.empty() || !t.valid()) return;
+    if (icons_.empty()) return;
+    const std::vector<std::uint8_t> coverage = icons_.take_coverage();
     glGenTextures(1, &icon_texture_);
     glBindTexture(GL_TEXTURE_2D, icon_texture_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t.rgba.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, icons_.width(), icons_.height(), 0, GL_RED, GL_UNSIGNED_BYTE,
+                 coverage.data());
+    const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    icons_.drop_pixels();
 }
 
 void GlUiPass::use(Kind kind, GLuint texture) {

@@ -21,7 +21,14 @@ IconSheet IconSheet::load(const std::filesystem::path& folder) {
         return sheet;
     }
     std::sort(files.begin(), files.end());
-    std::vector<std::pair<std::string, TexturePtr>> icons;
+    // Room for every file; each is decoded, packed and freed in turn, so that no more than one
+    // decoded picture is held at a time.
+    const int rows = (static_cast<int>(files.size()) + kColumns - 1) / kColumns;
+    const int width = sheet.width();
+    sheet.height_ = kCell * rows;
+    sheet.coverage_.assign(static_cast<std::size_t>(width) * sheet.height_, 0);
+    const auto w = static_cast<float>(width), h = static_cast<float>(sheet.height_);
+    int i = 0;
     for (const auto& f : files) {
         std::ifstream in(f, std::ios::binary);
         std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
@@ -31,30 +38,21 @@ IconSheet IconSheet::load(const std::filesystem::path& folder) {
             log_warning("renderer: icon {} not read: {}", f.string(), error);
             continue;
         }
-        icons.emplace_back(f.stem().string(), std::move(t));
-    }
-    const int count = static_cast<int>(icons.size());
-    const int rows = (count + kColumns - 1) / kColumns;
-    Texture& out = *sheet.texture_;
-    out.width = kCell * kColumns;
-    out.height = kCell * std::max(rows, 1);
-    out.rgba.assign(static_cast<std::size_t>(out.width) * out.height * 4, 0);
-    out.version = 1;
-    for (int i = 0; i < count; ++i) {
-        const Texture& src = *icons[static_cast<std::size_t>(i)].second;
+        const Texture& src = *t;
         const int cx = (i % kColumns) * kCell, cy = (i / kColumns) * kCell;
         // Nearest sampling into the cell: the icons are drawn at the cell's size.
         for (int y = 0; y < kCell; ++y)
             for (int x = 0; x < kCell; ++x) {
                 const int sx = x * src.width / kCell, sy = y * src.height / kCell;
-                const auto* from = &src.rgba[(static_cast<std::size_t>(sy) * src.width + sx) * 4];
-                auto* to = &out.rgba[(static_cast<std::size_t>(cy + y) * out.width + cx + x) * 4];
-                std::copy(from, from + 4, to);
+                const auto* p = &src.rgba[(static_cast<std::size_t>(sy) * src.width + sx) * 4];
+                const int bright = std::max({p[0], p[1], p[2]});
+                sheet.coverage_[static_cast<std::size_t>(cy + y) * width + cx + x] =
+                    static_cast<std::uint8_t>((bright * p[3] + 127) / 255);
             }
-        const auto w = static_cast<float>(out.width), h = static_cast<float>(out.height);
-        sheet.cells_[icons[static_cast<std::size_t>(i)].first] = {
-            static_cast<float>(cx) / w, static_cast<float>(cy) / h, static_cast<float>(cx + kCell) / w,
-            static_cast<float>(cy + kCell) / h};
+        sheet.cells_[f.stem().string()] = {static_cast<float>(cx) / w, static_cast<float>(cy) / h,
+                                           static_cast<float>(cx + kCell) / w,
+                                           static_cast<float>(cy + kCell) / h};
+        ++i;
     }
     return sheet;
 }

@@ -1,10 +1,8 @@
 #pragma once
 
-#include "platform/texture.hpp"
-
+#include <cstdint>
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,9 +10,10 @@
 
 namespace pc {
 
-// Every PNG of a folder packed into one texture, so that a screen's icons draw in one batch:
+// Every PNG of a folder packed into one sheet, so that a screen's icons draw in one batch:
 // square cells in rows, each icon scaled into its cell, found by its file's name without the
-// extension.
+// extension. The icons are drawn in white to be tinted, so the sheet keeps one coverage byte a
+// pixel: alpha times brightness, which turns an icon's darker details into see-through ones.
 class IconSheet {
 public:
     struct Cell {
@@ -27,13 +26,15 @@ public:
     [[nodiscard]] static IconSheet load(const std::filesystem::path& folder);
 
     [[nodiscard]] std::optional<Cell> find(std::string_view name) const;
-    [[nodiscard]] const TexturePtr& texture() const { return texture_; }
     [[nodiscard]] bool empty() const { return cells_.empty(); }
-    // Frees the packed pixels once the renderer holds them; the cells stay.
-    void drop_pixels() { std::vector<std::uint8_t>().swap(texture_->rgba); }
+    [[nodiscard]] int width() const { return kCell * kColumns; }
+    [[nodiscard]] int height() const { return height_; }
+    // The coverage, `width()` x `height()` from the top row; taken once, by the upload.
+    [[nodiscard]] std::vector<std::uint8_t> take_coverage() { return std::move(coverage_); }
 
 private:
-    TexturePtr texture_ = std::make_shared<Texture>();
+    int height_ = 0;
+    std::vector<std::uint8_t> coverage_;
     std::map<std::string, Cell, std::less<>> cells_;
 };
 
