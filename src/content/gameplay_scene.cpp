@@ -614,10 +614,12 @@ void build_gameplay_scene(Scene& s) {
                  {static_cast<float>(i - 1) * 110, i == 1 ? 180.0f : 165.0f}, i == 1 ? 96 : 80,
                  theme.colour("cash"));
     ui::title(s, complete, "Title", ui_text("mission_complete"), {0, 60}, {900, 100}, theme.title_size);
-    ui::icon(s, complete, "CashWonIcon", "cash", {-150, -50}, 72, ui::theme().colour("cash"));
+    ui::icon(s, complete, "CashWonIcon", "cash", {-100, -50}, 72, ui::theme().colour("cash"));
     mm.CashWonText = ui::title(s, complete, "CashWonText", "", {40, -50}, {300, 90}, 72);
     mm.CashWonText->color = theme.colour("cash");
-    Text& total = label(s, complete, "CashText1", "0", {0, -140}, {400, 60}, theme.body_size);
+    // The purse after the win, smaller and with its own coin.
+    ui::icon(s, complete, "CashTotalIcon", "cash", {-40, -140}, 40, theme.colour("cash"));
+    Text& total = label(s, complete, "CashText1", "0", {30, -140}, {180, 60}, theme.body_size);
     total.color = theme.colour("muted");
     gm.CashText.push_back(total);
     popup_control(s, complete, "Continue", ui_text("continue"), {0, -290}, "GameplayManager.Continue",
