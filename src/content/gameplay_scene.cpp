@@ -540,7 +540,7 @@ void build_gameplay_scene(Scene& s) {
     cash_back.raycast_target = false;
     cash_back.shape.corner_radius = 38;
     cash_back.shape.shadow = 0;
-    ui::icon(s, cash_back.game_object(), "CashIcon", "cash", {-112, 0}, 56, ui::theme().colour("cash"));
+    ui::icon(s, cash_back.game_object(), "CashIcon", "cash", {-112, 0}, 56, theme.colour("cash"));
     Text& cash = ui::title(s, controls, "CashText0", "0", {670, 440}, {220, 60}, 44);
     cash.color = theme.colour("cash");
     gm.CashText.push_back(cash);
@@ -614,7 +614,7 @@ void build_gameplay_scene(Scene& s) {
                  {static_cast<float>(i - 1) * 110, i == 1 ? 180.0f : 165.0f}, i == 1 ? 96 : 80,
                  theme.colour("cash"));
     ui::title(s, complete, "Title", ui_text("mission_complete"), {0, 60}, {900, 100}, theme.title_size);
-    ui::icon(s, complete, "CashWonIcon", "cash", {-100, -50}, 72, ui::theme().colour("cash"));
+    ui::icon(s, complete, "CashWonIcon", "cash", {-100, -50}, 72, theme.colour("cash"));
     mm.CashWonText = ui::title(s, complete, "CashWonText", "", {40, -50}, {300, 90}, 72);
     mm.CashWonText->color = theme.colour("cash");
     // The purse after the win, smaller and with its own coin.

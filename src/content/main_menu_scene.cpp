@@ -77,7 +77,7 @@ Text& cash_counter(Scene& s, GameObject& parent, std::string name, Vec2 pos) {
     pill.raycast_target = false;
     pill.shape.corner_radius = 38;
     pill.shape.shadow = 0;
-    ui::icon(s, pill.game_object(), "CashIcon", "cash", {-128, 0}, 56, ui::theme().colour("cash"));
+    ui::icon(s, pill.game_object(), "CashIcon", "cash", {-128, 0}, 56, theme.colour("cash"));
     Text& t = ui::title(s, parent, std::move(name), "", {pos.x + 30, pos.y}, {260, 70}, theme.heading_size);
     t.color = theme.colour("cash");
     return t;
@@ -250,7 +250,7 @@ ObjectTemplate day_item_template() {
         label(s, root, "Status", "", {0, -120}, {200, 40}, 24).color = theme.colour("muted");
         decoration(s, root, "RewardImage", Color::white(), {0, 18}, {110, 110});
         ui::icon(s, root, "RewardIcon", "gift", {0, 18}, 76, Color::white());
-        ui::icon(s, root, "RewardCashIcon", "cash", {-62, -70}, 40, ui::theme().colour("cash"));
+        ui::icon(s, root, "RewardCashIcon", "cash", {-62, -70}, 40, theme.colour("cash"));
     });
 }
 
@@ -368,7 +368,7 @@ void build_garage(Scene& s, GameObject& garage, GameObject& env, VehicleLockHand
     Image& price = ui::card(s, unlock, "VehiclePricePill", {-200, 0}, {360, 100}, "hud");
     price.raycast_target = false;
     price.shape.corner_radius = 50;
-    ui::icon(s, price.game_object(), "PriceIcon", "cash", {-130, 0}, 60, ui::theme().colour("cash"));
+    ui::icon(s, price.game_object(), "PriceIcon", "cash", {-130, 0}, 60, theme.colour("cash"));
     ui::icon(s, price.game_object(), "PriceLockIcon", "lock", {130, 0}, 44, theme.colour("muted"));
     lock.VehiclePriceText =
         ui::title(s, unlock, "VehiclePriceText", "", {-200, 0}, {220, 80}, theme.title_size * 0.8f);
