@@ -208,6 +208,18 @@ void GlUiPass::shaped(const ImageShape& shape, const Rect& r, float scale, Color
                       float alpha) {
     const float radius = shape.corner_radius * scale;
     const float aa = 1.5f;
+    if (radius <= 0 && shape.shadow <= 0 && shape.outline <= 0) {
+        // A square gradient (a full-screen backdrop) needs no distance field: the plain
+        // shader blends the corners' colours at a fraction of the cost per pixel.
+        if (r.w <= 0 || r.h <= 0 || (top.a <= 0 && bottom.a <= 0)) return;
+        use(Kind::Plain);
+        const Vec2 p[4] = {{r.x, r.y}, {r.x + r.w, r.y}, {r.x + r.w, r.y + r.h}, {r.x, r.y + r.h}};
+        const Color col[4] = {bottom, bottom, top, top};
+        for (int i : {0, 1, 2, 0, 2, 3}) push(p[i], {}, col[i], kNoShape);
+        commands_.back().count += 6;
+        ++quads_;
+        return;
+    }
     if (shape.shadow > 0 && shape.shadow_opacity > 0) {
         const float blur = shape.shadow * scale;
         const Color s{0, 0, 0, shape.shadow_opacity * alpha * std::max(top.a, bottom.a)};
