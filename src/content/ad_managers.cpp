@@ -59,6 +59,7 @@ void build(const Make& make) {
     text.font_size = theme.title_size;
     text.face = FontFace::Display;
     text.best_fit = true;
+    text.min_font_size = ui::theme().caption_size;
     panel.set_active(false);
 
     auto& ads = admob.add_component<GoogleAdmobManagerScript>();
@@ -79,6 +80,7 @@ void build(const Make& make) {
     not_ready_text.font_size = ui::theme().title_size;
     not_ready_text.face = FontFace::Display;
     not_ready_text.best_fit = true;
+    not_ready_text.min_font_size = ui::theme().caption_size;
     not_ready_text.color = ui::theme().colour("health");
     // Switched on while the notice shows; Escape then closes the notice first.
     auto& scope = not_ready.add_component<FocusScope>();

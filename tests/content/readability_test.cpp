@@ -1,8 +1,11 @@
+#include "backends/simulated_ads/ad_card_presenter.hpp"
+#include "backends/simulated_store/simulated_store.hpp"
 #include "content/scenes.hpp"
 #include "core/scene_names.hpp"
 
 #include "backends/bullet/bullet_physics.hpp"
 #include "backends/headless/null_audio.hpp"
+#include "content/ad_managers.hpp"
 #include "content/game_audio.hpp"
 #include "core/user_profile_manager.hpp"
 #include "gameplay/gameplay_manager.hpp"
@@ -98,6 +101,19 @@ TEST(Readability, EveryScreenOfTheMenuAndTheConsent) {
     }
 }
 
+TEST(Readability, TheSimulatedStoresCardAndASampleAdCard) {
+    TestWorld w;
+    SimulatedStore store(w.engine, {.latency_seconds = 0});
+    ASSERT_TRUE(store.purchase("cash_gold", [](Store::Outcome) {}));
+    w.step(1);
+    EXPECT_GT(expect_readable(w.engine, "purchase card"), 0);
+    ASSERT_TRUE(w.press("PurchaseCancel"));
+    AdCardPresenter cards(w.engine);
+    ASSERT_TRUE(cards.present({.title = "Rewarded video", .seconds = 5, .skippable = true}));
+    w.step(1);
+    EXPECT_GT(expect_readable(w.engine, "ad card"), 0);
+}
+
 TEST(Readability, EveryPanelOfTheRide) {
     NullAudio audio;
     TestWorld w;
@@ -118,6 +134,14 @@ TEST(Readability, EveryPanelOfTheRide) {
         show_only(panels, *p);
         EXPECT_GT(expect_readable(w.engine, p->name()), 0) << p->name() << " shows no text on a face";
     }
+    for (const Ref<GameObject>& p : panels) p->set_active(false);
+    // The ad managers' notice of an ad on its way, over the ride.
+    create_ad_managers(w.engine);
+    w.step(1);
+    GameObject* loading = w.find("AdLoadingPanel");
+    ASSERT_NE(loading, nullptr);
+    loading->set_active(true);
+    EXPECT_GT(expect_readable(w.engine, "ad loading"), 0);
     physics.reset();
     w.engine.remove_system(audio);
 }

@@ -35,6 +35,7 @@ Text& add_text(Engine& engine, GameObject& parent, std::string name, std::string
     t.font_size = size;
     t.color = kInk;
     t.best_fit = true;
+    t.min_font_size = 24;  // no smaller than the game's own smallest text
     return t;
 }
 

@@ -37,6 +37,7 @@ Text& label(Engine& engine, GameObject& parent, std::string name, std::string wo
     t.text = std::move(words);
     t.font_size = size;
     t.best_fit = true;
+    t.min_font_size = 24;  // no smaller than the game's own smallest text
     return t;
 }
 
