@@ -19,11 +19,6 @@ namespace {
 
 constexpr int kCardSortOrder = 1000;
 
-// Sample ads are paper-light with near-black ink, so that they never pass for the game's own
-// screens, and carry a "SAMPLE AD" tag.
-constexpr Color kPaperTop{0.96f, 0.95f, 0.91f, 1}, kPaperBottom{0.89f, 0.87f, 0.8f, 1};
-constexpr Color kInk{0.1f, 0.1f, 0.1f, 1}, kTag{1, 0.69f, 0.13f, 1};
-
 Text& add_text(Engine& engine, GameObject& parent, std::string name, std::string words, float size, Vec2 at,
                Vec2 box = {1400, 120}) {
     GameObject& g = engine.create(std::move(name), &parent);
@@ -33,7 +28,7 @@ Text& add_text(Engine& engine, GameObject& parent, std::string name, std::string
     auto& t = g.add_component<Text>();
     t.text = std::move(words);
     t.font_size = size;
-    t.color = kInk;
+    t.color = kSampleInk;
     t.best_fit = true;
     t.min_font_size = 24;  // no smaller than the game's own smallest text
     return t;
@@ -51,21 +46,6 @@ GameObject& add_button(Engine& engine, GameObject& parent, std::string name, std
     t.face = FontFace::Display;
     t.color = Color::white();
     return g;
-}
-
-// The tag that marks a simulated ad as a sample, on `parent` at `at`.
-void add_tag(Engine& engine, GameObject& parent, std::string name, Vec2 at, Vec2 anchor = {0.5f, 0.5f}) {
-    GameObject& g = engine.create(name, &parent);
-    auto& rt = g.add_component<RectTransform>();
-    rt.anchor_min = rt.anchor_max = anchor;
-    rt.anchored_position = at;
-    rt.size_delta = {250, 64};
-    auto& face = g.add_component<Image>();
-    face.color = kTag;
-    face.shape.corner_radius = 32;
-    face.raycast_target = false;
-    Text& t = add_text(engine, g, name + "Text", "SAMPLE AD", 40, {}, {230, 60});
-    t.face = FontFace::Display;
 }
 
 }  // namespace
@@ -93,8 +73,8 @@ bool AdCardPresenter::present(Card card) {
     GameObject& paper = engine_.create("AdPaper", &root);
     auto& paper_rt = paper.add_component<RectTransform>();
     paper_rt.size_delta = {1300, 640};
-    card_face(paper.add_component<Image>(), kPaperTop, kPaperBottom, 30);
-    add_tag(engine_, paper, "AdSampleTag", {-480, 240});
+    card_face(paper.add_component<Image>(), kSamplePaperTop, kSamplePaperBottom, 30);
+    add_sample_tag(engine_, paper, "AdSampleTag", {0.5f, 0.5f}, {-480, 240});
     add_text(engine_, paper, "AdTitle", card_.title, 96, {0, 90}, {1200, 140}).face = FontFace::Display;
     add_text(engine_, paper, "AdNote", "A stand-in for a real network's ad: nothing is advertised.", 34,
              {0, -20}, {1200, 60});

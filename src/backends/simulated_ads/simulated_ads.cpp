@@ -1,5 +1,6 @@
 #include "backends/simulated_ads/simulated_ads.hpp"
 
+#include "backends/simulated_ads/card_face.hpp"
 #include "platform/engine.hpp"
 #include "platform/game_object.hpp"
 #include "platform/log.hpp"
@@ -46,30 +47,15 @@ public:
         rt.anchor_max = {1, bottom ? 0.0f : 1.0f};
         rt.pivot = {0.5f, bottom ? 0.0f : 1.0f};
         rt.size_delta = {0, kBannerHeight};
-        // Paper-light with a "SAMPLE AD" tag: never mistaken for the game's own controls.
         auto& face = strip.add_component<Image>();
-        face.color = Color{0.96f, 0.95f, 0.91f, 1};
-        face.shape.bottom_color = Color{0.89f, 0.87f, 0.8f, 1};
-        GameObject& tag = engine.create("AdBannerTag", &strip);
-        auto& tag_rt = tag.add_component<RectTransform>();
-        tag_rt.anchor_min = tag_rt.anchor_max = {0, 0.5f};
-        tag_rt.anchored_position = {170, 0};
-        tag_rt.size_delta = {250, 64};
-        auto& tag_face = tag.add_component<Image>();
-        tag_face.color = Color{1, 0.69f, 0.13f, 1};
-        tag_face.shape.corner_radius = 32;
-        GameObject& tag_label = engine.create("AdBannerTagText", &tag);
-        tag_label.add_component<RectTransform>().stretch();
-        auto& tag_text = tag_label.add_component<Text>();
-        tag_text.text = "SAMPLE AD";
-        tag_text.face = FontFace::Display;
-        tag_text.font_size = 40;
-        tag_text.color = Color{0.1f, 0.1f, 0.1f, 1};
+        face.color = kSamplePaperTop;
+        face.shape.bottom_color = kSamplePaperBottom;
+        add_sample_tag(engine, strip, "AdBannerTag", {0, 0.5f}, {170, 0});
         GameObject& label = engine.create("AdBannerText", &strip);
         label.add_component<RectTransform>().stretch();
         auto& t = label.add_component<Text>();
         t.text = fmt::format("Sample banner ad ({})", unit_id_);
-        t.color = Color{0.1f, 0.1f, 0.1f, 1};
+        t.color = kSampleInk;
         root.set_active(false);
         engine.keep_alive(root);
         root_ = &root;
