@@ -657,11 +657,11 @@ void build_gameplay_scene(Scene& s) {
 
     for (auto [field, text] : {std::pair{&gm.MissionCompletePopup, ui_text("mission_complete_popup")},
                                std::pair{&gm.MissionFailedPopup, ui_text("mission_failed_popup")}}) {
-        GameObject& popup =
-            ui::title(s, canvas,
-                      field == &gm.MissionCompletePopup ? "MissionCompletePopup" : "MissionFailedPopup", text,
-                      {0, 0}, {1000, 140}, theme.display_size)
-                .game_object();
+        GameObject& popup = on_pill(ui::title(s, canvas,
+                                              field == &gm.MissionCompletePopup ? "MissionCompletePopup"
+                                                                                : "MissionFailedPopup",
+                                              text, {0, 0}, {1000, 140}, theme.display_size))
+                                .game_object();
         popup.get_component<Text>()->color =
             field == &gm.MissionCompletePopup ? theme.colour("cash") : theme.colour("health");
         popup.set_active(false);
