@@ -154,6 +154,10 @@ public:
         std::error_code ec;
         if (auto font = asset_folder() / "fonts" / "DejaVuSans.ttf"; std::filesystem::exists(font, ec))
             renderer_options.font_path = font.string();
+        if (auto font = asset_folder() / "fonts" / "display.otf"; std::filesystem::exists(font, ec))
+            renderer_options.display_font_path = font.string();
+        if (auto icons = asset_folder() / "icons" / "cash.png"; std::filesystem::exists(icons, ec))
+            renderer_options.icon_folder = icons.parent_path().string();
         d->renderer = GlRenderer::create(renderer_options, error);
         if (!d->renderer) return false;
         SdlWindow* window = d->window.get();

@@ -100,6 +100,34 @@ struct CityContent {
     Vec3 helicopter{0, 60, 0};
 };
 
+// A control's or a panel's look: its face from the top edge to the bottom one, and the colour
+// of the text on it.
+struct ThemeStyle {
+    Color top, bottom, text;
+};
+
+// The UI's look (theme.json): the styles of panels and controls, corner radius, shadow, type
+// scale and motion, and the tips the loading screen shows.
+struct ThemeContent {
+    std::map<std::string, ThemeStyle, std::less<>> styles;
+    std::map<std::string, Color, std::less<>> colours;  // named colours of labels and bars
+    float corner_radius = 24;                           // canvas units; small controls take half
+    float shadow_blur = 28;
+    Vec2 shadow_offset{0, -10};
+    float shadow_opacity = 0.5f;
+    float outline = 2;
+    // The type scale, in canvas units of a 1080-unit-high screen.
+    float display_size = 110, title_size = 64, heading_size = 44, body_size = 34, caption_size = 28;
+    float press_seconds = 0.1f, panel_seconds = 0.2f;
+    float hover_scale = 1.05f, press_scale = 0.94f;
+    std::vector<std::string> tips;
+
+    // The style of that name; a plain grey one when the theme lacks it (the fault was logged).
+    [[nodiscard]] const ThemeStyle& style(std::string_view name) const;
+    // The colour of that name; white when the theme lacks it.
+    [[nodiscard]] Color colour(std::string_view name) const;
+};
+
 struct GameContent {
     std::filesystem::path folder;
     std::vector<BikeContent> bikes;
@@ -110,6 +138,7 @@ struct GameContent {
     std::vector<ShopItem> shop;
     CityContent city;
     std::map<std::string, std::string, std::less<>> texts;  // the UI's own captions by key
+    ThemeContent theme;
     // One line per fault found: "file: JSON path: what was expected".
     std::vector<std::string> errors;
 

@@ -25,6 +25,7 @@
 #include "missions/follow_mission_handler.hpp"
 #include "missions/mission_2d_arrow_direction.hpp"
 #include "missions/mission_manager.hpp"
+#include "missions/mission_offer_time.hpp"
 #include "missions/mission_selection_handler.hpp"
 #include "missions/speed_trap_handler.hpp"
 #include "missions/target_distance_handler.hpp"
@@ -43,6 +44,7 @@
 #include "platform/ui/button.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/canvas_group.hpp"
+#include "platform/ui/fade_in.hpp"
 #include "platform/ui/focus_scope.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/rect_transform.hpp"
@@ -60,6 +62,7 @@
 #include "world/rotate_heli_wings.hpp"
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -91,6 +94,38 @@ GameObject& panel(Scene& s, GameObject& parent, std::string name, Color color, b
     g.add_component<Image>().color = color;
     g.set_active(on);
     return g;
+}
+
+// A popup of the riding screen: the ride dimmed behind it and a rounded card of `style` in the
+// middle, which the popup's texts and controls go on; it fades in as it opens.
+GameObject& popup(Scene& s, GameObject& parent, std::string name, Vec2 card_size,
+                  std::string_view style = "panel") {
+    const ThemeStyle& back = ui::theme().style("backdrop");
+    GameObject& p = panel(s, parent, std::move(name), {back.top.r, back.top.g, back.top.b, 0.55f});
+    p.get_component<Image>()->shape.bottom_color = Color{back.bottom.r, back.bottom.g, back.bottom.b, 0.8f};
+    ui::card(s, p, p.name() + "Card", {}, card_size, style).raycast_target = false;
+    p.add_component<CanvasGroup>();
+    p.add_component<FadeIn>().seconds = ui::theme().panel_seconds;
+    return p;
+}
+
+// A button of a popup in the theme's style `look`, with an icon when given.
+Button& popup_control(Scene& s, GameObject& parent, std::string name, const std::string& caption, Vec2 pos,
+                      const std::string& operation, const char* look, const char* icon = nullptr,
+                      std::optional<int> argument = std::nullopt, Vec2 size = {420, 110}) {
+    Button& b = control(s, parent, std::move(name), caption, pos, operation, size, argument);
+    ui::style(b, look);
+    if (icon) ui::add_icon(s, b, icon);
+    return b;
+}
+
+// Gives a HUD label a rounded, translucent face of its own, drawn under its text.
+Text& on_pill(Text& t) {
+    Image& face = t.game_object().add_component<Image>();
+    ui::shape(face, ui::theme().style("hud"), -1, false);
+    face.shape.corner_radius = 28;
+    face.raycast_target = false;
+    return t;
 }
 
 // Shown by the game, hidden again after `seconds` of game time.
@@ -463,15 +498,20 @@ void build_touch_controls(Scene& s, GameObject& canvas, GameObject& hud) {
 // The dial at the bottom of the screen: speed, gear and a rev bar.
 void build_speedometer(Scene& s, GameObject& controls) {
     // High enough to stay on screen where a wide display crops the canvas top and bottom.
+    const ThemeContent& theme = ui::theme();
     GameObject& dial = element(s, controls, "Speedometer", {0, -320}, {340, 170});
-    dial.add_component<Image>().color = {0, 0, 0, 0.45f};
+    ui::shape(dial.add_component<Image>(), theme.style("hud"), -1, false);
     auto& meter = dial.add_component<Speedometer>();
-    meter.SpeedText = label(s, dial, "SpeedText", "0", {-40, 20}, {220, 100}, 84);
+    meter.SpeedText = ui::title(s, dial, "SpeedText", "0", {-40, 20}, {220, 100}, 96);
     meter.UnitText = label(s, dial, "SpeedUnitText", ui_text("kmh"), {-40, -45}, {220, 40}, 28);
+    meter.UnitText->color = theme.colour("muted");
     meter.KmhCaption = ui_text("kmh");
     meter.MphCaption = ui_text("mph");
-    meter.GearText = label(s, dial, "GearText", "N", {115, 20}, {90, 100}, 64);
+    meter.GearText = ui::title(s, dial, "GearText", "N", {115, 20}, {90, 100}, 72);
+    meter.GearText->color = theme.colour("accent");
+    image(s, dial, "RevTrack", theme.colour("track"), {0, -72}, {300, 12}).shape.corner_radius = 6;
     meter.RevBar = image(s, dial, "RevBar", {1, 0.35f, 0.1f, 1}, {0, -72}, {300, 12});
+    meter.RevBar->shape.corner_radius = 6;
     meter.RevBar->fill_method = FillMethod::Horizontal;
 }
 
@@ -507,6 +547,7 @@ void build_gameplay_scene(Scene& s) {
     GameObject& nav_canvas = element(s, canvas, "NavigationCanvas", {0, 480}, {1000, 80});
     nav_canvas.set_active(false);
     nav.canvas = nav_canvas;
+    nav.target_colour = ui::theme().colour("accent");
 
     auto& gm = s.create("GameplayManager").add_component<GameplayManager>();
     gm.Envirnment = env;
@@ -514,13 +555,27 @@ void build_gameplay_scene(Scene& s) {
 
     GameObject& controls = element(s, canvas, "GameControls", {}, {1920, 1080});
     gm.GameControls = controls;
-    control(s, controls, "PauseResumeGame_Pause", ui_text("pause"), {860, 440},
-            "GameplayManager.PauseResumeGame", {120, 120}, 1);
+    const ThemeContent& theme = ui::theme();
+    // The top row: fuel on the left, cash and pause on the right.
+    // The pause sign is the icon; the caption is left empty.
+    Button& pause = control(s, controls, "PauseResumeGame_Pause", "", {860, 440},
+                            "GameplayManager.PauseResumeGame", {120, 120}, 1);
+    ui::style(pause, "secondary");
+    ui::add_icon(s, pause, "pause");
+    Image& fuel_back = ui::card(s, controls, "FuelBarBack", {-680, 440}, {540, 76}, "hud");
+    fuel_back.raycast_target = false;
+    fuel_back.shape.corner_radius = 38;
+    fuel_back.shape.shadow = 0;
+    ui::icon(s, fuel_back.game_object(), "FuelIcon", "fuel", {-232, 0}, 52, theme.colour("fuel"));
+    image(s, controls, "FuelBarTrack", theme.colour("track"), {-720, 440}, {340, 28}).shape.corner_radius =
+        14;
     gm.FuelImageFillBar =
-        decoration(s, controls, "FuelImageFillBar", {0.95f, 0.75f, 0.1f, 1}, {-700, 440}, {400, 40});
+        decoration(s, controls, "FuelImageFillBar", theme.colour("fuel"), {-720, 440}, {340, 28});
+    gm.FuelImageFillBar->shape.corner_radius = 14;
+    gm.FuelImageFillBar->shape.bottom_color = theme.style("primary").bottom;
     gm.FuelImageFillBar->fill_method = FillMethod::Horizontal;
     gm.FuelRemainingTextPercentage =
-        label(s, controls, "FuelRemainingTextPercentage", "100%", {-430, 440}, {140, 60}, 32);
+        ui::title(s, controls, "FuelRemainingTextPercentage", "100%", {-485, 440}, {110, 60}, 40);
     build_speedometer(s, controls);
     build_touch_controls(s, canvas, controls);
     GameObject& double_panel = element(s, controls, "doublePanel", {-700, 380}, {400, 40});
@@ -528,92 +583,148 @@ void build_gameplay_scene(Scene& s) {
     gm.doublePanel = double_panel;
     gm.DoubleFuelImageFillBar =
         decoration(s, double_panel, "DoubleFuelImageFillBar", {0.3f, 0.8f, 1, 1}, {}, {400, 40});
+    gm.DoubleFuelImageFillBar->shape.corner_radius = 14;
     gm.DoubleFuelImageFillBar->fill_method = FillMethod::Horizontal;
     GameObject& percentage = element(s, controls, "PercentageGroup", {-430, 380}, {140, 60});
     percentage.set_active(false);
     gm.PercentageGroup = percentage;
     gm.DoubleFuelRemainingTextPercentage =
-        label(s, percentage, "DoubleFuelRemainingTextPercentage", "", {}, {140, 60}, 32);
+        ui::title(s, percentage, "DoubleFuelRemainingTextPercentage", "", {}, {140, 60}, 40);
     Button& double_fuel = control(s, controls, "DoubleRewardButton", ui_text("double_fuel"), {-700, 300},
-                                  "GameplayManager.WatchDOubleFuelAd", {260, 90});
+                                  "GameplayManager.WatchDOubleFuelAd", {300, 90});
+    ui::style(double_fuel, "reward");
     gm.DoubleRewardButton = double_fuel.game_object();
-    gm.WatchVideoImage =
-        decoration(s, double_fuel.game_object(), "WatchVideoImage", Color::white(), {100, 0}, {50, 50})
-            .game_object();
-    gm.CashText.push_back(label(s, controls, "CashText0", "0", {700, 440}, {300, 60}));
+    Image& video = ui::add_icon(s, double_fuel, "video");
+    video.game_object().set_name("WatchVideoImage");
+    gm.WatchVideoImage = video.game_object();
+    Image& cash_back = ui::card(s, controls, "CashPill", {640, 440}, {300, 76}, "hud");
+    cash_back.raycast_target = false;
+    cash_back.shape.corner_radius = 38;
+    cash_back.shape.shadow = 0;
+    ui::icon(s, cash_back.game_object(), "CashIcon", "cash", {-112, 0}, 56, theme.colour("cash"));
+    Text& cash = ui::title(s, controls, "CashText0", "0", {670, 440}, {220, 60}, 44);
+    cash.color = theme.colour("cash");
+    gm.CashText.push_back(cash);
 
     // Top centre, none overlapping: the compass box with its distance under it, the countdown to
     // its right, then the short description and a mission's read-out below.
     GameObject& arrow_obj = element(s, canvas, "Mission2DArrowDirection", {0, 410}, {120, 120});
     auto& compass = arrow_obj.add_component<Image>();
-    compass.color = {0, 0, 0, 0.5f};
+    ui::shape(compass, theme.style("hud"), 60, false);
     compass.raycast_target = false;
     auto& arrow = arrow_obj.add_component<Mission2DArrowDirection>();
     arrow.CameraPosition = pointer;
-    arrow.Arrow = decoration(s, arrow_obj, "Arrow", {1, 0.3f, 0.2f, 1}, {}, {60, 90}).game_object();
-    arrow.distance = label(s, arrow_obj, "distance", "", {0, -85}, {200, 50}, 30);
+    Image& needle = decoration(s, arrow_obj, "Arrow", theme.colour("accent"), {}, {84, 84});
+    needle.icon = "arrow";
+    arrow.Arrow = needle.game_object();
+    arrow.distance = on_pill(ui::title(s, arrow_obj, "distance", "", {0, -92}, {200, 52}, 36));
 
     Hud hud;
-    hud.short_description = label(s, canvas, "MissionShortDiscription", "", {0, 255}, {900, 60}, 34);
+    hud.short_description = on_pill(label(s, canvas, "MissionShortDiscription", "", {0, 255}, {900, 60}, 34));
     hud.short_description->best_fit = true;
+    hud.short_description->min_font_size = 24;
     hud.short_description->game_object().set_active(false);
-    hud.timer = label(s, canvas, "TimmerText", "", {260, 410}, {200, 70}, 44);
+    hud.timer = on_pill(ui::title(s, canvas, "TimmerText", "", {260, 410}, {200, 70}, 52));
     hud.timer->game_object().set_active(false);
-    GameObject& too_slow =
-        label(s, canvas, "TooSlowPopup", ui_text("too_slow"), {0, 120}, {600, 90}, 56).game_object();
+    Text& slow = ui::title(s, canvas, "TooSlowPopup", ui_text("too_slow"), {0, 120}, {600, 90}, 60);
+    ui::shape(slow.game_object().add_component<Image>(), theme.style("danger"), -1, true);
+    slow.game_object().get_component<Image>()->raycast_target = false;
+    slow.color = theme.style("danger").text;
+    GameObject& too_slow = slow.game_object();
     too_slow.set_active(false);
     hide_after(too_slow, kNoticeTime);
     hud.too_slow = too_slow;
     hud.camera = cam;
 
-    GameObject& info = panel(s, canvas, "MissionInfoPanel", {0, 0, 0, 0.8f});
+    // The offer: title, what to do, then the reward and the time limit, each with its icon.
+    GameObject& info = popup(s, canvas, "MissionInfoPanel", {1320, 760});
     gm.MissionInfoPanel = info;
     hud.info_panel = info;
     auto& mm = s.create("MissionManager").add_component<MissionManager>();
-    mm.MissionTitleText = label(s, info, "MissionTitleText", "", {0, 250}, {1000, 90}, 56);
-    mm.MissionDescriptionText = label(s, info, "MissionDescriptionText", "", {0, 80}, {1200, 200}, 36);
-    mm.WinAmountText = label(s, info, "WinAmountText", "", {0, -80}, {400, 80}, 48);
-    control(s, info, "AcceptMission", ui_text("accept"), {-250, -300}, "MissionManager.AcceptMission");
-    control(s, info, "DeclineMission", ui_text("decline"), {250, -300}, "MissionManager.DeclineMission");
+    mm.MissionTitleText = ui::title(s, info, "MissionTitleText", "", {0, 280}, {1200, 100}, theme.title_size);
+    mm.MissionTitleText->color = theme.colour("accent");
+    mm.MissionDescriptionText = label(s, info, "MissionDescriptionText", "", {0, 110}, {1160, 200}, 36);
+    for (auto [name, icon, x] :
+         {std::tuple{"WinAmountPill", "cash", -230.0f}, std::tuple{"TimePill", "clock", 230.0f}}) {
+        Image& pill = ui::card(s, info, name, {x, -80}, {380, 100}, "hud");
+        pill.raycast_target = false;
+        pill.shape.corner_radius = 50;
+        pill.shape.shadow = 0;
+        ui::icon(s, pill.game_object(), std::string(name) + "Icon", icon, {-135, 0}, 64,
+                 std::string_view(icon) == "cash" ? theme.colour("cash") : theme.colour("text"));
+    }
+    mm.WinAmountText = ui::title(s, info, "WinAmountText", "", {-200, -80}, {260, 80}, 56);
+    mm.WinAmountText->color = theme.colour("cash");
+    auto& time = info.add_component<MissionOfferTime>();
+    time.manager = mm;
+    time.TimeText = ui::title(s, info, "MissionTimeText", "", {260, -80}, {260, 80}, 56);
+    popup_control(s, info, "AcceptMission", ui_text("accept"), {240, -290}, "MissionManager.AcceptMission",
+                  "confirm");
+    popup_control(s, info, "DeclineMission", ui_text("decline"), {-240, -290},
+                  "MissionManager.DeclineMission", "secondary", "back");
     mm.MissionShortDiscription = hud.short_description;
     mm.TimmerText = hud.timer;
     mm.MissionInfoPanel = info;
 
-    GameObject& complete = panel(s, canvas, "MissionCompletePanel", {0, 0.2f, 0, 0.85f});
+    // The results: a trophy and three stars over the cash won, or the way back in.
+    GameObject& complete = popup(s, canvas, "MissionCompletePanel", {1000, 800});
     gm.MissionCompletePanel = complete;
-    label(s, complete, "Title", ui_text("mission_complete"), {0, 250}, {1000, 100}, 64);
-    mm.CashWonText = label(s, complete, "CashWonText", "", {0, 80}, {400, 80}, 56);
-    gm.CashText.push_back(label(s, complete, "CashText1", "0", {0, -20}, {400, 60}));
-    control(s, complete, "Continue", ui_text("continue"), {0, -250}, "GameplayManager.Continue");
-    GameObject& failed = panel(s, canvas, "MissionFailedPanel", {0.25f, 0, 0, 0.85f});
+    ui::icon(s, complete, "TrophyIcon", "trophy", {0, 290}, 130, theme.colour("accent"));
+    for (int i = 0; i < 3; ++i)
+        ui::icon(s, complete, "Star" + std::to_string(i), "star",
+                 {static_cast<float>(i - 1) * 110, i == 1 ? 180.0f : 165.0f}, i == 1 ? 96 : 80,
+                 theme.colour("cash"));
+    ui::title(s, complete, "Title", ui_text("mission_complete"), {0, 60}, {900, 100}, theme.title_size);
+    ui::icon(s, complete, "CashWonIcon", "cash", {-100, -50}, 72, theme.colour("cash"));
+    mm.CashWonText = ui::title(s, complete, "CashWonText", "", {40, -50}, {300, 90}, 72);
+    mm.CashWonText->color = theme.colour("cash");
+    // The purse after the win, smaller and with its own coin.
+    ui::icon(s, complete, "CashTotalIcon", "cash", {-40, -140}, 40, theme.colour("cash"));
+    Text& total = label(s, complete, "CashText1", "0", {30, -140}, {180, 60}, theme.body_size);
+    total.color = theme.colour("muted");
+    gm.CashText.push_back(total);
+    popup_control(s, complete, "Continue", ui_text("continue"), {0, -290}, "GameplayManager.Continue",
+                  "primary");
+    GameObject& failed = popup(s, canvas, "MissionFailedPanel", {1000, 700});
     gm.MissionFailedPanel = failed;
-    label(s, failed, "Title", ui_text("mission_failed"), {0, 250}, {1000, 100}, 64);
-    control(s, failed, "Continue_Failed", ui_text("continue"), {0, -100}, "GameplayManager.Continue");
-    control(s, failed, "RestartGame_Failed", ui_text("restart"), {0, -250}, "GameplayManager.RestartGame");
+    ui::title(s, failed, "Title", ui_text("mission_failed"), {0, 230}, {900, 100}, theme.title_size).color =
+        theme.colour("health");
+    popup_control(s, failed, "Continue_Failed", ui_text("continue"), {0, 0}, "GameplayManager.Continue",
+                  "primary");
+    popup_control(s, failed, "RestartGame_Failed", ui_text("restart"), {0, -160},
+                  "GameplayManager.RestartGame", "secondary");
 
-    GameObject& paused = panel(s, canvas, "GamePausedPanel", {0, 0, 0, 0.8f});
+    GameObject& paused = popup(s, canvas, "GamePausedPanel", {720, 900});
     gm.GamePausedPanel = paused;
-    label(s, paused, "Title", ui_text("paused"), {0, 350}, {800, 100}, 64);
-    control(s, paused, "PauseResumeGame_Resume", ui_text("resume"), {0, 150},
-            "GameplayManager.PauseResumeGame", {}, 0);
-    control(s, paused, "RestartGame", ui_text("restart"), {0, 20}, "GameplayManager.RestartGame");
-    control(s, paused, "GoToMainMenu", ui_text("menu"), {0, -110}, "GameplayManager.GoToMainMenu");
-    control(s, paused, "GoToGarage", ui_text("garage"), {0, -240}, "GameplayManager.GoToGarage");
-    control(s, paused, "RateUs", ui_text("rate_us"), {0, -370}, "GameplayManager.RateUs");
+    ui::icon(s, paused, "PausedIcon", "pause", {-150, 355}, 72, theme.colour("accent"));
+    ui::title(s, paused, "Title", ui_text("paused"), {30, 355}, {400, 100}, theme.title_size);
+    popup_control(s, paused, "PauseResumeGame_Resume", ui_text("resume"), {0, 215},
+                  "GameplayManager.PauseResumeGame", "primary", "next", 0, {480, 120});
+    popup_control(s, paused, "RestartGame", ui_text("restart"), {0, 75}, "GameplayManager.RestartGame",
+                  "secondary", nullptr, std::nullopt, {480, 110});
+    popup_control(s, paused, "GoToMainMenu", ui_text("menu"), {0, -60}, "GameplayManager.GoToMainMenu",
+                  "secondary", "back", std::nullopt, {480, 110});
+    popup_control(s, paused, "GoToGarage", ui_text("garage"), {0, -195}, "GameplayManager.GoToGarage",
+                  "secondary", "speed", std::nullopt, {480, 110});
+    popup_control(s, paused, "RateUs", ui_text("rate_us"), {0, -330}, "GameplayManager.RateUs", "secondary",
+                  "star", std::nullopt, {480, 110});
 
-    GameObject& fuel = panel(s, canvas, "FuelPanel", {0.1f, 0.1f, 0, 0.85f});
+    GameObject& fuel = popup(s, canvas, "FuelPanel", {900, 640});
     gm.FuelPanel = fuel;
-    label(s, fuel, "Title", ui_text("out_of_fuel"), {0, 200}, {800, 100}, 64);
-    control(s, fuel, "FuelRefilledContinue", ui_text("refill"), {0, -150},
-            "GameplayManager.FuelRefilledContinue");
+    ui::icon(s, fuel, "FuelPanelIcon", "fuel", {0, 170}, 140, theme.colour("fuel"));
+    ui::title(s, fuel, "Title", ui_text("out_of_fuel"), {0, 30}, {800, 100}, theme.title_size);
+    popup_control(s, fuel, "FuelRefilledContinue", ui_text("refill"), {0, -170},
+                  "GameplayManager.FuelRefilledContinue", "reward", "video", std::nullopt, {460, 120});
 
     for (auto [field, text] : {std::pair{&gm.MissionCompletePopup, ui_text("mission_complete_popup")},
                                std::pair{&gm.MissionFailedPopup, ui_text("mission_failed_popup")}}) {
-        GameObject& popup =
-            label(s, canvas,
-                  field == &gm.MissionCompletePopup ? "MissionCompletePopup" : "MissionFailedPopup", text,
-                  {0, 0}, {1000, 120}, 72)
-                .game_object();
+        GameObject& popup = on_pill(ui::title(s, canvas,
+                                              field == &gm.MissionCompletePopup ? "MissionCompletePopup"
+                                                                                : "MissionFailedPopup",
+                                              text, {0, 0}, {1000, 140}, theme.display_size))
+                                .game_object();
+        popup.get_component<Text>()->color =
+            field == &gm.MissionCompletePopup ? theme.colour("cash") : theme.colour("health");
         popup.set_active(false);
         hide_after(popup, kPopupTime);
         *field = popup;
@@ -627,8 +738,9 @@ void build_gameplay_scene(Scene& s) {
     gm.FadeInScreen = fade;
     // The keys and the pad move the focus only on these, never on the riding screen.
     for (GameObject* p : {&info, &complete, &failed, &paused, &fuel}) p->add_component<FocusScope>();
-    GameObject& loading = panel(s, canvas, "LoadingScreen", Color::black());
-    label(s, loading, "Caption", ui_text("loading_caption"), {}, {600, 100}, 56);
+    GameObject& loading = ui::backdrop(s, canvas, "LoadingScreen");
+    loading.set_active(false);
+    ui::title(s, loading, "Caption", ui_text("loading_caption"), {}, {600, 100}, theme.title_size);
     gm.LoadingScreen = loading;
 
     GameObject& container = s.create("MissionsContainer");

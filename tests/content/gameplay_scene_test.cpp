@@ -138,6 +138,7 @@ TEST_F(GameplayScene, TheHudAndEveryPanelFitAboveTheBannerWithNoControlCovered) 
                 GameObject* shown = w.find(p);
                 ASSERT_TRUE(shown) << p;
                 shown->set_active(true);
+                w.step(1);  // the panel fades in from clear
                 EXPECT_GT(expect_controls_fit(w.engine, *shown, width, height, room), 0) << p << " " << inset;
                 shown->set_active(false);
             }

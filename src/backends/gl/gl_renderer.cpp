@@ -289,13 +289,13 @@ struct GlRenderer::Impl {
 GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
 GlRenderer::~GlRenderer() = default;
 
-std::string GlRenderer::default_font_path() {
+std::string GlRenderer::beside_executable(const std::string& relative) {
     std::string base;
     if (char* p = SDL_GetBasePath()) {
         base = p;
         SDL_free(p);
     }
-    return base + "assets/fonts/DejaVuSans.ttf";
+    return base + relative;
 }
 
 std::unique_ptr<GlRenderer> GlRenderer::create(const RendererOptions& options, std::string& error) {
@@ -308,8 +308,13 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const RendererOptions& options, s
     glGenBuffers(1, &s.instance_vbo);
     s.resources = std::make_unique<GlResources>(s.instance_vbo);
     // First, so that the font bakes on its worker while the shaders compile.
-    s.ui = std::make_unique<GlUiPass>(*s.resources,
-                                      options.font_path.empty() ? default_font_path() : options.font_path);
+    auto or_beside = [](const std::string& given, const char* relative) {
+        return given.empty() ? beside_executable(relative) : given;
+    };
+    s.ui = std::make_unique<GlUiPass>(
+        *s.resources, UiFiles{or_beside(options.font_path, "assets/fonts/DejaVuSans.ttf"),
+                              or_beside(options.display_font_path, "assets/fonts/display.otf"),
+                              or_beside(options.icon_folder, "assets/icons")});
     const std::string untextured = std::string(kMeshFragmentUntextured) + kMeshFragment;
     const std::string textured = std::string(kMeshFragmentTextured) + kMeshFragment;
     if (!s.mesh.build(kMeshVertex, untextured.c_str(), error) ||

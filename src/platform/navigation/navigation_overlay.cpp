@@ -60,7 +60,11 @@ void NavigationOverlay::place_icons() {
         auto& rt = icon.add_component<RectTransform>();
         rt.anchor_min = rt.anchor_max = {0.5f, 1.0f};
         rt.size_delta = {32, 32};
-        icon.add_component<Image>();
+        auto& dot = icon.add_component<Image>();
+        dot.shape.corner_radius = 16;
+        dot.shape.outline = 4;
+        dot.shape.outline_color = {0, 0, 0, 0.55f};
+        dot.raycast_target = false;
         icons_.emplace_back(icon);
     }
     for (std::size_t i = 0; i < icons_.size(); ++i) {
@@ -72,8 +76,7 @@ void NavigationOverlay::place_icons() {
         if (auto* rt = icon->get_component<RectTransform>())
             rt->anchored_position = {blips_[i].bearing / strip_half_angle * strip_half_width, -40};
         if (auto* img = icon->get_component<Image>())
-            img->color =
-                blips_[i].kind == NavigationMarker::Kind::Target ? Color{1, 0.8f, 0.1f, 1} : Color::white();
+            img->color = blips_[i].kind == NavigationMarker::Kind::Target ? target_colour : zone_colour;
     }
 }
 

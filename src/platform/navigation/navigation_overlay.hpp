@@ -34,6 +34,9 @@ public:
     float range = 600;  // metres; farther markers are left off
     float strip_half_angle = 90;
     float strip_half_width = 400;  // canvas units
+    // The blips are round dots with a dark rim, so that they read against sky and walls alike.
+    Color zone_colour = Color::white();
+    Color target_colour{1, 0.8f, 0.1f, 1};
 
     [[nodiscard]] const std::vector<Blip>& blips() const { return blips_; }
 

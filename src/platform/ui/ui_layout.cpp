@@ -5,6 +5,7 @@
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/canvas_group.hpp"
 #include "platform/ui/layout_group.hpp"
+#include "platform/ui/ui_event_system.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +16,8 @@ namespace {
 
 struct Context {
     float scale;
-    Vec2 origin;  // screen pixels of the canvas's bottom-left corner
+    Vec2 origin;                        // screen pixels of the canvas's bottom-left corner
+    const UiEventSystem* ui = nullptr;  // eases the controls' sizes
 };
 
 Rect to_screen(const Rect& units, const Context& ctx) {
@@ -23,11 +25,16 @@ Rect to_screen(const Rect& units, const Context& ctx) {
             units.h * ctx.scale};
 }
 
-UiTransform own_transform(const GameObject& o, const Rect& screen) {
+UiTransform own_transform(const GameObject& o, const Rect& screen, const UiEventSystem* ui) {
     const auto* rt = o.get_component<RectTransform>();
     if (!rt) return {};
     const Transform& t = o.transform();
-    const Vec3 s = t.local_scale();
+    Vec3 s = t.local_scale();
+    if (ui) {
+        const float k = ui->scale(o);
+        s.x *= k;
+        s.y *= k;
+    }
     const Quat q = t.local_rotation();
     if (q.x == 0 && q.y == 0 && q.z == 0 && s.x == 1 && s.y == 1) return {};
     // A screen element turns only about the axis out of the screen.
@@ -103,7 +110,7 @@ void visit(GameObject& o, const Rect& units, const Context& ctx, const UiTransfo
         blocks = blocks && g->blocks_raycasts;
     }
     const Rect screen = to_screen(units, ctx);
-    const UiTransform own = own_transform(o, screen);
+    const UiTransform own = own_transform(o, screen, ctx.ui);
     const UiTransform xf = own.identity() ? parent_xf : parent_xf * own;
     out.push_back({&o, screen, xf, alpha, ctx.scale, blocks});
     visit_children(o, units, ctx, xf, alpha, blocks, out);
@@ -207,7 +214,7 @@ std::vector<UiNode> layout_ui(const Engine& engine, int width, int height) {
     std::vector<UiNode> out;
     for (Canvas* c : canvases) {
         const Rect r = canvas_area(*c, area, strips);
-        const Context ctx{scale_within(*c, r.w, r.h), {r.x, r.y}};
+        const Context ctx{scale_within(*c, r.w, r.h), {r.x, r.y}, engine.service<UiEventSystem>()};
         const Rect units{0, 0, r.w / ctx.scale, r.h / ctx.scale};
         float alpha = 1;
         bool blocks = true;
