@@ -140,12 +140,12 @@ void build_settings(Scene& s, GameObject& settings, MainmenuManager& menu) {
     GameObject& holder = s.create("SettingsMenu", &settings);
     auto& sm = holder.add_component<SettingsMenu>();
     constexpr float kColumn[] = {-620, 0, 620};
-    constexpr float kTop = 330, kRow = 90;
+    constexpr float kTop = 330, kRow = 80;
     auto row_y = [&](int row) { return kTop - kRow * static_cast<float>(row); };
     const ThemeContent& theme = ui::theme();
     // Each column on a card of its own, from its heading down past its last row.
     for (int c = 0; c < 3; ++c)
-        ui::card(s, settings, "SettingsColumn" + std::to_string(c), {kColumn[c], 110}, {590, 740})
+        ui::card(s, settings, "SettingsColumn" + std::to_string(c), {kColumn[c], 100}, {590, 760})
             .raycast_target = false;
     for (int c = 0; c < 2; ++c) {
         static constexpr const char* kHeads[] = {"settings_display", "settings_riding"};
