@@ -11,9 +11,11 @@
 #include "world/rotate_heli_wings.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <map>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -26,6 +28,7 @@ constexpr float kBay = 4;       // window spacing along a facade
 constexpr float kKerb = 0.15f;
 constexpr float kWaterLevel = -2.5f;
 constexpr float kBridgeRise = 2.5f;
+constexpr std::size_t kPaletteSize = 32;  // the street props' colours
 
 // Windows: a light wall with one dark pane, tinted per building by its material.
 TexturePtr facade_texture() {
@@ -153,9 +156,37 @@ struct Looks {
                                         make_material("city_box2", {0.2f, 0.52f, 0.3f, 1}),
                                         make_material("city_box3", {0.85f, 0.65f, 0.15f, 1})};
     std::map<std::pair<int, int>, MaterialPtr> facades;
+    // The street props' colours, one texel each, and the two looks that read them.
+    TexturePtr palette = std::make_shared<Texture>();
+    MaterialPtr props = make_material("city_props", Color::white(), palette);
+    MaterialPtr props_glowing = make_material("city_props_glowing", Color::white(), palette);
+    std::vector<const Material*> painted;
 
     Looks() {
-        for (const auto& m : {lamp, beacon}) m->unlit = true;
+        for (const auto& m : {lamp, beacon, props_glowing}) m->unlit = true;
+    }
+    // Where `m`'s colour lies in the palette; the palette holds it once paint_palette() runs.
+    Vec2 palette_uv(const MaterialPtr& m) {
+        auto it = std::find(painted.begin(), painted.end(), m.get());
+        if (it == painted.end()) {
+            // A colour past the palette's end would show another's: the palette is made larger.
+            assert(painted.size() < kPaletteSize);
+            it = painted.insert(painted.end(), m.get());
+        }
+        return {(static_cast<float>(it - painted.begin()) + 0.5f) / static_cast<float>(kPaletteSize), 0.5f};
+    }
+    void paint_palette() {
+        palette->width = kPaletteSize;
+        palette->height = 1;
+        palette->rgba.assign(kPaletteSize * 4, 255);
+        for (std::size_t i = 0; i < painted.size() && i < kPaletteSize; ++i) {
+            const Color c = painted[i]->color;
+            const float rgb[3] = {c.r, c.g, c.b};
+            for (std::size_t k = 0; k < 3; ++k)
+                palette->rgba[i * 4 + k] =
+                    static_cast<std::uint8_t>(std::lround(std::clamp(rgb[k], 0.0f, 1.0f) * 255));
+        }
+        ++palette->version;
     }
     const MaterialPtr& facade(const CityPlan& plan, int district, int colour) {
         auto& m = facades[{district, colour}];
@@ -430,31 +461,70 @@ private:
             }
     }
 
-    // The first part is drawn by the prop's own object, scaled to it, so that a prop of one or
-    // two parts costs one or two objects; a later part undoes that scale.
-    struct Parts {
-        Scene& s;
-        GameObject& g;
-        Vec3 first_at{}, first_size{};
-        bool any = false;
+    // A tile's street props as one mesh (two, the lamps' glowing heads apart): thousands of
+    // them as objects of their own cost the scene's build, the renderer's walk and memory,
+    // and the activator switches them a tile at a time anyway. Each part takes its colour
+    // from one texel of a palette, the same across the part, so the mesh needs no colours.
+    struct PropMesh {
+        Looks& looks;
+        Vec3 origin;  // the group's position: the mesh is laid around it
+        MeshBuilder lit, glowing;
+        Vec3 at{};
+        float cos_yaw = 1, sin_yaw = 0;
 
-        void add(Vec3 at, Vec3 size, const MaterialPtr& m, bool cylinder = false) {
-            GameObject* target = &g;
-            if (!any) {
-                first_at = at, first_size = size, any = true;
-                g.transform().set_position(g.transform().position() + at);
-                g.transform().set_local_scale(size);
-            } else {
-                target = &s.create("Part", &g);
-                const Vec3 d = at - first_at;
-                target->transform().set_local_position(
-                    {d.x / first_size.x, d.y / first_size.y, d.z / first_size.z});
-                target->transform().set_local_scale(
-                    {size.x / first_size.x, size.y / first_size.y, size.z / first_size.z});
+        void place(Vec3 position, float yaw_degrees) {
+            at = position - origin;
+            cos_yaw = std::cos(yaw_degrees * kDeg2Rad);
+            sin_yaw = std::sin(yaw_degrees * kDeg2Rad);
+        }
+        // A unit box or six-sided post, centred on `local` and stretched to `size`; no face
+        // underneath, as every prop stands on something.
+        void add(Vec3 local, Vec3 size, const MaterialPtr& m, bool cylinder = false) {
+            const Mesh& shape = cylinder ? post() : block();
+            Mesh& out = (m->unlit ? glowing : lit).mesh;
+            const Vec2 uv = looks.palette_uv(m);
+            const auto base = static_cast<std::uint32_t>(out.vertices.size());
+            const auto turn = [&](Vec3 v) {
+                return Vec3{v.x * cos_yaw + v.z * sin_yaw, v.y, v.z * cos_yaw - v.x * sin_yaw};
+            };
+            for (const Vertex& v : shape.vertices) {
+                const Vec3 p{local.x + v.position.x * size.x, local.y + v.position.y * size.y,
+                             local.z + v.position.z * size.z};
+                const Vec3 n{v.normal.x / size.x, v.normal.y / size.y, v.normal.z / size.z};
+                out.vertices.push_back({at + turn(p), turn(n).normalized(), uv});
             }
-            auto& r = target->add_component<MeshRenderer>();
-            r.mesh = cylinder ? meshes::cylinder() : meshes::box();
-            r.material = m;
+            for (std::uint32_t i : shape.indices) out.indices.push_back(base + i);
+        }
+
+        static const Mesh& block() {
+            static const Mesh m = [] {
+                MeshBuilder b;
+                b.sides({-0.5f, -0.5f}, {0.5f, 0.5f}, -0.5f, 0.5f, false);
+                b.flat({-0.5f, -0.5f}, {0.5f, 0.5f}, 0.5f);
+                return b.mesh;
+            }();
+            return m;
+        }
+        static const Mesh& post() {
+            static const Mesh m = [] {
+                MeshBuilder b;
+                constexpr int kSides = 6;
+                Vec2 ring[kSides];
+                for (int i = 0; i < kSides; ++i) {
+                    const float a = 2 * std::numbers::pi_v<float> * static_cast<float>(i) / kSides;
+                    ring[i] = {0.5f * std::cos(a), 0.5f * std::sin(a)};
+                }
+                for (int i = 0; i < kSides; ++i) {
+                    const Vec2 a = ring[i], c = ring[(i + 1) % kSides];
+                    b.quad(cross_y(c, -0.5f), cross_y(a, -0.5f), cross_y(a, 0.5f), cross_y(c, 0.5f));
+                }
+                const auto top = static_cast<std::uint32_t>(b.mesh.vertices.size());
+                for (Vec2 r : ring) b.mesh.vertices.push_back({cross_y(r, 0.5f), Vec3::up(), {}});
+                for (std::uint32_t i = 1; i + 1 < kSides; ++i)
+                    for (std::uint32_t k : {0u, i + 1, i}) b.mesh.indices.push_back(top + k);
+                return b.mesh;
+            }();
+            return m;
         }
     };
 
@@ -465,24 +535,41 @@ private:
     // Props are switched a tile at a time: the activator walks one entry a frame, so a pass
     // over each prop alone would take a minute of riding.
     void props() {
-        std::vector<GameObject*> groups(tiles_.size(), nullptr);
+        std::vector<std::unique_ptr<PropMesh>> tiles(tiles_.size());
         for (const Prop& p : city_.props) {
             const std::size_t t = tile_index({p.position.x, p.position.z});
-            if (!groups[t]) groups[t] = &prop_group(t);
-            GameObject& g = s_.create(prop_name(p.kind), groups[t]);
-            g.transform().set_position(p.position + Vec3{0, kKerb, 0});
-            g.transform().set_rotation(Quat::euler(0, p.yaw, 0));
-            Parts parts{s_, g};
-            prop_parts(parts, p);
+            if (!tiles[t]) tiles[t] = std::make_unique<PropMesh>(PropMesh{looks_, tile_centre(t)});
+            PropMesh& m = *tiles[t];
+            m.place(p.position + Vec3{0, kKerb, 0}, p.yaw);
+            prop_parts(m, p);
         }
+        looks_.paint_palette();
+        for (std::size_t t = 0; t < tiles.size(); ++t) {
+            if (!tiles[t]) continue;
+            GameObject& g = prop_group(t);
+            for (auto [builder, look] : {std::pair{&tiles[t]->lit, &looks_.props},
+                                         std::pair{&tiles[t]->glowing, &looks_.props_glowing}}) {
+                if (builder->empty()) continue;
+                GameObject& part = s_.create((*look)->name, &g);
+                builder->mesh.compute_bounds();
+                auto& r = part.add_component<MeshRenderer>();
+                r.mesh = std::make_shared<const Mesh>(std::move(builder->mesh));
+                r.material = *look;
+            }
+        }
+    }
+
+    [[nodiscard]] Vec3 tile_centre(std::size_t tile) const {
+        const int i = static_cast<int>(tile) / per_side_, j = static_cast<int>(tile) % per_side_;
+        const float h = plan_.half_size;
+        return {-h + kCityTile * (static_cast<float>(i) + 0.5f), 0,
+                -h + kCityTile * (static_cast<float>(j) + 0.5f)};
     }
 
     GameObject& prop_group(std::size_t tile) {
         const int i = static_cast<int>(tile) / per_side_, j = static_cast<int>(tile) % per_side_;
         GameObject& g = s_.create("CityProps" + std::to_string(i) + "_" + std::to_string(j), &parent_);
-        const float h = plan_.half_size;
-        g.transform().set_position({-h + kCityTile * (static_cast<float>(i) + 0.5f), 0,
-                                    -h + kCityTile * (static_cast<float>(j) + 0.5f)});
+        g.transform().set_position(tile_centre(tile));
         auto& far = g.add_component<DisableIfFarAway>();
         far.itemActivatorObject = activator_.game_object();
         far.activationScript = activator_;
@@ -495,7 +582,7 @@ private:
         return kNames[static_cast<int>(k)];
     }
 
-    void prop_parts(Parts& g, const Prop& p) {
+    void prop_parts(PropMesh& g, const Prop& p) {
         switch (p.kind) {
             case PropKind::Lamp:
                 g.add({0, 3.5f, 0}, {0.22f, 7, 0.22f}, looks_.metal, true);
