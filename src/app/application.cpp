@@ -351,6 +351,9 @@ int run_application(int argc, char** argv) {
     // The game's sounds are synthesised on a worker while the window and its context open;
     // the sound manager, created after them, waits for them only if they are not done yet.
     auto sounds = std::async(std::launch::async, [] { (void)game_audio(); });
+    // A scene named on the command line shows first, with no loading screen to build it behind.
+    std::future<void> ahead;
+    if (auto work = scene_work_ahead(opt.scene)) ahead = std::async(std::launch::async, std::move(work));
     Game game(opt, std::move(prefs), data_dir);
     Engine& engine = game.engine();
     if (!opt.headless) {

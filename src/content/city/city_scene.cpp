@@ -15,6 +15,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <numbers>
 #include <string>
 #include <tuple>
@@ -101,13 +102,14 @@ struct MeshBuilder {
 Vec3 cross_y(Vec2 v, float y) { return {v.x, y, v.y}; }
 
 struct Tile {
-    std::map<const Material*, std::pair<MaterialPtr, MeshBuilder>> looks;
+    // In the order first used, so that the same city always gives the same objects.
+    std::vector<std::pair<MaterialPtr, MeshBuilder>> looks;
     TriangleMesh solid;
 
     MeshBuilder& look(const MaterialPtr& m) {
-        auto& slot = looks[m.get()];
-        slot.first = m;
-        return slot.second;
+        for (auto& [material, builder] : looks)
+            if (material == m) return builder;
+        return looks.emplace_back(m, MeshBuilder{}).second;
     }
     void solid_quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d) {
         const auto base = static_cast<std::uint32_t>(solid.vertices.size());
@@ -199,18 +201,32 @@ struct Looks {
     }
 };
 
+// Everything of the city that is data rather than objects: its looks, and per tile the merged
+// meshes, the collider's triangles and the props' meshes. It takes most of a build, needs no
+// scene, and so can be made ahead on a worker.
+struct CityMeshes {
+    Looks looks;
+    struct TileMeshes {
+        std::vector<std::pair<MaterialPtr, MeshPtr>> parts;
+        std::shared_ptr<const TriangleMesh> solid;
+        MeshPtr props, props_glowing;
+        bool has_props = false;
+    };
+    std::vector<TileMeshes> tiles;
+};
+
 class CityScene {
 public:
-    CityScene(Scene& s, GameObject& parent, const CityPlan& plan, const City& city, ItemActivator& activator)
-        : s_(s),
-          parent_(parent),
-          plan_(plan),
+    CityScene(const CityPlan& plan, const City& city, std::shared_ptr<CityMeshes> out)
+        : plan_(plan),
           city_(city),
-          activator_(activator),
+          out_(std::move(out)),
+          looks_(out_->looks),
           per_side_(static_cast<int>(std::ceil(2 * plan.half_size / kCityTile))),
           tiles_(static_cast<std::size_t>(per_side_ * per_side_)) {}
 
-    void build() {
+    // Lays out the meshes, into the CityMeshes given.
+    void shape() {
         ground();
         for (const Area& b : city_.blocks) slab(b, looks_.pavement, kKerb);
         for (const Area& p : city_.parks) slab(p, looks_.grass, p.district < 0 ? kKerb : kKerb + 0.02f);
@@ -229,8 +245,31 @@ public:
             }
         canal_railings();
         sea_wall();
-        emit_tiles();
+        finish_tiles();
         props();
+    }
+
+    // The objects, from meshes shaped before (here or on a worker).
+    void emit(Scene& s, GameObject& parent, ItemActivator& activator) {
+        s_ = &s;
+        parent_ = &parent;
+        activator_ = &activator;
+        const float h = plan_.half_size;
+        // The ground the bike rides on: two slabs, the canal open between them.
+        const float wz0 = city_.water_min.y, wz1 = city_.water_max.y;
+        for (auto [name, z0, z1] :
+             {std::tuple{"CityGroundSouth", -h, wz0}, std::tuple{"CityGroundNorth", wz1, h}}) {
+            GameObject& g = s.create(name, &parent);
+            g.transform().set_position({0, -0.5f, (z0 + z1) / 2});
+            g.add_component<BoxCollider>().size = {2 * h, 1, z1 - z0};
+        }
+        GameObject& sea = s.create("Sea", &parent);
+        sea.transform().set_position({0, kWaterLevel, 0});
+        sea.transform().set_local_scale({8 * h, 1, 8 * h});
+        auto& r = sea.add_component<MeshRenderer>();
+        r.mesh = meshes::plane();
+        r.material = looks_.water;
+        emit_tiles();
         landmarks();
     }
 
@@ -262,14 +301,6 @@ private:
                     bank.quad({lo.x, 0, wz1}, {hi.x, 0, wz1}, {hi.x, -6, wz1}, {lo.x, -6, wz1});
                 }
             }
-        // The ground the bike rides on: two slabs, the canal open between them.
-        const float wz0 = city_.water_min.y, wz1 = city_.water_max.y;
-        for (auto [name, z0, z1] :
-             {std::tuple{"CityGroundSouth", -h, wz0}, std::tuple{"CityGroundNorth", wz1, h}}) {
-            GameObject& g = s_.create(name, &parent_);
-            g.transform().set_position({0, -0.5f, (z0 + z1) / 2});
-            g.add_component<BoxCollider>().size = {2 * h, 1, z1 - z0};
-        }
     }
 
     void slab(const Area& a, const MaterialPtr& m, float height) {
@@ -434,30 +465,46 @@ private:
                 tile.solid_quad(cross_y(q, 0), cross_y(p, 0), cross_y(p, 6), cross_y(q, 6));
             }
         }
-        GameObject& sea = s_.create("Sea", &parent_);
-        sea.transform().set_position({0, kWaterLevel, 0});
-        sea.transform().set_local_scale({8 * h, 1, 8 * h});
-        auto& r = sea.add_component<MeshRenderer>();
-        r.mesh = meshes::plane();
-        r.material = looks_.water;
+    }
+
+    void finish_tiles() {
+        out_->tiles.resize(tiles_.size());
+        for (std::size_t n = 0; n < tiles_.size(); ++n) {
+            Tile& t = tiles_[n];
+            CityMeshes::TileMeshes& done = out_->tiles[n];
+            for (auto& [look, builder] : t.looks) {
+                if (builder.empty()) continue;
+                builder.mesh.compute_bounds();
+                done.parts.emplace_back(look, std::make_shared<const Mesh>(std::move(builder.mesh)));
+            }
+            if (!t.solid.indices.empty())
+                done.solid = std::make_shared<const TriangleMesh>(std::move(t.solid));
+        }
     }
 
     void emit_tiles() {
         for (int i = 0; i < per_side_; ++i)
             for (int j = 0; j < per_side_; ++j) {
-                Tile& t = tiles_[static_cast<std::size_t>(i * per_side_ + j)];
-                GameObject& g = s_.create("CityTile" + std::to_string(i) + "_" + std::to_string(j), &parent_);
-                for (auto& [key, look] : t.looks) {
-                    if (look.second.empty()) continue;
-                    GameObject& part = s_.create(look.first->name, &g);
-                    look.second.mesh.compute_bounds();
+                const std::size_t n = static_cast<std::size_t>(i * per_side_ + j);
+                const CityMeshes::TileMeshes& t = out_->tiles[n];
+                GameObject& g = s_->create("CityTile" + std::to_string(i) + "_" + std::to_string(j), parent_);
+                for (const auto& [look, mesh] : t.parts) {
+                    GameObject& part = s_->create(look->name, &g);
                     auto& r = part.add_component<MeshRenderer>();
-                    r.mesh = std::make_shared<const Mesh>(std::move(look.second.mesh));
-                    r.material = look.first;
+                    r.mesh = mesh;
+                    r.material = look;
                 }
-                if (!t.solid.indices.empty())
-                    g.add_component<MeshCollider>().mesh =
-                        std::make_shared<const TriangleMesh>(std::move(t.solid));
+                if (t.solid) g.add_component<MeshCollider>().mesh = t.solid;
+                if (!t.has_props) continue;
+                GameObject& props = prop_group(n);
+                for (auto [mesh, look] :
+                     {std::pair{t.props, looks_.props}, std::pair{t.props_glowing, looks_.props_glowing}}) {
+                    if (!mesh) continue;
+                    GameObject& part = s_->create(look->name, &props);
+                    auto& r = part.add_component<MeshRenderer>();
+                    r.mesh = mesh;
+                    r.material = look;
+                }
             }
     }
 
@@ -529,7 +576,7 @@ private:
     };
 
     void part(GameObject& g, Vec3 at, Vec3 size, const MaterialPtr& m, bool cylinder = false) {
-        add_visual(s_, g, at, size, m, cylinder);
+        add_visual(*s_, g, at, size, m, cylinder);
     }
 
     // Props are switched a tile at a time: the activator walks one entry a frame, so a pass
@@ -546,15 +593,13 @@ private:
         looks_.paint_palette();
         for (std::size_t t = 0; t < tiles.size(); ++t) {
             if (!tiles[t]) continue;
-            GameObject& g = prop_group(t);
-            for (auto [builder, look] : {std::pair{&tiles[t]->lit, &looks_.props},
-                                         std::pair{&tiles[t]->glowing, &looks_.props_glowing}}) {
+            CityMeshes::TileMeshes& done = out_->tiles[t];
+            done.has_props = true;
+            for (auto [builder, mesh] : {std::pair{&tiles[t]->lit, &done.props},
+                                         std::pair{&tiles[t]->glowing, &done.props_glowing}}) {
                 if (builder->empty()) continue;
-                GameObject& part = s_.create((*look)->name, &g);
                 builder->mesh.compute_bounds();
-                auto& r = part.add_component<MeshRenderer>();
-                r.mesh = std::make_shared<const Mesh>(std::move(builder->mesh));
-                r.material = *look;
+                *mesh = std::make_shared<const Mesh>(std::move(builder->mesh));
             }
         }
     }
@@ -568,18 +613,12 @@ private:
 
     GameObject& prop_group(std::size_t tile) {
         const int i = static_cast<int>(tile) / per_side_, j = static_cast<int>(tile) % per_side_;
-        GameObject& g = s_.create("CityProps" + std::to_string(i) + "_" + std::to_string(j), &parent_);
+        GameObject& g = s_->create("CityProps" + std::to_string(i) + "_" + std::to_string(j), parent_);
         g.transform().set_position(tile_centre(tile));
         auto& far = g.add_component<DisableIfFarAway>();
-        far.itemActivatorObject = activator_.game_object();
-        far.activationScript = activator_;
+        far.itemActivatorObject = activator_->game_object();
+        far.activationScript = *activator_;
         return g;
-    }
-
-    static std::string prop_name(PropKind k) {
-        static constexpr const char* kNames[] = {"StreetLamp", "Tree",      "Bench", "Bin",     "Hydrant",
-                                                 "BusStop",    "ParkedCar", "Cone",  "Barrier", "Container"};
-        return kNames[static_cast<int>(k)];
     }
 
     void prop_parts(PropMesh& g, const Prop& p) {
@@ -631,7 +670,7 @@ private:
 
     void landmarks() {
         for (const Landmark& l : plan_.landmarks) {
-            GameObject& g = s_.create("Landmark_" + l.kind, &parent_);
+            GameObject& g = s_->create("Landmark_" + l.kind, parent_);
             g.transform().set_position({l.position.x, kKerb, l.position.y});
             if (l.kind == "tower") tower(g);
             if (l.kind == "ferris_wheel") ferris_wheel(g);
@@ -652,15 +691,15 @@ private:
     void ferris_wheel(GameObject& g) {
         const float r = 28;
         for (float side : {-1.0f, 1.0f}) part(g, {side * 3, r / 2 + 2, 0}, {0.8f, r + 4, 0.8f}, looks_.metal);
-        GameObject& wheel = s_.create("WheelRim", &g);
+        GameObject& wheel = s_->create("WheelRim", &g);
         wheel.transform().set_local_position({0, r + 4, 0});
         for (int i = 0; i < 24; ++i) {
             const float a = static_cast<float>(i) * 15;
-            GameObject& spoke = s_.create("Spoke", &wheel);
+            GameObject& spoke = s_->create("Spoke", &wheel);
             spoke.transform().set_local_rotation(Quat::euler(a, 0, 0));
-            add_visual(s_, spoke, {0, r / 2, 0}, {0.3f, r, 0.3f}, looks_.metal);
-            add_visual(s_, spoke, {0, r, 0}, {1.6f, 0.6f, 7.5f}, looks_.fence);
-            add_visual(s_, spoke, {0, r - 2, 0}, {2.2f, 2.2f, 2.2f}, looks_.cars[i % 4]);
+            add_visual(*s_, spoke, {0, r / 2, 0}, {0.3f, r, 0.3f}, looks_.metal);
+            add_visual(*s_, spoke, {0, r, 0}, {1.6f, 0.6f, 7.5f}, looks_.fence);
+            add_visual(*s_, spoke, {0, r - 2, 0}, {2.2f, 2.2f, 2.2f}, looks_.cars[i % 4]);
         }
         auto& spin = wheel.add_component<RotateHeliWings>();
         spin.MoveRight = true;
@@ -675,37 +714,72 @@ private:
         part(g, {0, 0.05f, 0}, {2 * r, 0.1f, 2 * r}, looks_.grass);
         for (int i = 0; i < 20; ++i) {
             const float a = static_cast<float>(i) * 18;
-            GameObject& seg = s_.create("StandSegment", &g);
+            GameObject& seg = s_->create("StandSegment", &g);
             seg.transform().set_local_rotation(Quat::euler(0, a, 0));
-            add_visual(s_, seg, {0, 9, r}, {11.5f, 18, 4}, looks_.concrete);
-            add_visual(s_, seg, {0, 18.5f, r + 1}, {11.5f, 1, 6}, looks_.cars[1]);
+            add_visual(*s_, seg, {0, 9, r}, {11.5f, 18, 4}, looks_.concrete);
+            add_visual(*s_, seg, {0, 18.5f, r + 1}, {11.5f, 1, 6}, looks_.cars[1]);
             auto& box = seg.add_component<BoxCollider>();
             box.center = {0, 9, r};
             box.size = {11.5f, 18, 4};
         }
         for (int i = 0; i < 4; ++i) {
-            GameObject& mast = s_.create("FloodLight", &g);
+            GameObject& mast = s_->create("FloodLight", &g);
             mast.transform().set_local_rotation(Quat::euler(0, 45.0f + 90.0f * static_cast<float>(i), 0));
-            add_visual(s_, mast, {0, 17, r + 6}, {0.8f, 34, 0.8f}, looks_.metal);
-            add_visual(s_, mast, {0, 34, r + 6}, {5, 3, 1}, looks_.lamp);
+            add_visual(*s_, mast, {0, 17, r + 6}, {0.8f, 34, 0.8f}, looks_.metal);
+            add_visual(*s_, mast, {0, 34, r + 6}, {5, 3, 1}, looks_.lamp);
         }
     }
 
-    Scene& s_;
-    GameObject& parent_;
     const CityPlan& plan_;
     const City& city_;
-    ItemActivator& activator_;
+    std::shared_ptr<CityMeshes> out_;
+    Looks& looks_;
     int per_side_;
     std::vector<Tile> tiles_;
-    Looks looks_;
+    Scene* s_ = nullptr;
+    GameObject* parent_ = nullptr;
+    ItemActivator* activator_ = nullptr;
 };
+
+std::mutex& prepared_mutex() {
+    static std::mutex m;
+    return m;
+}
+// Made ahead for the next build; taken by it, so that the meshes live no longer than a city.
+std::shared_ptr<CityMeshes>& prepared() {
+    static std::shared_ptr<CityMeshes> p;
+    return p;
+}
+std::uint64_t prepared_for = 0;  // the hash of the city they were made for
+bool built_one = false;          // work ahead that comes too late is left undone
 
 }  // namespace
 
+void prepare_city(const CityPlan& plan) {
+    std::lock_guard lock(prepared_mutex());
+    const City& city = generated_city(plan);
+    if (built_one || (prepared() && prepared_for == city.hash())) return;
+    auto meshes = std::make_shared<CityMeshes>();
+    CityScene(plan, city, meshes).shape();
+    prepared() = std::move(meshes);
+    prepared_for = city.hash();
+}
+
 void build_city_scene(Scene& s, GameObject& parent, const CityPlan& plan, const City& city,
                       ItemActivator& activator) {
-    CityScene(s, parent, plan, city, activator).build();
+    std::shared_ptr<CityMeshes> meshes;
+    {
+        std::lock_guard lock(prepared_mutex());
+        if (prepared() && prepared_for == city.hash()) meshes = std::move(prepared());
+        prepared() = nullptr;
+        prepared_for = 0;
+        built_one = true;
+    }
+    if (!meshes) {
+        meshes = std::make_shared<CityMeshes>();
+        CityScene(plan, city, meshes).shape();
+    }
+    CityScene(plan, city, meshes).emit(s, parent, activator);
 }
 
 }  // namespace pc
