@@ -353,6 +353,7 @@ int run_application(int argc, char** argv) {
     auto sounds = std::async(std::launch::async, [] { (void)game_audio(); });
     // A scene named on the command line shows first, with no loading screen to build it behind.
     std::future<void> ahead;
+    set_mesh_preparer(bullet_mesh_preparer());
     if (auto work = scene_work_ahead(opt.scene)) ahead = std::async(std::launch::async, std::move(work));
     Game game(opt, std::move(prefs), data_dir);
     Engine& engine = game.engine();

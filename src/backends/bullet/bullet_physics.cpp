@@ -773,4 +773,6 @@ std::size_t BulletPhysics::static_collider_count() const {
                       [](const auto& c) { return c.second->object && !c.second->trigger; }));
 }
 
+MeshPreparer bullet_mesh_preparer() { return &bullet::prepare_mesh; }
+
 }  // namespace pc

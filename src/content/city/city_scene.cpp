@@ -761,6 +761,7 @@ void prepare_city(const CityPlan& plan) {
     if (built_one || (prepared() && prepared_for == city.hash())) return;
     auto meshes = std::make_shared<CityMeshes>();
     CityScene(plan, city, meshes).shape();
+    for (const CityMeshes::TileMeshes& t : meshes->tiles) prepare_mesh(t.solid);
     prepared() = std::move(meshes);
     prepared_for = city.hash();
 }

@@ -24,8 +24,8 @@ std::vector<std::string> describe(Scene& s) {
     std::vector<std::string> out;
     for (GameObject* g : s.all_objects()) {
         const Vec3 p = g->transform().position();
-        std::string line = g->name() + " " + std::to_string(p.x) + "," + std::to_string(p.y) + "," +
-                           std::to_string(p.z);
+        std::string line =
+            g->name() + " " + std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z);
         if (auto* r = g->get_component<MeshRenderer>())
             line += " mesh " + std::to_string(r->mesh ? r->mesh->indices.size() : 0) + " " +
                     (r->material ? r->material->name : "");
