@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -102,8 +103,9 @@ struct MeshBuilder {
 Vec3 cross_y(Vec2 v, float y) { return {v.x, y, v.y}; }
 
 struct Tile {
-    // In the order first used, so that the same city always gives the same objects.
-    std::vector<std::pair<MaterialPtr, MeshBuilder>> looks;
+    // In the order first used, so that the same city always gives the same objects; a deque, as
+    // a builder in use stays in place while another look is added.
+    std::deque<std::pair<MaterialPtr, MeshBuilder>> looks;
     TriangleMesh solid;
 
     MeshBuilder& look(const MaterialPtr& m) {
