@@ -168,16 +168,20 @@ struct Looks {
 
     Looks() {
         for (const auto& m : {lamp, beacon, props_glowing}) m->unlit = true;
+        for (const auto& m : {metal, lamp, trunk, leaves, wood, red, glass, orange})
+            painted.push_back(m.get());
+        for (const auto& m : cars) painted.push_back(m.get());
+        for (const auto& m : containers) painted.push_back(m.get());
+        // A colour past the palette's end would show another's: the palette is made larger.
+        assert(painted.size() <= kPaletteSize);
+        paint_palette();
     }
-    // Where `m`'s colour lies in the palette; the palette holds it once paint_palette() runs.
-    Vec2 palette_uv(const MaterialPtr& m) {
+    // Where `m`'s colour lies in the palette (the first texel for one that is not a prop's).
+    [[nodiscard]] Vec2 palette_uv(const MaterialPtr& m) const {
         auto it = std::find(painted.begin(), painted.end(), m.get());
-        if (it == painted.end()) {
-            // A colour past the palette's end would show another's: the palette is made larger.
-            assert(painted.size() < kPaletteSize);
-            it = painted.insert(painted.end(), m.get());
-        }
-        return {(static_cast<float>(it - painted.begin()) + 0.5f) / static_cast<float>(kPaletteSize), 0.5f};
+        assert(it != painted.end());
+        const auto i = it == painted.end() ? 0 : it - painted.begin();
+        return {(static_cast<float>(i) + 0.5f) / static_cast<float>(kPaletteSize), 0.5f};
     }
     void paint_palette() {
         palette->width = kPaletteSize;
@@ -211,10 +215,178 @@ struct CityMeshes {
     struct TileMeshes {
         std::vector<std::pair<MaterialPtr, MeshPtr>> parts;
         std::shared_ptr<const TriangleMesh> solid;
-        MeshPtr props, props_glowing;
-        bool has_props = false;
+        std::vector<Prop> props;  // made into meshes only while the player is near
     };
     std::vector<TileMeshes> tiles;
+};
+
+// A tile's street props as one mesh (two, the lamps' glowing heads apart): thousands of
+// them as objects of their own cost the scene's build, the renderer's walk and memory,
+// and the activator switches them a tile at a time anyway. Each part takes its colour
+// from one texel of a palette, the same across the part, so the mesh needs no colours.
+struct PropMesh {
+    const Looks& looks;
+    Vec3 origin;  // the group's position: the mesh is laid around it
+    MeshBuilder lit, glowing;
+    Vec3 at{};
+    float cos_yaw = 1, sin_yaw = 0;
+
+    void place(Vec3 position, float yaw_degrees) {
+        at = position - origin;
+        cos_yaw = std::cos(yaw_degrees * kDeg2Rad);
+        sin_yaw = std::sin(yaw_degrees * kDeg2Rad);
+    }
+    // A unit box or six-sided post, centred on `local` and stretched to `size`; no face
+    // underneath, as every prop stands on something.
+    void add(Vec3 local, Vec3 size, const MaterialPtr& m, bool cylinder = false) {
+        const Mesh& shape = cylinder ? post() : block();
+        Mesh& out = (m->unlit ? glowing : lit).mesh;
+        const Vec2 uv = looks.palette_uv(m);
+        const auto base = static_cast<std::uint32_t>(out.vertices.size());
+        const auto turn = [&](Vec3 v) {
+            return Vec3{v.x * cos_yaw + v.z * sin_yaw, v.y, v.z * cos_yaw - v.x * sin_yaw};
+        };
+        for (const Vertex& v : shape.vertices) {
+            const Vec3 p{local.x + v.position.x * size.x, local.y + v.position.y * size.y,
+                         local.z + v.position.z * size.z};
+            const Vec3 n{v.normal.x / size.x, v.normal.y / size.y, v.normal.z / size.z};
+            out.vertices.push_back({at + turn(p), turn(n).normalized(), uv});
+        }
+        for (std::uint32_t i : shape.indices) out.indices.push_back(base + i);
+    }
+
+    static const Mesh& block() {
+        static const Mesh m = [] {
+            MeshBuilder b;
+            b.sides({-0.5f, -0.5f}, {0.5f, 0.5f}, -0.5f, 0.5f, false);
+            b.flat({-0.5f, -0.5f}, {0.5f, 0.5f}, 0.5f);
+            return b.mesh;
+        }();
+        return m;
+    }
+    static const Mesh& post() {
+        static const Mesh m = [] {
+            MeshBuilder b;
+            constexpr int kSides = 6;
+            Vec2 ring[kSides];
+            for (int i = 0; i < kSides; ++i) {
+                const float a = 2 * std::numbers::pi_v<float> * static_cast<float>(i) / kSides;
+                ring[i] = {0.5f * std::cos(a), 0.5f * std::sin(a)};
+            }
+            for (int i = 0; i < kSides; ++i) {
+                const Vec2 a = ring[i], c = ring[(i + 1) % kSides];
+                b.quad(cross_y(c, -0.5f), cross_y(a, -0.5f), cross_y(a, 0.5f), cross_y(c, 0.5f));
+            }
+            const auto top = static_cast<std::uint32_t>(b.mesh.vertices.size());
+            for (Vec2 r : ring) b.mesh.vertices.push_back({cross_y(r, 0.5f), Vec3::up(), {}});
+            for (std::uint32_t i = 1; i + 1 < kSides; ++i)
+                for (std::uint32_t k : {0u, i + 1, i}) b.mesh.indices.push_back(top + k);
+            return b.mesh;
+        }();
+        return m;
+    }
+};
+
+void prop_parts(PropMesh& g, const Prop& p, const Looks& looks) {
+    switch (p.kind) {
+        case PropKind::Lamp:
+            g.add({0, 3.5f, 0}, {0.22f, 7, 0.22f}, looks.metal, true);
+            g.add({0, 7, 0}, {0.5f, 0.25f, 1.2f}, looks.lamp);
+            break;
+        case PropKind::Tree: {
+            const float s = 0.8f + 0.15f * static_cast<float>(p.variant);
+            g.add({0, 1.5f * s, 0}, {0.45f * s, 3 * s, 0.45f * s}, looks.trunk, true);
+            g.add({0, 4.2f * s, 0}, {3.6f * s, 3.6f * s, 3.6f * s}, looks.leaves);
+            break;
+        }
+        case PropKind::Bench:
+            g.add({0, 0.45f, 0}, {0.6f, 0.5f, 1.8f}, looks.wood);
+            break;
+        case PropKind::Bin:
+            g.add({0, 0.5f, 0}, {0.6f, 1, 0.6f}, looks.metal, true);
+            break;
+        case PropKind::Hydrant:
+            g.add({0, 0.4f, 0}, {0.35f, 0.8f, 0.35f}, looks.red, true);
+            break;
+        case PropKind::BusStop:
+            g.add({0, 1.25f, 0}, {1.2f, 2.5f, 3.2f}, looks.glass);
+            g.add({0, 2.6f, 0}, {1.6f, 0.15f, 3.6f}, looks.metal);
+            break;
+        case PropKind::ParkedCar: {
+            const MaterialPtr& body = looks.cars[static_cast<std::size_t>(p.variant) % looks.cars.size()];
+            g.add({0, 0.55f, 0}, {1.8f, 0.8f, 4.2f}, body);
+            g.add({0, 1.2f, -0.3f}, {1.6f, 0.6f, 2.2f}, looks.glass);
+            break;
+        }
+        case PropKind::Cone:
+            g.add({0, 0.35f, 0}, {0.4f, 0.7f, 0.4f}, looks.orange, true);
+            break;
+        case PropKind::Barrier:
+            g.add({0, 0.5f, 0}, {0.3f, 1, 2.4f}, looks.red);
+            break;
+        case PropKind::Container: {
+            const MaterialPtr& m =
+                looks.containers[static_cast<std::size_t>(p.variant) % looks.containers.size()];
+            g.add({0, 1.3f, 0}, {2.6f, 2.6f, 6}, m);
+            break;
+        }
+    }
+}
+
+// A tile's props as meshes laid around `origin`: the lit parts and the glowing ones.
+std::pair<MeshPtr, MeshPtr> prop_meshes(const Looks& looks, Vec3 origin, const std::vector<Prop>& props) {
+    PropMesh m{looks, origin};
+    for (const Prop& p : props) {
+        m.place(p.position + Vec3{0, kKerb, 0}, p.yaw);
+        prop_parts(m, p, looks);
+    }
+    std::pair<MeshPtr, MeshPtr> out;
+    for (auto [builder, mesh] : {std::pair{&m.lit, &out.first}, std::pair{&m.glowing, &out.second}}) {
+        if (builder->empty()) continue;
+        builder->mesh.compute_bounds();
+        *mesh = std::make_shared<const Mesh>(std::move(builder->mesh));
+    }
+    return out;
+}
+
+// A tile's street props, switched by the activator with their group: they are made into
+// meshes when the group comes on near the player and let go when it goes off, so that only
+// the few tiles around the player hold any. At the scene's start every group is on until the
+// activator's first pass reaches it: one far from the player waits, unmade, until it is near.
+class CityPropTile final : public Component {
+public:
+    std::shared_ptr<const CityMeshes> city;
+    std::size_t tile = 0;
+    Ref<ItemActivator> activator;
+    Ref<MeshRenderer> lit, glowing;
+
+private:
+    void on_enable() override {
+        waiting_ = true;
+        make_if_near();
+    }
+    void on_disable() override {
+        waiting_ = false;
+        for (const Ref<MeshRenderer>& r : {lit, glowing})
+            if (r) r->mesh = nullptr;
+    }
+    void update() override {
+        if (waiting_) make_if_near();
+    }
+    // Waits on while not wired up yet (added to a live object, its fields come after).
+    void make_if_near() {
+        if (!city || !activator) return;
+        GameObject* player = activator->player.get();
+        if (player && distance(player->transform().position(), transform().position()) >
+                          static_cast<float>(activator->distanceFromPlayer))
+            return;
+        waiting_ = false;
+        auto [l, g] = prop_meshes(city->looks, transform().position(), city->tiles[tile].props);
+        if (lit) lit->mesh = std::move(l);
+        if (glowing) glowing->mesh = std::move(g);
+    }
+
+    bool waiting_ = false;
 };
 
 class CityScene {
@@ -497,85 +669,20 @@ private:
                     r.material = look;
                 }
                 if (t.solid) g.add_component<MeshCollider>().mesh = t.solid;
-                if (!t.has_props) continue;
+                if (t.props.empty()) continue;
                 GameObject& props = prop_group(n);
-                for (auto [mesh, look] :
-                     {std::pair{t.props, looks_.props}, std::pair{t.props_glowing, looks_.props_glowing}}) {
-                    if (!mesh) continue;
-                    GameObject& part = s_->create(look->name, &props);
-                    auto& r = part.add_component<MeshRenderer>();
-                    r.mesh = mesh;
+                auto& made = props.add_component<CityPropTile>();
+                made.city = out_;
+                made.tile = n;
+                made.activator = *activator_;
+                for (auto [look, renderer] :
+                     {std::pair{looks_.props, &made.lit}, std::pair{looks_.props_glowing, &made.glowing}}) {
+                    auto& r = s_->create(look->name, &props).add_component<MeshRenderer>();
                     r.material = look;
+                    *renderer = r;
                 }
             }
     }
-
-    // A tile's street props as one mesh (two, the lamps' glowing heads apart): thousands of
-    // them as objects of their own cost the scene's build, the renderer's walk and memory,
-    // and the activator switches them a tile at a time anyway. Each part takes its colour
-    // from one texel of a palette, the same across the part, so the mesh needs no colours.
-    struct PropMesh {
-        Looks& looks;
-        Vec3 origin;  // the group's position: the mesh is laid around it
-        MeshBuilder lit, glowing;
-        Vec3 at{};
-        float cos_yaw = 1, sin_yaw = 0;
-
-        void place(Vec3 position, float yaw_degrees) {
-            at = position - origin;
-            cos_yaw = std::cos(yaw_degrees * kDeg2Rad);
-            sin_yaw = std::sin(yaw_degrees * kDeg2Rad);
-        }
-        // A unit box or six-sided post, centred on `local` and stretched to `size`; no face
-        // underneath, as every prop stands on something.
-        void add(Vec3 local, Vec3 size, const MaterialPtr& m, bool cylinder = false) {
-            const Mesh& shape = cylinder ? post() : block();
-            Mesh& out = (m->unlit ? glowing : lit).mesh;
-            const Vec2 uv = looks.palette_uv(m);
-            const auto base = static_cast<std::uint32_t>(out.vertices.size());
-            const auto turn = [&](Vec3 v) {
-                return Vec3{v.x * cos_yaw + v.z * sin_yaw, v.y, v.z * cos_yaw - v.x * sin_yaw};
-            };
-            for (const Vertex& v : shape.vertices) {
-                const Vec3 p{local.x + v.position.x * size.x, local.y + v.position.y * size.y,
-                             local.z + v.position.z * size.z};
-                const Vec3 n{v.normal.x / size.x, v.normal.y / size.y, v.normal.z / size.z};
-                out.vertices.push_back({at + turn(p), turn(n).normalized(), uv});
-            }
-            for (std::uint32_t i : shape.indices) out.indices.push_back(base + i);
-        }
-
-        static const Mesh& block() {
-            static const Mesh m = [] {
-                MeshBuilder b;
-                b.sides({-0.5f, -0.5f}, {0.5f, 0.5f}, -0.5f, 0.5f, false);
-                b.flat({-0.5f, -0.5f}, {0.5f, 0.5f}, 0.5f);
-                return b.mesh;
-            }();
-            return m;
-        }
-        static const Mesh& post() {
-            static const Mesh m = [] {
-                MeshBuilder b;
-                constexpr int kSides = 6;
-                Vec2 ring[kSides];
-                for (int i = 0; i < kSides; ++i) {
-                    const float a = 2 * std::numbers::pi_v<float> * static_cast<float>(i) / kSides;
-                    ring[i] = {0.5f * std::cos(a), 0.5f * std::sin(a)};
-                }
-                for (int i = 0; i < kSides; ++i) {
-                    const Vec2 a = ring[i], c = ring[(i + 1) % kSides];
-                    b.quad(cross_y(c, -0.5f), cross_y(a, -0.5f), cross_y(a, 0.5f), cross_y(c, 0.5f));
-                }
-                const auto top = static_cast<std::uint32_t>(b.mesh.vertices.size());
-                for (Vec2 r : ring) b.mesh.vertices.push_back({cross_y(r, 0.5f), Vec3::up(), {}});
-                for (std::uint32_t i = 1; i + 1 < kSides; ++i)
-                    for (std::uint32_t k : {0u, i + 1, i}) b.mesh.indices.push_back(top + k);
-                return b.mesh;
-            }();
-            return m;
-        }
-    };
 
     void part(GameObject& g, Vec3 at, Vec3 size, const MaterialPtr& m, bool cylinder = false) {
         add_visual(*s_, g, at, size, m, cylinder);
@@ -584,26 +691,8 @@ private:
     // Props are switched a tile at a time: the activator walks one entry a frame, so a pass
     // over each prop alone would take a minute of riding.
     void props() {
-        std::vector<std::unique_ptr<PropMesh>> tiles(tiles_.size());
-        for (const Prop& p : city_.props) {
-            const std::size_t t = tile_index({p.position.x, p.position.z});
-            if (!tiles[t]) tiles[t] = std::make_unique<PropMesh>(PropMesh{looks_, tile_centre(t)});
-            PropMesh& m = *tiles[t];
-            m.place(p.position + Vec3{0, kKerb, 0}, p.yaw);
-            prop_parts(m, p);
-        }
-        looks_.paint_palette();
-        for (std::size_t t = 0; t < tiles.size(); ++t) {
-            if (!tiles[t]) continue;
-            CityMeshes::TileMeshes& done = out_->tiles[t];
-            done.has_props = true;
-            for (auto [builder, mesh] : {std::pair{&tiles[t]->lit, &done.props},
-                                         std::pair{&tiles[t]->glowing, &done.props_glowing}}) {
-                if (builder->empty()) continue;
-                builder->mesh.compute_bounds();
-                *mesh = std::make_shared<const Mesh>(std::move(builder->mesh));
-            }
-        }
+        for (const Prop& p : city_.props)
+            out_->tiles[tile_index({p.position.x, p.position.z})].props.push_back(p);
     }
 
     [[nodiscard]] Vec3 tile_centre(std::size_t tile) const {
@@ -621,53 +710,6 @@ private:
         far.itemActivatorObject = activator_->game_object();
         far.activationScript = *activator_;
         return g;
-    }
-
-    void prop_parts(PropMesh& g, const Prop& p) {
-        switch (p.kind) {
-            case PropKind::Lamp:
-                g.add({0, 3.5f, 0}, {0.22f, 7, 0.22f}, looks_.metal, true);
-                g.add({0, 7, 0}, {0.5f, 0.25f, 1.2f}, looks_.lamp);
-                break;
-            case PropKind::Tree: {
-                const float s = 0.8f + 0.15f * static_cast<float>(p.variant);
-                g.add({0, 1.5f * s, 0}, {0.45f * s, 3 * s, 0.45f * s}, looks_.trunk, true);
-                g.add({0, 4.2f * s, 0}, {3.6f * s, 3.6f * s, 3.6f * s}, looks_.leaves);
-                break;
-            }
-            case PropKind::Bench:
-                g.add({0, 0.45f, 0}, {0.6f, 0.5f, 1.8f}, looks_.wood);
-                break;
-            case PropKind::Bin:
-                g.add({0, 0.5f, 0}, {0.6f, 1, 0.6f}, looks_.metal, true);
-                break;
-            case PropKind::Hydrant:
-                g.add({0, 0.4f, 0}, {0.35f, 0.8f, 0.35f}, looks_.red, true);
-                break;
-            case PropKind::BusStop:
-                g.add({0, 1.25f, 0}, {1.2f, 2.5f, 3.2f}, looks_.glass);
-                g.add({0, 2.6f, 0}, {1.6f, 0.15f, 3.6f}, looks_.metal);
-                break;
-            case PropKind::ParkedCar: {
-                const MaterialPtr& body =
-                    looks_.cars[static_cast<std::size_t>(p.variant) % looks_.cars.size()];
-                g.add({0, 0.55f, 0}, {1.8f, 0.8f, 4.2f}, body);
-                g.add({0, 1.2f, -0.3f}, {1.6f, 0.6f, 2.2f}, looks_.glass);
-                break;
-            }
-            case PropKind::Cone:
-                g.add({0, 0.35f, 0}, {0.4f, 0.7f, 0.4f}, looks_.orange, true);
-                break;
-            case PropKind::Barrier:
-                g.add({0, 0.5f, 0}, {0.3f, 1, 2.4f}, looks_.red);
-                break;
-            case PropKind::Container: {
-                const MaterialPtr& m =
-                    looks_.containers[static_cast<std::size_t>(p.variant) % looks_.containers.size()];
-                g.add({0, 1.3f, 0}, {2.6f, 2.6f, 6}, m);
-                break;
-            }
-        }
     }
 
     void landmarks() {

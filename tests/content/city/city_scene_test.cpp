@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -56,6 +57,56 @@ TEST(CityScene, ACityPreparedOnAWorkerBuildsAsOneBuiltOnTheSpot) {
     worker.join();
     EXPECT_EQ(build(plan), on_the_spot);
     EXPECT_EQ(build(plan), on_the_spot);
+}
+
+// A tile's props are meshes only while the player is near it: made when its group comes on
+// near, let go when the activator switches it off, made again when the player comes back.
+TEST(CityScene, StreetPropsAreMadeNearThePlayerAndLetGoFarFromIt) {
+    const GameContent content = load_content(kContent);
+    ASSERT_TRUE(content.city.plan.has_value());
+    const CityPlan& plan = *content.city.plan;
+    test::TestWorld w;
+    GameObject& eye = w.spawn("Eye");
+    eye.transform().set_position({0, 2, 0});
+    auto& activator = w.spawn("ItemActivator").add_component<ItemActivator>();
+    activator.distanceFromPlayer = 300;
+    activator.player = eye;
+    build_city_scene(w.engine.active_scene(), w.spawn("City"), plan, generated_city(plan), activator);
+
+    std::vector<GameObject*> groups;
+    for (GameObject* g : w.engine.active_scene().all_objects())
+        if (g->name().starts_with("CityProps")) groups.push_back(g);
+    ASSERT_GT(groups.size(), 20u);
+    const auto from = [](const GameObject* g, Vec3 p) { return distance(g->transform().position(), p); };
+    const auto nearest_to = [&](Vec3 p) {
+        return *std::min_element(groups.begin(), groups.end(),
+                                 [&](auto* a, auto* b) { return from(a, p) < from(b, p); });
+    };
+    const auto made = [](const GameObject* g) {
+        for (const MeshRenderer* r : g->get_components_in_children<MeshRenderer>())
+            if (r->mesh && !r->mesh->indices.empty()) return true;
+        return false;
+    };
+    GameObject* home = nearest_to({0, 0, 0});
+    GameObject* away = nearest_to({-1200, 0, 1200});
+    ASSERT_GT(from(away, {0, 0, 0}), 1000);
+
+    w.step();
+    // Both groups are still on, as the activator has not been round yet; only the near one is made.
+    EXPECT_TRUE(away->active_self());
+    EXPECT_TRUE(made(home));
+    EXPECT_FALSE(made(away));
+
+    w.run_for(4.0);
+    EXPECT_FALSE(away->active_self());
+    EXPECT_TRUE(made(home));
+
+    eye.transform().set_position(away->transform().position() + Vec3{0, 2, 0});
+    w.run_for(4.0);
+    EXPECT_TRUE(away->active_self());
+    EXPECT_TRUE(made(away));
+    EXPECT_FALSE(home->active_self());
+    EXPECT_FALSE(made(home));
 }
 
 }  // namespace
