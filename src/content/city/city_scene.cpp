@@ -208,8 +208,8 @@ struct Looks {
 };
 
 // Everything of the city that is data rather than objects: its looks, and per tile the merged
-// meshes, the collider's triangles and the props' meshes. It takes most of a build, needs no
-// scene, and so can be made ahead on a worker.
+// meshes, the collider's triangles and the props standing there. It takes most of a build,
+// needs no scene, and so can be made ahead on a worker.
 struct CityMeshes {
     Looks looks;
     struct TileMeshes {
