@@ -351,9 +351,10 @@ int run_application(int argc, char** argv) {
     // The game's sounds are synthesised on a worker while the window and its context open;
     // the sound manager, created after them, waits for them only if they are not done yet.
     auto sounds = std::async(std::launch::async, [] { (void)game_audio(); });
+    // Static meshes may be readied for the physics on a worker, as below.
+    set_mesh_preparer(bullet_mesh_preparer());
     // A scene named on the command line shows first, with no loading screen to build it behind.
     std::future<void> ahead;
-    set_mesh_preparer(bullet_mesh_preparer());
     if (auto work = scene_work_ahead(opt.scene)) ahead = std::async(std::launch::async, std::move(work));
     Game game(opt, std::move(prefs), data_dir);
     Engine& engine = game.engine();

@@ -11,12 +11,12 @@ namespace pc {
 
 class Engine;
 
-// The physics world on Bullet. Constructing it installs it in the engine as the Physics
-// service and as a System stepped on the fixed clock; existing live colliders and bodies
-// are picked up at once. Destroy it before the engine it serves.
 // Bullet's way of making a static mesh ready ahead of its collider (set_mesh_preparer).
 [[nodiscard]] MeshPreparer bullet_mesh_preparer();
 
+// The physics world on Bullet. Constructing it installs it in the engine as the Physics
+// service and as a System stepped on the fixed clock; existing live colliders and bodies
+// are picked up at once. Destroy it before the engine it serves.
 class BulletPhysics final : public Physics, public System {
 public:
     explicit BulletPhysics(Engine& engine);
