@@ -197,15 +197,22 @@ std::filesystem::path model_file(const std::filesystem::path& content_folder, co
 }
 
 void read_bikes(const json& doc, FileReader& r, GameContent& c) {
-    if (!r.object(doc, "$", {"bikes"})) return;
+    if (!r.object(doc, "$", {"bikes", "helmets"})) return;
+    if (const json* helmets = r.field(doc, "$", "helmets", false)) {
+        for (std::size_t i = 0; helmets->is_array() && i < helmets->size(); ++i)
+            if (auto n = r.numbers((*helmets)[i], fmt::format("$.helmets[{}]", i), 3, 0, 1))
+                c.helmets.push_back({(*n)[0], (*n)[1], (*n)[2], 1});
+        if (!helmets->is_array()) r.fail("$.helmets", "expected an array");
+    }
     const json* list = r.list(doc, "bikes");
     if (!list) return;
     std::set<std::string> names;
     for (std::size_t i = 0; i < list->size(); ++i) {
         const json& b = (*list)[i];
         const std::string p = fmt::format("$.bikes[{}]", i);
-        if (!r.object(b, p,
-                      {"name", "class", "price", "owned", "unlock_videos", "model", "colour", "tuning"}))
+        if (!r.object(
+                b, p,
+                {"name", "class", "price", "owned", "unlock_videos", "model", "colour", "tuning", "engine"}))
             continue;
         BikeContent bike;
         bike.name = r.text(b, p, "name");
@@ -242,6 +249,17 @@ void read_bikes(const json& doc, FileReader& r, GameContent& c) {
                 static_cast<float>(r.number(*t, tp, "redline_rpm", 3000, 20000, 9000, false));
             if (bike.tuning.redline_rpm <= bike.tuning.idle_rpm)
                 r.fail(tp + ".redline_rpm", "expected more than idle_rpm");
+        }
+        const std::string ep = p + ".engine";
+        if (const json* e = r.field(b, p, "engine", false);
+            e && r.object(*e, ep, {"note_hz", "saw", "square", "sub"})) {
+            EngineVoice& v = bike.engine;
+            v.note_hz = static_cast<float>(r.number(*e, ep, "note_hz", 15, 200, v.note_hz));
+            v.saw = static_cast<float>(r.number(*e, ep, "saw", 0, 1, v.saw));
+            v.square = static_cast<float>(r.number(*e, ep, "square", 0, 1, v.square));
+            v.sub = static_cast<float>(r.number(*e, ep, "sub", 0, 1, v.sub));
+            if (v.saw + v.square + v.sub < 0.05f)
+                r.fail(ep, "expected saw, square and sub to add up to 0.05 or more");
         }
         if (i == 0 && !bike.owned)
             r.fail(p + ".owned", "expected true: the first bike is owned from the start");
@@ -416,7 +434,7 @@ void read_shop(const json& doc, FileReader& r, GameContent& c) {
 }
 
 void read_city(const json& doc, FileReader& r, GameContent& c) {
-    if (!r.object(doc, "$", {"half_extent", "buildings", "props", "helicopter"})) return;
+    if (!r.object(doc, "$", {"half_extent", "buildings", "props", "helicopter", "ramps"})) return;
     const double half = r.number(doc, "$", "half_extent", 50, 5000, 320);
     c.city.half_extent = {static_cast<float>(half), static_cast<float>(half)};
     c.city.helicopter = r.vec3(doc, "$", "helicopter", -kFar, kFar, {0, 60, 0}, false);
@@ -443,6 +461,22 @@ void read_city(const json& doc, FileReader& r, GameContent& c) {
             c.city.props.push_back(std::move(prop));
         }
         if (!props->is_array()) r.fail("$.props", "expected an array");
+    }
+    if (const json* ramps = r.field(doc, "$", "ramps", false)) {
+        for (std::size_t i = 0; ramps->is_array() && i < ramps->size(); ++i) {
+            const json& b = (*ramps)[i];
+            const std::string p = fmt::format("$.ramps[{}]", i);
+            if (!r.object(b, p, {"start", "yaw", "length", "width", "height"})) continue;
+            CityRamp ramp;
+            ramp.start = r.vec2(b, p, "start", -half, half);
+            ramp.yaw = static_cast<float>(r.number(b, p, "yaw", -360, 360, 0));
+            ramp.length = static_cast<float>(r.number(b, p, "length", 2, 100, 10));
+            ramp.width = static_cast<float>(r.number(b, p, "width", 1, 50, 6));
+            // No steeper than one in one: a bike cannot ride up a wall.
+            ramp.height = static_cast<float>(r.number(b, p, "height", 0.2, ramp.length, 2));
+            c.city.ramps.push_back(ramp);
+        }
+        if (!ramps->is_array()) r.fail("$.ramps", "expected an array");
     }
 }
 
@@ -602,6 +636,10 @@ constexpr const char* kTextKeys[] = {
     "camera_distance",
     "field_of_view",
     "rumble",
+    "touch_controls",
+    "safe_area",
+    "tilt_steering",
+    "tilt_centre",
     "throttle",
     "brake",
     "steer_left",
@@ -615,6 +653,7 @@ constexpr const char* kTextKeys[] = {
     "menu_right",
     "menu_confirm",
     "menu_back",
+    "helmet",
 };
 
 void read_texts(const json& doc, FileReader& r, GameContent& c) {

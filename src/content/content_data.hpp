@@ -4,6 +4,7 @@
 #include "platform/math.hpp"
 #include "platform/vehicles/motorbike_tuning.hpp"
 
+#include <compare>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -18,6 +19,14 @@ namespace pc {
 // file has one schema, described in assets/README.md; the loader checks every file and the
 // rules between them, and keeps what is sound when a file is not.
 
+// How a bike's engine sounds at idle revs: its firing note and how much of each timbre is
+// in it (a buzzing saw, a hollow square, a sine an octave below for weight).
+struct EngineVoice {
+    float note_hz = 44;
+    float saw = 0.4f, square = 0.15f, sub = 0.25f;
+    auto operator<=>(const EngineVoice&) const = default;
+};
+
 struct BikeContent {
     std::string name;
     std::string bike_class;
@@ -28,6 +37,7 @@ struct BikeContent {
     std::string model;                 // "motorbike" (the plain built-in shape) or a model file under assets/
     std::filesystem::path model_file;  // that file, found; empty for the built-in shape
     Color colour;
+    EngineVoice engine;
 };
 
 // A named object a mission places in the city.
@@ -73,6 +83,13 @@ struct CityBlock {
     Vec3 centre, size;
 };
 
+// A ramp to jump from: rising from `start` (on the ground) along `yaw` degrees (0 faces +z)
+// to `height` metres at `length` metres on, `width` wide.
+struct CityRamp {
+    Vec2 start;
+    float yaw = 0, length = 10, width = 6, height = 2;
+};
+
 struct CityContent {
     Vec2 half_extent;  // the city spans ±half_extent on x and z
     std::vector<CityBlock> buildings;
@@ -81,6 +98,7 @@ struct CityContent {
         Vec3 position;
     };
     std::vector<Prop> props;  // street props, switched on near the player
+    std::vector<CityRamp> ramps;
     Vec3 helicopter{0, 60, 0};
     // The generated city's plan (city/districts.json beside the content folder); without one
     // the city is only what city.json places.
@@ -90,6 +108,7 @@ struct CityContent {
 struct GameContent {
     std::filesystem::path folder;
     std::vector<BikeContent> bikes;
+    std::vector<Color> helmets;  // the helmet paints the garage offers besides each bike's own
     std::vector<MissionContent> missions;
     std::vector<RewardDay> reward_days;
     float reward_wait_hours = 24;

@@ -15,7 +15,10 @@
 #include "gameplay/reset_bike_on_falling.hpp"
 #include "gameplay/ride_camera_settings.hpp"
 #include "gameplay/speedometer.hpp"
+#include "gameplay/tilt_steering.hpp"
+#include "gameplay/touch_ride_controls.hpp"
 #include "gameplay/vehicle_gameplay_handler.hpp"
+#include "menu/helmet_chooser.hpp"
 #include "missions/ai_reach_checkpoint.hpp"
 #include "missions/ai_vehicle_car_handler.hpp"
 #include "missions/checkpoint_handler.hpp"
@@ -30,10 +33,12 @@
 #include "platform/audio/audio_source.hpp"
 #include "platform/camera.hpp"
 #include "platform/collider.hpp"
+#include "platform/control_bindings.hpp"
 #include "platform/engine.hpp"
 #include "platform/game_object.hpp"
 #include "platform/material.hpp"
 #include "platform/navigation/navigation_overlay.hpp"
+#include "platform/prefs.hpp"
 #include "platform/rigidbody.hpp"
 #include "platform/scene.hpp"
 #include "platform/timeline_player.hpp"
@@ -44,6 +49,7 @@
 #include "platform/ui/image.hpp"
 #include "platform/ui/rect_transform.hpp"
 #include "platform/ui/text.hpp"
+#include "platform/ui/touch_button.hpp"
 #include "platform/vehicles/ai_driver.hpp"
 #include "platform/vehicles/car_controller.hpp"
 #include "platform/vehicles/follow_camera.hpp"
@@ -135,6 +141,21 @@ GameObject& marker(Scene& s, GameObject& parent, std::string name, Vec3 at) {
     return g;
 }
 
+// A slab tilted from the ground up to its lip, as thick as the lip is high, so that its
+// underside meets the ground there and it looks solid from the side.
+void ramp(Scene& s, GameObject& env, std::size_t n, const CityRamp& r) {
+    const float rise = std::atan2(r.height, r.length) * kRad2Deg;
+    const Quat turn = Quat::euler(-rise, r.yaw, 0);
+    const float slope = std::hypot(r.length, r.height);
+    const float thick = r.height / std::cos(rise * kDeg2Rad);
+    const Vec3 along = Quat::euler(0, r.yaw, 0) * Vec3::forward();
+    const Vec3 top_middle =
+        Vec3{r.start.x, 0, r.start.y} + along * (r.length / 2) + Vec3::up() * (r.height / 2);
+    GameObject& g = solid(s, env, "Ramp" + std::to_string(n), top_middle - turn * Vec3::up() * (thick / 2),
+                          {r.width, thick, slope}, palette().wall);
+    g.transform().set_rotation(turn);
+}
+
 // Returns the activator of the street props, which needs the camera made later.
 ItemActivator& build_city(Scene& s, GameObject& env, const CityContent& city) {
     const Palette& look = palette();
@@ -163,6 +184,7 @@ ItemActivator& build_city(Scene& s, GameObject& env, const CityContent& city) {
     for (std::size_t n = 0; n < city.buildings.size(); ++n)
         solid(s, env, "Building" + std::to_string(n), city.buildings[n].centre, city.buildings[n].size,
               look.buildings[n % look.buildings.size()]);
+    for (std::size_t n = 0; n < city.ramps.size(); ++n) ramp(s, env, n, city.ramps[n]);
     // Below everything, the canal and the sea beyond the wall included.
     const float below = std::max(2000.0f, 2 * city.half_extent.x + 400);
     GameObject& reset = trigger(s, env, "ResetBikeOnFalling", {0, -40, 0}, {below, 4, below}, true, false);
@@ -192,7 +214,13 @@ ItemActivator& build_city(Scene& s, GameObject& env, const CityContent& city) {
     return activator;
 }
 
-void build_bikes(Scene& s, VehicleGameplayHandler& vehicles, const std::vector<BikeContent>& bikes) {
+void build_bikes(Scene& s, VehicleGameplayHandler& vehicles, const std::vector<BikeContent>& bikes,
+                 const std::vector<Color>& helmets) {
+    // The helmet chosen in the garage: 0 (or a choice no longer offered) the bike's own colour.
+    const int helmet = s.engine().has_prefs() ? s.engine().prefs().get_int(HelmetChooser::kKey, 0) : 0;
+    std::optional<Color> paint;
+    if (helmet > 0 && helmet <= static_cast<int>(helmets.size()))
+        paint = helmets[static_cast<std::size_t>(helmet - 1)];
     for (std::size_t i = 0; i < bikes.size(); ++i) {
         const BikeContent& data = bikes[i];
         GameObject& bike = s.create("Vehicle" + std::to_string(i));
@@ -200,17 +228,22 @@ void build_bikes(Scene& s, VehicleGameplayHandler& vehicles, const std::vector<B
         bike.transform().set_position({0, 0.8f, -30});
         auto& rb = bike.add_component<Rigidbody>();
         rb.collision_detection = CollisionDetection::Continuous;
-        bike.add_component<BoxCollider>().size = {0.6f, 1.0f, 2.0f};
+        // Clear of the road by nearly half a metre, so the body meets the foot of a ramp or
+        // a kerb only after the wheels have.
+        auto& chassis = bike.add_component<BoxCollider>();
+        chassis.center = {0, 0.15f, 0};
+        chassis.size = {0.6f, 0.7f, 2.0f};
         auto& controller = bike.add_component<MotorbikeController>();
         controller.tuning = data.tuning;
         GameObject& rider = s.create("Rider" + std::to_string(i), &bike);
         controller.rider = rider;
         rider.transform().set_local_position({0, 1.1f, -0.2f});
-        add_bike_model(s, bike, &rider, data.colour, data.model_file);
+        add_bike_model(s, bike, &rider, data.colour, data.model_file, paint);
         auto& engine_note = bike.add_component<AudioSource>();
-        engine_note.clip = engine_clip(data.bike_class);
+        engine_note.clip = engine_clip(data.engine);
         engine_note.output = game_audio().sfx_mixer;
         auto& sounds = bike.add_component<EngineSound>();
+        sounds.crash = game_audio().crash;
         for (auto [name, clip, ref] : {std::tuple{"Wind", game_audio().wind, &sounds.wind},
                                        std::tuple{"TyreSqueal", game_audio().tyre_squeal, &sounds.tyres}}) {
             auto& src = s.create(name, &bike).add_component<AudioSource>();
@@ -230,6 +263,7 @@ GameObject& ai_car(Scene& s, GameObject& parent, std::string name, const std::ve
     car.add_component<Rigidbody>().collision_detection = CollisionDetection::Continuous;
     car.add_component<BoxCollider>().size = {1.8f, 1.4f, 4.2f};
     add_car_model(s, car);
+    add_car_engine_sound(s, car);
     auto& controller = car.add_component<CarController>();
     auto& driver = car.add_component<AiDriver>();
     driver.waypoints = path;
@@ -421,6 +455,31 @@ void build_zones(Scene& s, GameObject& container, const std::vector<MissionConte
     }
 }
 
+// The thumb pads of a touch screen, over the riding HUD `hud` and under every panel.
+void build_touch_controls(Scene& s, GameObject& canvas, GameObject& hud) {
+    GameObject& root = s.create("TouchControls", &canvas);
+    root.add_component<RectTransform>().stretch();
+    auto& controls = root.add_component<TouchRideControls>();
+    controls.Hud = hud;
+    GameObject& pads = s.create("TouchPads", &root);
+    pads.add_component<RectTransform>().stretch();
+    pads.set_active(false);
+    controls.Pads = pads;
+    for (std::size_t i = 0; i < TouchRideControls::kPlacements.size(); ++i) {
+        const auto& p = TouchRideControls::kPlacements[i];
+        Image& pad = image(s, pads, std::string(p.name), TouchRideControls::kIdle, {}, {100, 100});
+        pad.game_object().add_component<TouchButton>().key = ControlBindings::touch_key(p.action);
+        Text& caption = label(s, pad.game_object(), "Caption", ui_text(p.caption), {}, {100, 100},
+                              TouchRideControls::kCaptionSize);
+        auto& box = *caption.game_object().get_component<RectTransform>();
+        box.stretch();
+        box.size_delta = {-12, -12};  // off the pad's edges
+        caption.best_fit = true;
+        caption.min_font_size = TouchRideControls::kMinCaptionSize;
+        controls.PadImages[i] = pad;
+    }
+}
+
 }  // namespace
 
 // The dial at the bottom of the screen: speed, gear and a rev bar.
@@ -460,8 +519,9 @@ void build_gameplay_scene(Scene& s) {
     GameObject& vehicles_obj = s.create("VehicleGameplayHandler");
     auto& vehicles = vehicles_obj.add_component<VehicleGameplayHandler>();
     vehicles_obj.add_component<CrashRumble>();
+    vehicles_obj.add_component<TiltSteering>();
     vehicles.bikeCamera = follow;
-    build_bikes(s, vehicles, content.bikes);
+    build_bikes(s, vehicles, content.bikes, content.helmets);
     if (GameObject* traffic = s.find("Traffic")) {
         auto* cars = traffic->get_component<TrafficSystem>();
         cars->player = cam;
@@ -491,6 +551,7 @@ void build_gameplay_scene(Scene& s) {
     gm.FuelRemainingTextPercentage =
         label(s, controls, "FuelRemainingTextPercentage", "100%", {-430, 440}, {140, 60}, 32);
     build_speedometer(s, controls);
+    build_touch_controls(s, canvas, controls);
     GameObject& double_panel = element(s, controls, "doublePanel", {-700, 380}, {400, 40});
     double_panel.set_active(false);
     gm.doublePanel = double_panel;

@@ -13,6 +13,7 @@
 #include "core/load_scene_handler.hpp"
 #include "menu/bike_figures_panel.hpp"
 #include "menu/daily_reward_manager.hpp"
+#include "menu/helmet_chooser.hpp"
 #include "menu/mainmenu_manager.hpp"
 #include "menu/settings_menu.hpp"
 #include "menu/vehicle_lock_hander.hpp"
@@ -20,6 +21,7 @@
 #include "platform/camera.hpp"
 #include "platform/control_bindings.hpp"
 #include "platform/game_object.hpp"
+#include "platform/mesh_renderer.hpp"
 #include "platform/scene.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/canvas.hpp"
@@ -102,6 +104,10 @@ void build_settings(Scene& s, GameObject& settings, MainmenuManager& menu) {
     sm.CameraDistanceText = row(1, 1, "NextCameraDistance", "camera_distance", "NextCameraDistance");
     sm.CameraFovText = row(1, 2, "NextCameraFov", "field_of_view", "NextCameraFov");
     sm.RumbleText = row(1, 3, "ToggleRumble", "rumble", "ToggleRumble");
+    sm.TouchControlsText = row(1, 6, "NextTouchControls", "touch_controls", "NextTouchControls");
+    sm.SafeAreaText = row(0, 5, "NextSafeArea", "safe_area", "NextSafeArea");
+    sm.TiltSteeringText = row(0, 6, "ToggleTiltSteering", "tilt_steering", "ToggleTiltSteering");
+    sm.CalibrateTiltText = row(0, 7, "CalibrateTilt", "tilt_centre", "CalibrateTilt");
     static constexpr const char* kActionKeys[] = {"throttle",   "brake",        "steer_left", "steer_right",
                                                   "shift",      "menu_up",      "menu_down",  "menu_left",
                                                   "menu_right", "menu_confirm", "menu_back"};
@@ -205,12 +211,14 @@ void build_bike_figures(Scene& s, GameObject& garage, VehicleLockHander& lock,
 }
 
 void build_garage(Scene& s, GameObject& garage, GameObject& env, VehicleLockHander& lock,
-                  const std::vector<BikeContent>& bikes) {
+                  const std::vector<BikeContent>& bikes, const std::vector<Color>& helmets) {
     // The bikes stand on a turntable that turns slowly while nobody drags it.
     GameObject& stand = s.create("GarageTurntable", &env);
     auto& turn = stand.add_component<RotationScript>();
     turn.vehicleRoot = stand;
     turn.FieldOfView = kGarageFieldOfView;
+    auto& chooser = stand.add_component<HelmetChooser>();
+    for (const Color& c : helmets) chooser.paints.push_back(bike_material(c));
     for (std::size_t i = 0; i < bikes.size(); ++i) {
         GameObject& model = s.create("VehicleObject" + std::to_string(i), &stand);
         // A model file stands on its wheels 0.66 m below its origin, as the ridden bike does.
@@ -218,11 +226,17 @@ void build_garage(Scene& s, GameObject& garage, GameObject& env, VehicleLockHand
         model.transform().set_local_rotation(Quat::euler(0, 60, 0));
         GameObject& rider = s.create("GarageRider" + std::to_string(i), &model);
         add_bike_model(s, model, &rider, bikes[i].colour, bikes[i].model_file);
+        if (GameObject* shell = rider.find_child("Torso/Head/Helmet"))
+            chooser.helmets.push_back(
+                {*shell->get_component<MeshRenderer>(), bike_material(bikes[i].colour)});
         model.set_active(false);
         lock.AllVehicles.push_back(
             {model, bikes[i].price, !bikes[i].owned, bikes[i].unlock_videos > 0, bikes[i].unlock_videos});
     }
     build_bike_figures(s, garage, lock, bikes);
+    if (!helmets.empty())
+        control(s, garage, "HelmetButton", ui_text("helmet"), {-500, -110}, "HelmetChooser.NextHelmet",
+                {300, 90});
     lock.CurrentBikeNumberText = label(s, garage, "CurrentBikeNumberText", "", {0, 440});
     control(s, garage, "PreviousVehicle", ui_text("previous"), {-800, 0}, "VehicleLockHander.PreviousVehicle",
             {120, 160});
@@ -373,7 +387,7 @@ void build_main_menu_scene(Scene& s) {
     menu.CashText.push_back(label(s, *p[kGarage], "CashText1", "", {700, 440}, {400, 70}));
     menu.CashText.push_back(label(s, *p[kShop], "CashText2", "", {700, 440}, {400, 70}));
 
-    build_garage(s, *p[kGarage], env, lock, content.bikes);
+    build_garage(s, *p[kGarage], env, lock, content.bikes, content.helmets);
 
     GameObject& settings = *p[kSettings];
     build_settings(s, settings, menu);

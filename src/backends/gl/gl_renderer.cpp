@@ -359,6 +359,7 @@ void GlRenderer::Impl::prepare(Engine& engine, const Scene& next, int w, int h) 
     glEnable(GL_SCISSOR_TEST);
     glScissor(0, 0, 1, 1);
     draw_scene(w, h);
+    ui->warm(w, h);
     glDisable(GL_SCISSOR_TEST);
 }
 

@@ -118,9 +118,10 @@ void GlUiPass::set_texture(GLuint texture) {
     if (!commands_.empty() && commands_.back().texture == texture) return;
     if (!commands_.empty() && commands_.back().count == 0) {
         commands_.back().texture = texture;
+        commands_.back().textured = texture != white_;
         return;
     }
-    commands_.push_back({texture, first, 0});
+    commands_.push_back({texture, first, 0, texture != white_});
 }
 
 void GlUiPass::triangle(Vec2 a, Vec2 b, Vec2 c, Vec2 ua, Vec2 ub, Vec2 uc, Color col) {
@@ -247,8 +248,27 @@ int GlUiPass::draw(const Engine& engine, int width, int height, const UiEventSys
         if (ui && ui->focused() == &o) focus_outline(n);
     }
     xf_ = {};
-    if (vertices_.empty()) return 0;
+    return submit(width, height);
+}
 
+void GlUiPass::warm(int width, int height) {
+    vertices_.clear();
+    commands_.clear();
+    const Rect pixel{0, 0, 1, 1};
+    set_texture(white_);
+    quad(pixel, 0, 0, 1, 1, Color::white());
+    // A picture: the textured program over a colour texture.
+    commands_.push_back({white_, static_cast<GLsizei>(vertices_.size()), 0, true});
+    quad(pixel, 0, 0, 1, 1, Color::white());
+    if (font()) {
+        set_texture(font_texture_);
+        quad(pixel, 0, 0, 1, 1, Color::white());
+    }
+    submit(width, height);
+}
+
+int GlUiPass::submit(int width, int height) {
+    if (vertices_.empty()) return 0;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
@@ -267,7 +287,7 @@ int GlUiPass::draw(const Engine& engine, int width, int height, const UiEventSys
     int calls = 0;
     for (const Command& c : commands_) {
         if (c.count == 0) continue;
-        if (c.texture == white_) {
+        if (!c.textured) {
             plain_.use();
         } else {
             program_.use();

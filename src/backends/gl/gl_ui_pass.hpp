@@ -31,6 +31,10 @@ public:
     // Returns the number of draw calls made.
     int draw(const Engine& engine, int width, int height, const UiEventSystem* ui);
     [[nodiscard]] int last_quad_count() const { return quads_; }
+    // Draws one quad of each kind the pass makes (plain, picture, text) into whatever the
+    // caller has scissored, so that the driver compiles their shader variants before a frame
+    // that shows them.
+    void warm(int width, int height);
 
 private:
     struct UiVertex {
@@ -39,7 +43,9 @@ private:
     struct Command {
         GLuint texture;
         GLsizei first, count;
+        bool textured;  // the white texture stands for none: plain colour
     };
+    int submit(int width, int height);
     void set_texture(GLuint texture);
     void quad(const Rect& r, float u0, float v0, float u1, float v1, Color c);
     void triangle(Vec2 a, Vec2 b, Vec2 c, Vec2 ua, Vec2 ub, Vec2 uc, Color col);

@@ -99,6 +99,10 @@ void SdlWindow::refresh_size() {
     screen_.width = std::max(dw, 1);
     screen_.height = std::max(dh, 1);
     screen_.pixel_ratio = static_cast<float>(screen_.width) / static_cast<float>(window_w_);
+    // The off-screen driver and many virtual displays report nothing, or nonsense, for DPI.
+    float ddpi = 0;
+    const bool known = SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window_), &ddpi, nullptr, nullptr) == 0;
+    screen_.dpi = known && ddpi >= 50 && ddpi <= 1000 ? ddpi : 0;
 }
 
 float SdlWindow::pixels_per_point_x() const {

@@ -120,11 +120,12 @@ void UiEventSystem::handle_cancel(Input& in) {
 UiEventSystem::Pointer UiEventSystem::read_pointer(const Input& in) {
     Pointer p;
     const Touch* t = nullptr;
+    // A finger an on-screen control holds is no pointer: another finger still taps the menus.
     for (const Touch& c : in.touches())
-        if (c.finger_id == finger_) t = &c;
+        if (c.finger_id == finger_ && !in.touch_claimed(c.finger_id)) t = &c;
     if (!t)
         for (const Touch& c : in.touches())
-            if (c.phase == TouchPhase::Began) {
+            if (c.phase == TouchPhase::Began && !in.touch_claimed(c.finger_id)) {
                 t = &c;
                 break;
             }

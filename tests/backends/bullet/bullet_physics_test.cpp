@@ -43,6 +43,23 @@ TEST(BulletPhysics, AFallingBoxComesToRestOnTheGround) {
     EXPECT_LT(rb.velocity().length(), 0.05f);
 }
 
+// More boxes resting on the ground than the contact pools hold: the pairs past the pools
+// are made on the heap and behave the same.
+TEST(BulletPhysics, MoreTouchingPairsThanThePoolsHoldAllComeToRest) {
+    PhysicsWorld w;
+    w.ground();
+    std::vector<Rigidbody*> crates;
+    for (int i = 0; i < 600; ++i)
+        crates.push_back(
+            &w.body("Crate", {static_cast<float>(i % 30) * 2 - 30, 1, static_cast<float>(i / 30) * 2 - 20},
+                    {1, 1, 1}));
+    w.run_for(3);
+    for (Rigidbody* rb : crates) {
+        EXPECT_NEAR(rb->transform().position().y, 0.5f, 0.05f) << rb->transform().position().x;
+        EXPECT_LT(rb->velocity().length(), 0.05f);
+    }
+}
+
 struct DragCase {
     float drag;
 };
