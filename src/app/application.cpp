@@ -272,9 +272,11 @@ int check_assets(const std::string& folder) {
     const GameContent c =
         load_content(folder.empty() ? default_content_folder() : std::filesystem::path(folder));
     for (const std::string& e : c.errors) fmt::print(stderr, "{}\n", e);
-    fmt::print("{}: {} bikes, {} missions, {} reward days, {} shop items, {} buildings; {} faults\n",
-               c.folder.string(), c.bikes.size(), c.missions.size(), c.reward_days.size(), c.shop.size(),
-               c.city.buildings.size(), c.errors.size());
+    fmt::print(
+        "{}: {} bikes, {} missions, {} reward days, {} shop items, {} buildings, {} city districts; {} "
+        "faults\n",
+        c.folder.string(), c.bikes.size(), c.missions.size(), c.reward_days.size(), c.shop.size(),
+        c.city.buildings.size(), c.city.plan ? c.city.plan->districts.size() : 0, c.errors.size());
     return c.complete() ? 0 : 1;
 }
 
@@ -398,6 +400,11 @@ int run_application(int argc, char** argv) {
     // The game's sounds are synthesised on a worker while the window and its context open;
     // the sound manager, created after them, waits for them only if they are not done yet.
     auto sounds = std::async(std::launch::async, [] { (void)game_audio(); });
+    // Static meshes may be readied for the physics on a worker, as below.
+    set_mesh_preparer(bullet_mesh_preparer());
+    // A scene named on the command line shows first, with no loading screen to build it behind.
+    std::future<void> ahead;
+    if (auto work = scene_work_ahead(opt.scene)) ahead = std::async(std::launch::async, std::move(work));
     Game game(opt, std::move(prefs), data_dir);
     Engine& engine = game.engine();
     if (!opt.headless) {

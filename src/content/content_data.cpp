@@ -485,6 +485,103 @@ void read_city(const json& doc, FileReader& r, GameContent& c) {
     }
 }
 
+DistrictKind district_kind(FileReader& r, const std::string& path, const std::string& kind) {
+    static constexpr std::pair<const char*, DistrictKind> kKinds[] = {
+        {"downtown", DistrictKind::Downtown}, {"midtown", DistrictKind::Midtown},
+        {"old_town", DistrictKind::OldTown},  {"residential", DistrictKind::Residential},
+        {"park", DistrictKind::Park},         {"harbour", DistrictKind::Harbour}};
+    for (auto [name, k] : kKinds)
+        if (kind == name) return k;
+    r.fail(path, fmt::format("expected one of downtown, midtown, old_town, residential, park, harbour; "
+                             "found \"{}\"",
+                             kind));
+    return DistrictKind::Midtown;
+}
+
+// The generated city's plan. The generator needs the whole of it, so any fault drops the plan.
+void read_districts(const json& doc, FileReader& r, GameContent& c) {
+    const std::size_t faults = c.errors.size();
+    if (!r.object(doc, "$",
+                  {"seed", "half_size", "ring", "block", "canal", "districts", "landmarks", "helicopter",
+                   "traffic_cars"}))
+        return;
+    CityPlan plan;
+    plan.seed = static_cast<std::uint32_t>(r.whole(doc, "$", "seed", 0, 2147483647, 1));
+    plan.half_size = static_cast<float>(r.number(doc, "$", "half_size", 500, 5000, 1300));
+    plan.ring =
+        static_cast<float>(r.number(doc, "$", "ring", 200, plan.half_size - 50, plan.half_size - 100));
+    plan.block = static_cast<float>(r.number(doc, "$", "block", 60, 400, 100));
+    if (std::fmod(plan.ring, plan.block) != 0)
+        r.fail("$.ring",
+               fmt::format("expected a whole number of blocks ({} m), found {}", plan.block, plan.ring));
+    if (const json* canal = r.field(doc, "$", "canal", true);
+        canal && r.object(*canal, "$.canal", {"z", "bridges"})) {
+        plan.canal_z =
+            static_cast<float>(r.number(*canal, "$.canal", "z", -plan.ring, plan.ring - plan.block, 0));
+        if (std::fmod(std::abs(plan.canal_z), plan.block) != 0)
+            r.fail("$.canal.z", "expected a main road's position (a multiple of the block)");
+        const json* bridges = r.field(*canal, "$.canal", "bridges", true);
+        for (std::size_t i = 0; bridges && bridges->is_array() && i < bridges->size(); ++i) {
+            const json& b = (*bridges)[i];
+            const std::string p = fmt::format("$.canal.bridges[{}]", i);
+            if (!b.is_number() || std::abs(b.get<double>()) >= plan.ring ||
+                std::fmod(std::abs(b.get<double>()), plan.block) != 0)
+                r.fail(p, "expected the x of a main road inside the ring");
+            else
+                plan.bridges.push_back(b.get<float>());
+        }
+        if (bridges && (!bridges->is_array() || bridges->size() < 2))
+            r.fail("$.canal.bridges", "expected an array of at least two bridges");
+    }
+    if (const json* list = r.list(doc, "districts")) {
+        for (std::size_t i = 0; i < list->size(); ++i) {
+            const json& d = (*list)[i];
+            const std::string p = fmt::format("$.districts[{}]", i);
+            if (!r.object(d, p, {"name", "kind", "min", "max", "height", "colours"})) continue;
+            District district;
+            district.name = r.text(d, p, "name");
+            district.kind = district_kind(r, p + ".kind", r.text(d, p, "kind"));
+            district.min = r.vec2(d, p, "min", -plan.half_size, plan.half_size);
+            district.max = r.vec2(d, p, "max", -plan.half_size, plan.half_size);
+            if (district.max.x <= district.min.x || district.max.y <= district.min.y)
+                r.fail(p + ".max", "expected a corner beyond min on both axes");
+            if (const json* h = r.field(d, p, "height", true))
+                if (auto n = r.numbers(*h, p + ".height", 2, 2, 400)) {
+                    district.height_min = std::min((*n)[0], (*n)[1]);
+                    district.height_max = std::max((*n)[0], (*n)[1]);
+                }
+            const json* colours = r.field(d, p, "colours", true);
+            for (std::size_t k = 0; colours && colours->is_array() && k < colours->size(); ++k)
+                if (auto n = r.numbers((*colours)[k], fmt::format("{}.colours[{}]", p, k), 3, 0, 1))
+                    district.colours.push_back({(*n)[0], (*n)[1], (*n)[2], 1});
+            if (district.colours.empty()) r.fail(p + ".colours", "expected an array of [r, g, b] colours");
+            plan.districts.push_back(std::move(district));
+        }
+        if (list->empty()) r.fail("$.districts", "expected at least one district");
+    }
+    if (const json* list = r.list(doc, "landmarks")) {
+        for (std::size_t i = 0; i < list->size(); ++i) {
+            const json& l = (*list)[i];
+            const std::string p = fmt::format("$.landmarks[{}]", i);
+            if (!r.object(l, p, {"kind", "position"})) continue;
+            Landmark mark{r.text(l, p, "kind"), r.vec2(l, p, "position", -plan.ring, plan.ring)};
+            if (mark.kind != "tower" && mark.kind != "ferris_wheel" && mark.kind != "stadium")
+                r.fail(p + ".kind",
+                       fmt::format("expected tower, ferris_wheel or stadium; found \"{}\"", mark.kind));
+            plan.landmarks.push_back(std::move(mark));
+        }
+    }
+    if (const json* h = r.field(doc, "$", "helicopter", true);
+        h && r.object(*h, "$.helicopter", {"centre", "radius"})) {
+        plan.helicopter_centre =
+            r.vec3(*h, "$.helicopter", "centre", -plan.half_size, plan.half_size, {0, 90, 0});
+        plan.helicopter_radius =
+            static_cast<float>(r.number(*h, "$.helicopter", "radius", 10, plan.ring, 200));
+    }
+    plan.traffic_cars = r.whole(doc, "$", "traffic_cars", 0, 200, 40);
+    if (c.errors.size() == faults) c.city.plan = std::move(plan);
+}
+
 // Every caption the scenes show that is the game's own; texts.json must give each, and no other.
 constexpr const char* kTextKeys[] = {
     "previous",
@@ -775,6 +872,13 @@ GameContent load_content(const std::filesystem::path& given) {
         FileReader reader(f.name, c.errors);
         f.read(*doc, reader, c);
     }
+    // The city's districts live beside the content folder, when it has them.
+    const std::filesystem::path districts = folder.parent_path() / "city" / "districts.json";
+    if (std::filesystem::exists(districts, ec))
+        if (auto doc = read_json(districts, c.errors)) {
+            FileReader reader("city/districts.json", c.errors);
+            read_districts(*doc, reader, c);
+        }
     check_across(c);
     return c;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "content/city/city_plan.hpp"
 #include "platform/math.hpp"
 #include "platform/vehicles/motorbike_tuning.hpp"
 
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -98,6 +100,9 @@ struct CityContent {
     std::vector<Prop> props;  // street props, switched on near the player
     std::vector<CityRamp> ramps;
     Vec3 helicopter{0, 60, 0};
+    // The generated city's plan (city/districts.json beside the content folder); without one
+    // the city is only what city.json places.
+    std::optional<CityPlan> plan;
 };
 
 // A control's or a panel's look: its face from the top edge to the bottom one, and the colour

@@ -1,5 +1,7 @@
 #include "content/scenes.hpp"
 
+#include "content/city/city_scene.hpp"
+#include "content/city/traffic.hpp"
 #include "content/content_data.hpp"
 #include "content/game_audio.hpp"
 #include "content/models.hpp"
@@ -54,6 +56,7 @@
 #include "platform/vehicles/car_controller.hpp"
 #include "platform/vehicles/follow_camera.hpp"
 #include "platform/vehicles/motorbike_controller.hpp"
+#include "world/circle_flight.hpp"
 #include "world/disable_after.hpp"
 #include "world/disable_if_far_away.hpp"
 #include "world/fade_in_out.hpp"
@@ -61,6 +64,7 @@
 #include "world/look_at_target.hpp"
 #include "world/rotate_heli_wings.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -77,8 +81,10 @@ constexpr float kFadeTime = 1.0f;
 constexpr float kNoticeTime = 1.5f;
 // The offer panel comes up once the mission's camera sequence has settled.
 constexpr double kOfferPanelAt = 0.6;
-// Street props farther than this from the player are switched off.
-constexpr int kPropDistance = 120;
+// Street props farther than this from the player are switched off; the city's props go by
+// tile, so this reaches a tile's centre from the next tile but one.
+constexpr int kPropDistance = 300;
+constexpr float kCityDrawDistance = 650;
 // A checkpoint's gate is tall enough to be seen over traffic from 150 m.
 constexpr float kGateHeight = 14;
 
@@ -188,26 +194,37 @@ void ramp(Scene& s, GameObject& env, std::size_t n, const CityRamp& r) {
 // Returns the activator of the street props, which needs the camera made later.
 ItemActivator& build_city(Scene& s, GameObject& env, const CityContent& city) {
     const Palette& look = palette();
-    const float w = city.half_extent.x * 2;
-    const float half = city.half_extent.x;
-    solid(s, env, "Ground", {0, -0.5f, 0}, {w, 1, w}, look.ground);
-    for (std::size_t n = 0; n < city.buildings.size(); ++n)
-        solid(s, env, "Building" + std::to_string(n), city.buildings[n].centre, city.buildings[n].size,
-              look.buildings[n % look.buildings.size()]);
-    for (auto [name, centre, size] : {std::tuple{"WallNorth", Vec3{0, 5, half}, Vec3{w, 10, 1}},
-                                      std::tuple{"WallSouth", Vec3{0, 5, -half}, Vec3{w, 10, 1}},
-                                      std::tuple{"WallEast", Vec3{half, 5, 0}, Vec3{1, 10, w}},
-                                      std::tuple{"WallWest", Vec3{-half, 5, 0}, Vec3{1, 10, w}}})
-        solid(s, env, name, centre, size, look.wall);
-    for (std::size_t n = 0; n < city.ramps.size(); ++n) ramp(s, env, n, city.ramps[n]);
-    GameObject& reset = trigger(s, env, "ResetBikeOnFalling", {0, -40, 0}, {2000, 4, 2000}, true, false);
-    reset.add_component<ResetBikeOnFalling>();
-
     // Street props are only worth drawing near the player: the activator switches them by
     // distance, one per step.
     GameObject& activator_obj = s.create("ItemActivator", &env);
     auto& activator = activator_obj.add_component<ItemActivator>();
     activator.distanceFromPlayer = kPropDistance;
+    if (city.plan) {
+        build_city_scene(s, env, *city.plan, generated_city(*city.plan), activator);
+        GameObject& traffic = s.create("Traffic", &env);
+        auto& cars = traffic.add_component<TrafficSystem>();
+        cars.city = &generated_city(*city.plan);
+        cars.seed = city.plan->seed;
+        cars.spawn(s, traffic, city.plan->traffic_cars, {0, 0});
+    } else {
+        const float w = city.half_extent.x * 2;
+        const float half = city.half_extent.x;
+        solid(s, env, "Ground", {0, -0.5f, 0}, {w, 1, w}, look.ground);
+        for (auto [name, centre, size] : {std::tuple{"WallNorth", Vec3{0, 5, half}, Vec3{w, 10, 1}},
+                                          std::tuple{"WallSouth", Vec3{0, 5, -half}, Vec3{w, 10, 1}},
+                                          std::tuple{"WallEast", Vec3{half, 5, 0}, Vec3{1, 10, w}},
+                                          std::tuple{"WallWest", Vec3{-half, 5, 0}, Vec3{1, 10, w}}})
+            solid(s, env, name, centre, size, look.wall);
+    }
+    for (std::size_t n = 0; n < city.buildings.size(); ++n)
+        solid(s, env, "Building" + std::to_string(n), city.buildings[n].centre, city.buildings[n].size,
+              look.buildings[n % look.buildings.size()]);
+    for (std::size_t n = 0; n < city.ramps.size(); ++n) ramp(s, env, n, city.ramps[n]);
+    // Below everything, the canal and the sea beyond the wall included.
+    const float below = std::max(2000.0f, 2 * city.half_extent.x + 400);
+    GameObject& reset = trigger(s, env, "ResetBikeOnFalling", {0, -40, 0}, {below, 4, below}, true, false);
+    reset.add_component<ResetBikeOnFalling>();
+
     for (const auto& prop : city.props) {
         GameObject& g = s.create(prop.name, &env);
         g.transform().set_position(prop.position + Vec3{0, 0.5f, 0});
@@ -224,6 +241,11 @@ ItemActivator& build_city(Scene& s, GameObject& env, const CityContent& city) {
     rotor.transform().set_local_position({0, 1.4f, 0});
     add_visual(s, rotor, {}, {11, 0.15f, 0.5f}, look.wheel);
     rotor.add_component<RotateHeliWings>().Speed = 720;
+    if (city.plan) {
+        auto& patrol = heli.add_component<CircleFlight>();
+        patrol.centre = city.plan->helicopter_centre;
+        patrol.radius = city.plan->helicopter_radius;
+    }
     return activator;
 }
 
@@ -525,7 +547,9 @@ void build_gameplay_scene(Scene& s) {
 
     GameObject& cam = s.create("Main Camera");
     cam.set_tag("MainCamera");
-    cam.add_component<Camera>();
+    // Beyond a few blocks the city is haze: drawing the whole of it to the horizon would cost
+    // more than the rest of the frame. The quality levels shorten this again.
+    cam.add_component<Camera>().far_clip = kCityDrawDistance;
     auto& follow = cam.add_component<FollowCamera>();
     cam.add_component<RideCameraSettings>();
     GameObject& pointer = s.create("CameraPosition", &cam);
@@ -538,6 +562,11 @@ void build_gameplay_scene(Scene& s) {
     vehicles_obj.add_component<TiltSteering>();
     vehicles.bikeCamera = follow;
     build_bikes(s, vehicles, content.bikes, content.helmets);
+    if (GameObject* traffic = s.find("Traffic")) {
+        auto* cars = traffic->get_component<TrafficSystem>();
+        cars->player = cam;
+        for (const auto& v : vehicles.Vehicles) cars->obstacles.push_back(v.VehicleModel);
+    }
 
     GameObject& canvas = s.create("Canvas");
     canvas.add_component<Canvas>();

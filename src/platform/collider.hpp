@@ -17,6 +17,13 @@ struct TriangleMesh {
     std::vector<std::uint32_t> indices;  // three per triangle
 };
 
+// The physics back-end may turn a mesh collider's triangles into its own form ahead of the
+// first collider that uses them, on any thread (a scene being shaped on a worker); without a
+// back-end that does, prepare_mesh does nothing.
+using MeshPreparer = void (*)(const std::shared_ptr<const TriangleMesh>& mesh);
+void set_mesh_preparer(MeshPreparer preparer);
+void prepare_mesh(const std::shared_ptr<const TriangleMesh>& mesh);
+
 enum class ShapeKind { None, Box, Sphere, Capsule, Mesh };
 
 // Axis of a capsule, in the collider object's local space.
@@ -46,6 +53,8 @@ public:
     void set_trigger(bool on) { is_trigger_ = on; }
 
     [[nodiscard]] virtual ColliderShape shape() const { return {}; }
+    // Whether shape() would equal `s`; the physics asks every step, so a mesh's is not copied.
+    [[nodiscard]] virtual bool has_shape(const ColliderShape& s) const { return shape() == s; }
     // The nearest live Rigidbody on this object or an ancestor; null for scenery.
     [[nodiscard]] Rigidbody* attached_rigidbody() const;
 
@@ -94,6 +103,10 @@ class MeshCollider final : public Collider {
 public:
     std::shared_ptr<const TriangleMesh> mesh;
     [[nodiscard]] ColliderShape shape() const override { return {.kind = ShapeKind::Mesh, .mesh = mesh}; }
+    [[nodiscard]] bool has_shape(const ColliderShape& s) const override {
+        return s.kind == ShapeKind::Mesh && s.mesh == mesh && s.center == Vec3{} && s.size == Vec3{} &&
+               s.radius == 0 && s.height == 0 && s.direction == Axis::Y;
+    }
 };
 
 }  // namespace pc

@@ -95,6 +95,7 @@ private:
     bool torn_down_ = false;
     unsigned default_passes_ = 0;
     std::size_t pass_slot_[kPassCount] = {};
+    std::size_t type_slot_ = 0;
     bool in_pass_[kPassCount] = {};
     bool destroy_requested_ = false;
 };

@@ -114,6 +114,9 @@ std::size_t Engine::live_component_count() const {
 
 void Engine::register_component(Component& c) {
     c.registered_ = true;
+    TypeList& list = by_type_[std::type_index(typeid(c))];
+    c.type_slot_ = list.items.size();
+    list.items.push_back(&c);
     for (unsigned p = 0; p < Component::kPassCount; ++p) {
         c.pass_slot_[p] = passes_[p].size();
         c.in_pass_[p] = true;
@@ -132,6 +135,49 @@ void Engine::unregister_component(Component& c) {
     if (!c.registered_) return;
     c.registered_ = false;
     for (unsigned p = 0; p < Component::kPassCount; ++p) leave_pass(c, p);
+    auto it = by_type_.find(std::type_index(typeid(c)));
+    if (it == by_type_.end()) return;
+    TypeList& list = it->second;
+    list.items[c.type_slot_] = nullptr;
+    if (++list.holes * 2 <= list.items.size()) return;
+    std::erase(list.items, nullptr);
+    list.holes = 0;
+    for (std::size_t i = 0; i < list.items.size(); ++i) list.items[i]->type_slot_ = i;
+    if (list.items.empty()) by_type_.erase(it);
+}
+
+std::vector<Component*> Engine::components_where(bool (*matches)(const Component&)) const {
+    std::vector<Component*> found;
+    for (const auto& [type, list] : by_type_) {
+        auto first = std::find_if(list.items.begin(), list.items.end(), [](Component* c) { return c; });
+        if (first == list.items.end() || !matches(**first)) continue;
+        for (Component* c : list.items)
+            if (c && c->game_object().active_in_hierarchy() && c->game_object().scene().is_live())
+                found.push_back(c);
+    }
+    if (found.size() < 2) return found;
+    // Where each stands in its scene's tree, as the indices down to it: scene, root, a child
+    // index + 1 per level, then 0 and the component's index on its object.
+    const std::vector<Scene*> scenes = live_scenes();
+    std::vector<std::pair<std::vector<std::size_t>, Component*>> keyed;
+    keyed.reserve(found.size());
+    const auto index_in = [](const auto& owners, const auto* item) {
+        auto it = std::find_if(owners.begin(), owners.end(), [&](const auto& p) { return &*p == item; });
+        return static_cast<std::size_t>(it - owners.begin());
+    };
+    for (Component* c : found) {
+        std::vector<std::size_t> path{index_in(c->game_object().components_, c), 0};
+        const GameObject* o = &c->game_object();
+        for (; o->parent_; o = o->parent_) path.push_back(index_in(o->parent_->children_, o) + 1);
+        path.push_back(index_in(o->scene_->roots_, o));
+        path.push_back(
+            static_cast<std::size_t>(std::find(scenes.begin(), scenes.end(), o->scene_) - scenes.begin()));
+        std::reverse(path.begin(), path.end());
+        keyed.emplace_back(std::move(path), c);
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < keyed.size(); ++i) found[i] = keyed[i].second;
+    return found;
 }
 
 template <class F>

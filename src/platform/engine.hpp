@@ -158,6 +158,9 @@ private:
     void run_pass(unsigned pass, F&& call);
     void leave_pass(Component& c, unsigned pass);
     [[nodiscard]] std::vector<Scene*> live_scenes() const;
+    // The registered components on active objects whose type `matches` (tried once per
+    // dynamic type), in hierarchy order: scene, then depth first, then component order.
+    [[nodiscard]] std::vector<Component*> components_where(bool (*matches)(const Component&)) const;
 
     Clock clock_;
     Input input_;
@@ -174,6 +177,14 @@ private:
     // Per pass (start, fixed, update, late): the components still taking part, in creation order.
     std::vector<Component*> passes_[4];
     bool passes_dirty_ = false;
+    // Every registered component under its dynamic type, so that a query for one type looks at
+    // those alone rather than at every object of the live scenes; a removal leaves a hole,
+    // and a list half holes is closed up.
+    struct TypeList {
+        std::vector<Component*> items;
+        std::size_t holes = 0;
+    };
+    std::unordered_map<std::type_index, TypeList> by_type_;
     std::vector<Ref<GameObject>> destroy_objects_;
     std::vector<Ref<Component>> destroy_components_;
     double fixed_accumulator_ = 0;
@@ -190,18 +201,18 @@ namespace pc {
 
 template <class T>
 T* Engine::find_object_of_type() const {
-    for (Scene* s : live_scenes())
-        for (auto& root : s->roots())
-            if (T* t = root->get_component_in_children<T>()) return t;
-    return nullptr;
+    std::vector<Component*> found =
+        components_where([](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; });
+    return found.empty() ? nullptr : static_cast<T*>(found.front());
 }
 
 template <class T>
 std::vector<T*> Engine::find_objects_of_type() const {
+    std::vector<Component*> found =
+        components_where([](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; });
     std::vector<T*> out;
-    for (Scene* s : live_scenes())
-        for (auto& root : s->roots())
-            for (T* t : root->get_components_in_children<T>()) out.push_back(t);
+    out.reserve(found.size());
+    for (Component* c : found) out.push_back(static_cast<T*>(c));
     return out;
 }
 

@@ -25,19 +25,32 @@ Transform* Transform::parent() const {
     return p ? &p->transform() : nullptr;
 }
 
-Vec3 Transform::position() const {
+void Transform::refresh_world() const {
     const Transform* p = parent();
-    return p ? p->transform_point(local_position_) : local_position_;
+    const std::uint64_t stamp = change_stamp();
+    if (stamp == world_at_) return;
+    world_position_ = p->transform_point(local_position_);
+    world_rotation_ = (p->rotation() * local_rotation_).normalized();
+    world_scale_ = scale(p->lossy_scale(), local_scale_);
+    world_at_ = stamp;
+}
+
+Vec3 Transform::position() const {
+    if (!parent()) return local_position_;
+    refresh_world();
+    return world_position_;
 }
 
 Quat Transform::rotation() const {
-    const Transform* p = parent();
-    return p ? (p->rotation() * local_rotation_).normalized() : local_rotation_;
+    if (!parent()) return local_rotation_;
+    refresh_world();
+    return world_rotation_;
 }
 
 Vec3 Transform::lossy_scale() const {
-    const Transform* p = parent();
-    return p ? scale(p->lossy_scale(), local_scale_) : local_scale_;
+    if (!parent()) return local_scale_;
+    refresh_world();
+    return world_scale_;
 }
 
 void Transform::set_position(Vec3 p) {

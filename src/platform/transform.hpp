@@ -72,6 +72,14 @@ private:
     Quat local_rotation_{};
     Vec3 local_scale_ = Vec3::one();
     std::uint64_t changed_at_ = 0;
+    // The world values as last worked out, and the change stamp they were worked out at: a
+    // child is read many times a step (a car's wheels, its body, the physics), and most of
+    // the chains above never move.
+    void refresh_world() const;
+    mutable Vec3 world_position_{};
+    mutable Quat world_rotation_{};
+    mutable Vec3 world_scale_ = Vec3::one();
+    mutable std::uint64_t world_at_ = ~std::uint64_t{0};
 };
 
 }  // namespace pc

@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
             "missions.json: $.missions[3].route: expected the last point to lie on the finish_line object"},
         BrokenCase{"zone_outside_city", "missions.json",
                    [](json& d) {
-                       d["missions"][1]["zone"]["position"] = {900, 1, 0};
+                       d["missions"][1]["zone"]["position"] = {1900, 1, 0};
                    },
                    "missions.json: $.missions[1].zone.position: expected a point inside the city"},
         BrokenCase{

@@ -1,5 +1,6 @@
 #include "backends/bullet/bullet_physics.hpp"
 #include "backends/headless/null_audio.hpp"
+#include "content/city/city_generator.hpp"
 #include "content/content_data.hpp"
 #include "content/game_audio.hpp"
 #include "content/scenes.hpp"
@@ -24,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -209,6 +211,41 @@ TEST_F(GameplayScene, TheBikeRidesOnTheGroundOfTheCity) {
     EXPECT_GT(p.z, -25.0f);
     EXPECT_GT(p.y, 0.0f);
     EXPECT_LT(p.y, 2.0f);
+}
+
+// A harbour ramp is a real slope: ridden at speed, the bike leaves it and flies.
+TEST_F(GameplayScene, TheBikeJumpsFromARamp) {
+    ASSERT_TRUE(game_content().city.plan.has_value());
+    const City& city = generated_city(*game_content().city.plan);
+    ASSERT_FALSE(city.ramps.empty());
+    const Ramp& ramp = city.ramps.front();
+    bike().transform().set_position({ramp.base.x, 0.8f, ramp.base.z - 20});
+    bike().transform().set_rotation(Quat::identity());
+    bike().get_component<Rigidbody>()->set_velocity({0, 0, 25});
+    w.engine.input().set_control("throttle", 1);
+    auto* controller = bike().get_component<MotorbikeController>();
+    double flight = 0, longest = 0, highest = 0;
+    for (int i = 0; i < 250; ++i) {
+        w.step(1, 0.02);
+        flight = controller->grounded() ? 0 : flight + 0.02;
+        longest = std::max(longest, flight);
+        highest = std::max(highest, static_cast<double>(bike().transform().position().y));
+    }
+    w.engine.input().release_control("throttle");
+    EXPECT_GE(longest, 0.5);
+    EXPECT_GT(highest, ramp.height);
+}
+
+// The canal's walls cannot be climbed, so its banks are railed off away from the bridges.
+TEST_F(GameplayScene, TheCanalRailingKeepsTheBikeOnTheBank) {
+    const City& city = generated_city(*game_content().city.plan);
+    bike().transform().set_position({1050, 0.8f, city.water_min.y - 12});
+    bike().transform().set_rotation(Quat::identity());
+    bike().get_component<Rigidbody>()->set_velocity({0, 0, 15});
+    w.run_for(3.0, 0.02);
+    const Vec3 p = bike().transform().position();
+    EXPECT_LT(p.z, city.water_min.y + 0.5f);
+    EXPECT_GT(p.y, -1.0f);
 }
 
 // The dial reads the bike in use: neutral at rest, then its speed and a gear under way.

@@ -173,6 +173,77 @@ TEST(Engine, WorldTransformFollowsParents) {
     EXPECT_NEAR(fwd.x, 1, 1e-4);
 }
 
+// A child's world rotation is read again after its grandparent turns, after its own turn and
+// after it is moved under another parent, never an earlier answer.
+TEST(Engine, WorldRotationFollowsEveryChangeUpTheChain) {
+    test::TestWorld w;
+    GameObject& g = w.spawn("g");
+    GameObject& p = w.spawn("p", &g);
+    GameObject& other = w.spawn("other");
+    GameObject& c = w.spawn("c", &p);
+    const auto yaw = [&] { return c.transform().rotation().euler_angles().y; };
+    EXPECT_NEAR(yaw(), 0, 1e-3);
+    g.transform().set_rotation(Quat::euler(0, 30, 0));
+    EXPECT_NEAR(yaw(), 30, 1e-3);
+    p.transform().set_local_rotation(Quat::euler(0, 20, 0));
+    EXPECT_NEAR(yaw(), 50, 1e-3);
+    c.transform().set_local_rotation(Quat::euler(0, 10, 0));
+    EXPECT_NEAR(yaw(), 60, 1e-3);
+    other.transform().set_rotation(Quat::euler(0, 90, 0));
+    c.set_parent(&other, false);
+    EXPECT_NEAR(yaw(), 100, 1e-3);
+}
+
+class Tag : public Component {};
+class SpecialTag final : public Tag {};
+
+// The components of a type are kept by type rather than found by walking every object, yet
+// come back as a walk would give them: in tree order, derived types too, none on an inactive
+// object or destroyed, in their new place after a move or a sibling reorder.
+TEST(Engine, ObjectsOfATypeComeInTreeOrderWhateverTheirHistory) {
+    test::TestWorld w;
+    GameObject& a = w.spawn("a");
+    GameObject& b = w.spawn("b");
+    GameObject& b1 = w.spawn("b1", &b);
+    GameObject& off = w.spawn_inactive("off");
+    GameObject& under_off = w.spawn("under_off", &off);
+    GameObject& gone = w.spawn("gone", &a);
+    Tag* in_b1 = &b1.add_component<SpecialTag>();
+    Tag* in_b = &b.add_component<Tag>();
+    Tag* in_a = &a.add_component<Tag>();
+    Tag* in_a_second = &a.add_component<SpecialTag>();
+    off.add_component<Tag>();
+    under_off.add_component<Tag>();
+    Tag* dropped = &gone.add_component<Tag>();
+    const auto names = [&] {
+        std::vector<std::string> out;
+        for (Tag* t : w.engine.find_objects_of_type<Tag>())
+            out.push_back(t->game_object().name() + (dynamic_cast<SpecialTag*>(t) ? "*" : ""));
+        return out;
+    };
+    EXPECT_EQ(names(), (std::vector<std::string>{"a", "a*", "gone", "b", "b1*"}));
+    EXPECT_EQ(w.engine.find_object_of_type<SpecialTag>(), in_a_second);
+    EXPECT_EQ(w.engine.find_object_of_type<Tag>(), in_a);
+
+    w.engine.destroy(*dropped);
+    w.step();
+    b.set_as_first_sibling();
+    b1.set_parent(&a);
+    off.set_active(true);
+    EXPECT_EQ(names(), (std::vector<std::string>{"b", "a", "a*", "b1*", "off", "under_off"}));
+    EXPECT_EQ(w.engine.find_object_of_type<Tag>(), in_b);
+    EXPECT_EQ(
+        w.engine.find_objects_of_type<SpecialTag>(),
+        (std::vector<SpecialTag*>{static_cast<SpecialTag*>(in_a_second), static_cast<SpecialTag*>(in_b1)}));
+
+    // Many removals close the lists up; what is left is still found.
+    for (int i = 0; i < 50; ++i) w.spawn("filler" + std::to_string(i)).add_component<Tag>();
+    for (GameObject* g : w.engine.active_scene().all_objects())
+        if (g->name().starts_with("filler")) w.engine.destroy(*g);
+    w.step();
+    EXPECT_EQ(names(), (std::vector<std::string>{"b", "a", "a*", "b1*", "off", "under_off"}));
+}
+
 TEST(Engine, ReparentingKeepsWorldPosition) {
     test::TestWorld w;
     GameObject& a = w.spawn("a");

@@ -34,6 +34,8 @@ constexpr int kAll = btBroadphaseProxy::AllFilter;
 constexpr int kDynamicMask = kAll & ~kTriggerGroup;
 constexpr int kStaticMask = kAll & ~kStaticGroup & ~kTriggerGroup;
 constexpr int kTriggerMask = kDynamicGroup;
+// Scenery cannot push a kinematic body, and the two report no contact, so they never pair.
+constexpr int kKinematicMask = kDynamicMask & ~kStaticGroup;
 
 // A touching contact; Bullet keeps points a little apart before they meet.
 constexpr float kTouchDistance = 0.01f;
@@ -113,6 +115,9 @@ struct BulletPhysics::Impl {
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     std::unordered_map<const Collider*, std::unique_ptr<ColliderRec>> colliders;
     std::unordered_map<const Rigidbody*, std::unique_ptr<BodyRec>> bodies;
+    // Triggers are few and stand apart from the scenery: bodies are met with them directly
+    // rather than through the broadphase, which holds a whole city.
+    std::vector<ColliderRec*> trigger_recs;
     std::uint64_t next_id = 1;
     std::uint64_t steps = 0;
     std::set<std::pair<std::uint64_t, std::uint64_t>> trigger_pairs;
@@ -158,6 +163,7 @@ struct BulletPhysics::Impl {
         rec.position = c.transform().position();
         rec.rotation = c.transform().rotation();
         rec.trigger = c.is_trigger();
+        std::erase(trigger_recs, &rec);
         if (rec.object) world.removeCollisionObject(rec.object.get());
         rec.object.reset();
         rec.bt_shape = build_shape(rec, false);
@@ -174,6 +180,7 @@ struct BulletPhysics::Impl {
             rec.object->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |
                                           btCollisionObject::CF_STATIC_OBJECT);
             world.addCollisionObject(rec.object.get(), kTriggerGroup, kTriggerMask);
+            trigger_recs.push_back(&rec);
         } else {
             rec.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
             world.addCollisionObject(rec.object.get(), kStaticGroup, kStaticMask);
@@ -184,8 +191,7 @@ struct BulletPhysics::Impl {
         const Collider& c = *rec.collider;
         const Transform& t = c.transform();
         std::uint64_t stamp = t.change_stamp();
-        ColliderShape s = c.shape();
-        bool shape_same = s == rec.shape && c.is_trigger() == rec.trigger;
+        bool shape_same = c.has_shape(rec.shape) && c.is_trigger() == rec.trigger;
         // Scenery rarely moves: an unchanged stamp and shape need no world values at all.
         if (shape_same && stamp == rec.stamp) return;
         rec.stamp = stamp;
@@ -224,6 +230,7 @@ struct BulletPhysics::Impl {
             std::erase(b->children, &rec);
             rebuild_body(*b);
         }
+        std::erase(trigger_recs, &rec);
         if (rec.object) world.removeCollisionObject(rec.object.get());
         rec.object.reset();
         rec.bt_shape.reset();
@@ -305,7 +312,7 @@ struct BulletPhysics::Impl {
         b.built_com = rb.center_of_mass;
         b.built_scale = rb.transform().lossy_scale();
         if (b.compound->getNumChildShapes() > 0) {
-            world.addRigidBody(b.body.get(), kDynamicGroup, kDynamicMask);
+            world.addRigidBody(b.body.get(), kDynamicGroup, rb.is_kinematic ? kKinematicMask : kDynamicMask);
             b.in_world = true;
         }
     }
@@ -364,7 +371,7 @@ struct BulletPhysics::Impl {
             (rb.collision_detection == CollisionDetection::Continuous) != b.built_continuous)
             return true;
         for (ColliderRec* rec : b.children) {
-            if (!(rec->collider->shape() == rec->shape) ||
+            if (!rec->collider->has_shape(rec->shape) ||
                 !(rec->collider->transform().lossy_scale() == rec->scale))
                 return true;
             if (rec->collider->is_trigger()) return true;
@@ -388,7 +395,8 @@ struct BulletPhysics::Impl {
         Rigidbody& rb = *b.rb;
         if (body_shape_changed(b)) rebuild_body(b);
         const Transform& t = rb.transform();
-        if (!(t.position() == b.last_position) || !(t.rotation() == b.last_rotation)) {
+        bool moved = !(t.position() == b.last_position) || !(t.rotation() == b.last_rotation);
+        if (moved) {
             // Moved by a script: a teleport that keeps the velocity.
             b.body->setWorldTransform(body_pose(b));
             b.body->setInterpolationWorldTransform(body_pose(b));
@@ -406,7 +414,11 @@ struct BulletPhysics::Impl {
         if (rb.is_kinematic) {
             b.body->setLinearVelocity(btVector3(0, 0, 0));
             b.body->setAngularVelocity(btVector3(0, 0, 0));
+            // A kinematic body left where it is sleeps: Bullet then neither re-bounds it nor
+            // meets it with the scenery each step, while a moving body still runs into it.
+            b.body->forceActivationState(moved ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
         } else {
+            b.body->forceActivationState(DISABLE_DEACTIVATION);
             v = v / (1 + std::max(0.0f, rb.drag) * dt);
             w = w / (1 + std::max(0.0f, rb.angular_drag) * dt);
             b.body->setLinearVelocity(bt(v));
@@ -495,26 +507,35 @@ struct BulletPhysics::Impl {
 
     void find_trigger_pairs(std::vector<TriggerEntry>& entries) {
         std::set<std::pair<std::uint64_t, std::uint64_t>> now;
-        for (auto& [_, b] : bodies) {
-            if (!b->in_world) continue;
-            TriggerContacts contacts(*this, *b, now);
-            world.contactTest(b->body.get(), contacts);
-            // A fast body may cross a thin trigger between two steps: follow its centre's path.
-            if (b->inner_radius <= 0 || b->children.empty()) continue;
-            btVector3 from = b->pre * b->centre, to = b->body->getWorldTransform() * b->centre;
-            if ((to - from).length2() < 1e-8f) continue;
-            RayCandidates candidates(from, to);
-            broadphase.rayTest(from, to, candidates);
-            for (const btCollisionObject* obj : candidates.found) {
-                if (!(obj->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) continue;
-                RayResult crossing;
-                ray_shape(obj, obj->getCollisionShape(), obj->getWorldTransform(), from, to, crossing);
-                if (crossing.shape) note_trigger(obj, b->children.front(), *b, now);
-            }
+        if (!trigger_recs.empty()) {
+            for (auto& [_, b] : bodies)
+                if (b->in_world) find_triggers_of(*b, now);
         }
         for (const auto& p : now)
             if (!trigger_pairs.count(p)) entries.push_back({ref_of(p.first), ref_of(p.second)});
         trigger_pairs = std::move(now);
+    }
+
+    void find_triggers_of(BodyRec& b, std::set<std::pair<std::uint64_t, std::uint64_t>>& now) {
+        const btCollisionObject* obj = b.body.get();
+        btVector3 lo, hi;
+        obj->getCollisionShape()->getAabb(obj->getWorldTransform(), lo, hi);
+        // A fast body may cross a thin trigger between two steps: follow its centre's path.
+        bool swept = b.inner_radius > 0 && !b.children.empty();
+        btVector3 from = b.pre * b.centre, to = obj->getWorldTransform() * b.centre;
+        swept = swept && (to - from).length2() >= 1e-8f;
+        TriggerContacts contacts(*this, b, now);
+        for (ColliderRec* trig : trigger_recs) {
+            btCollisionObject* t = trig->object.get();
+            if (!t || !t->getBroadphaseHandle()) continue;
+            const btBroadphaseProxy& proxy = *t->getBroadphaseHandle();
+            if (TestAabbAgainstAabb2(lo, hi, proxy.m_aabbMin, proxy.m_aabbMax))
+                world.contactPairTest(b.body.get(), t, contacts);
+            if (!swept) continue;
+            RayResult crossing;
+            ray_shape(t, t->getCollisionShape(), t->getWorldTransform(), from, to, crossing);
+            if (crossing.shape) note_trigger(t, b.children.front(), b, now);
+        }
     }
 
     Ref<Collider> ref_of(std::uint64_t id) const {
@@ -761,5 +782,7 @@ std::size_t BulletPhysics::static_collider_count() const {
         std::count_if(impl_->colliders.begin(), impl_->colliders.end(),
                       [](const auto& c) { return c.second->object && !c.second->trigger; }));
 }
+
+MeshPreparer bullet_mesh_preparer() { return &bullet::prepare_mesh; }
 
 }  // namespace pc

@@ -72,16 +72,38 @@ void ray_shape(const btCollisionObject* obj, const btCollisionShape* shape, cons
     }
 }
 
+namespace {
+
+// Meets each solid the broadphase finds along the segment as it is found, keeping the nearest:
+// a wheel's ray runs every step, so nothing is gathered into a list first.
+struct NearestSolid final : btBroadphaseRayCallback {
+    btVector3 from, to;
+    const btCollisionObject* skip;
+    RayResult best;
+    NearestSolid(const btVector3& f, const btVector3& t, const btCollisionObject* s)
+        : from(f), to(t), skip(s) {
+        btVector3 dir = (to - from).normalized();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0;
+        }
+        m_lambda_max = dir.dot(to - from);
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+        const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (obj != skip && !(obj->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE))
+            ray_shape(obj, obj->getCollisionShape(), obj->getWorldTransform(), from, to, best);
+        return true;
+    }
+};
+
+}  // namespace
+
 RayResult nearest_solid(btBroadphaseInterface& broadphase, const btVector3& from, const btVector3& to,
                         const btCollisionObject* skip) {
-    RayCandidates candidates(from, to);
-    broadphase.rayTest(from, to, candidates);
-    RayResult best;
-    for (const btCollisionObject* obj : candidates.found) {
-        if (obj == skip || (obj->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) continue;
-        ray_shape(obj, obj->getCollisionShape(), obj->getWorldTransform(), from, to, best);
-    }
-    return best;
+    NearestSolid nearest(from, to, skip);
+    broadphase.rayTest(from, to, nearest);
+    return nearest.best;
 }
 
 }  // namespace pc::bullet

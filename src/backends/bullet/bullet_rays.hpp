@@ -2,26 +2,7 @@
 
 #include <btBulletCollisionCommon.h>
 
-#include <vector>
-
 namespace pc::bullet {
-
-// Every object whose bounds a segment crosses, from the broadphase.
-struct RayCandidates final : btBroadphaseRayCallback {
-    std::vector<const btCollisionObject*> found;
-    RayCandidates(const btVector3& from, const btVector3& to) {
-        btVector3 dir = (to - from).normalized();
-        for (int i = 0; i < 3; ++i) {
-            m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
-            m_signs[i] = m_rayDirectionInverse[i] < 0;
-        }
-        m_lambda_max = dir.dot(to - from);
-    }
-    bool process(const btBroadphaseProxy* proxy) override {
-        found.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        return true;
-    }
-};
 
 // The nearest hit so far along a segment, as a fraction of it.
 struct RayResult {

@@ -2,7 +2,10 @@
 
 #include "platform/log.hpp"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 namespace pc {
 namespace {
@@ -12,6 +15,32 @@ void free_mesh(GlResources::GpuMesh& m) {
     if (m.vbo) glDeleteBuffers(1, &m.vbo);
     if (m.ibo) glDeleteBuffers(1, &m.ibo);
     m = {};
+}
+
+// The next level of a mipmap chain: each texel the mean of the (up to) four beneath it.
+std::vector<std::uint8_t> half_level(const std::uint8_t* src, int w, int h, int& nw, int& nh) {
+    nw = std::max(w / 2, 1);
+    nh = std::max(h / 2, 1);
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(nw) * static_cast<std::size_t>(nh) * 4);
+    for (int y = 0; y < nh; ++y)
+        for (int x = 0; x < nw; ++x) {
+            const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+            const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+            for (int c = 0; c < 4; ++c) {
+                const auto at = [&](int px, int py) {
+                    return static_cast<int>(src[(static_cast<std::size_t>(py) * static_cast<std::size_t>(w) +
+                                                 static_cast<std::size_t>(px)) *
+                                                    4 +
+                                                static_cast<std::size_t>(c)]);
+                };
+                const int sum = at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1);
+                out[(static_cast<std::size_t>(y) * static_cast<std::size_t>(nw) +
+                     static_cast<std::size_t>(x)) *
+                        4 +
+                    static_cast<std::size_t>(c)] = static_cast<std::uint8_t>((sum + 2) / 4);
+            }
+        }
+    return out;
 }
 
 }  // namespace
@@ -80,11 +109,22 @@ GLuint GlResources::texture(const TexturePtr& tex) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex->width, tex->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  tex->rgba.data());
+    // The smaller levels are made here rather than by glGenerateMipmap: a software driver
+    // makes them with a blit whose shaders it first compiles, tens of milliseconds in the
+    // frame that shows the texture first.
+    std::vector<std::uint8_t> level;
+    int w = tex->width, h = tex->height, n = 0;
+    while (w > 1 || h > 1) {
+        int nw = 0, nh = 0;
+        level = half_level(n == 0 ? tex->rgba.data() : level.data(), w, h, nw, nh);
+        w = nw, h = nh;
+        glTexImage2D(GL_TEXTURE_2D, ++n, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, n);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glGenerateMipmap(GL_TEXTURE_2D);
     t.version = tex->version;
     ++uploads_;
     return t.id;

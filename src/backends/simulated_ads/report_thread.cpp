@@ -34,6 +34,8 @@ void ReportThread::post_after(double seconds, std::function<void()> work) {
 void ReportThread::advance_to(double now) {
     std::unique_lock lock(mutex_);
     now_ = std::max(now_, now);
+    // Nothing due and nothing under way: the worker sleeps on, and the frame pays no wake-up.
+    if (!running_ && !due_locked()) return;
     wake_.notify_all();
     if (!idle_.wait_for(lock, kPatience, [this] { return !running_ && !due_locked(); }))
         log_trace("Simulated network still busy at the end of its wait; reports follow later");

@@ -1,8 +1,12 @@
 #include "support/physics_world.hpp"
 
+#include "backends/bullet/bullet_physics.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <thread>
 #include <vector>
 
 namespace pc {
@@ -301,6 +305,75 @@ TEST(BulletPhysics, AStaticTriangleMeshHoldsUpAFallingSphere) {
     ball.set_active(true);
     w.run_for(3);
     EXPECT_NEAR(ball.transform().position().y, 0.5f, 0.05f);
+}
+
+// A mesh made ready on a worker is taken by the first collider on it; a second collider on
+// the same triangles, moved elsewhere, builds its own, and each hit names its own collider.
+TEST(BulletPhysics, AMeshPreparedOnAWorkerIsTakenByOneColliderAndTheNextBuildsItsOwn) {
+    PhysicsWorld w;
+    auto floor = std::make_shared<TriangleMesh>();
+    floor->vertices = {{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}};
+    floor->indices = {0, 2, 1, 0, 3, 2};
+    set_mesh_preparer(bullet_mesh_preparer());
+    std::thread([&] { prepare_mesh(floor); }).join();
+    auto& near = w.spawn("Near").add_component<MeshCollider>();
+    near.mesh = floor;
+    GameObject& far_object = w.spawn("Far");
+    far_object.transform().set_position({20, 3, 0});
+    auto& far = far_object.add_component<MeshCollider>();
+    far.mesh = floor;
+    w.steps(1);
+    RaycastHit hit;
+    ASSERT_TRUE(w.physics.raycast({0, 10, 0}, {0, -1, 0}, 50, hit));
+    EXPECT_EQ(hit.collider, &near);
+    EXPECT_NEAR(hit.distance, 10, 1e-3f);
+    ASSERT_TRUE(w.physics.raycast({20, 10, 0}, {0, -1, 0}, 50, hit));
+    EXPECT_EQ(hit.collider, &far);
+    EXPECT_NEAR(hit.distance, 7, 1e-3f);
+    set_mesh_preparer(nullptr);
+}
+
+// Scenery is not rebuilt unless it changes, and a new mesh is a change.
+TEST(BulletPhysics, ASceneryMeshSwappedForAnotherIsMetWhereTheNewOneLies) {
+    PhysicsWorld w;
+    const auto floor_at = [](float y) {
+        auto mesh = std::make_shared<TriangleMesh>();
+        mesh->vertices = {{-10, y, -10}, {10, y, -10}, {10, y, 10}, {-10, y, 10}};
+        mesh->indices = {0, 2, 1, 0, 3, 2};
+        return mesh;
+    };
+    auto& terrain = w.spawn("Terrain").add_component<MeshCollider>();
+    terrain.mesh = floor_at(0);
+    w.steps(2);
+    RaycastHit hit;
+    ASSERT_TRUE(w.physics.raycast({0, 10, 0}, {0, -1, 0}, 50, hit));
+    EXPECT_NEAR(hit.distance, 10, 1e-3f);
+    terrain.mesh = floor_at(4);
+    w.steps(1);
+    ASSERT_TRUE(w.physics.raycast({0, 10, 0}, {0, -1, 0}, 50, hit));
+    EXPECT_NEAR(hit.distance, 6, 1e-3f);
+}
+
+// A kinematic body left where it is goes to sleep in the world; what falls on it must still
+// land on it, and it must follow its transform when moved again.
+TEST(BulletPhysics, AKinematicBodyAtRestHoldsUpWhatFallsOnItAndFollowsWhenMoved) {
+    PhysicsWorld w;
+    GameObject& table = w.spawn("Table");
+    table.add_component<BoxCollider>().size = {4, 1, 4};
+    table.add_component<Rigidbody>().is_kinematic = true;
+    w.run_for(1);
+    GameObject& ball = w.spawn_inactive("Ball");
+    ball.transform().set_position({0, 3, 0});
+    ball.add_component<SphereCollider>().radius = 0.5f;
+    ball.add_component<Rigidbody>();
+    ball.set_active(true);
+    w.run_for(2);
+    EXPECT_NEAR(ball.transform().position().y, 1.0f, 0.05f);
+    table.transform().set_position({20, 0, 0});
+    w.steps(1);
+    RaycastHit hit;
+    ASSERT_TRUE(w.physics.raycast({20, 10, 0}, {0, -1, 0}, 50, hit));
+    EXPECT_EQ(hit.collider, table.get_component<BoxCollider>());
 }
 
 TEST(BulletPhysics, AMeshWithIndicesPastItsVerticesIsLeftOutWithALogLine) {

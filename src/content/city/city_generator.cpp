@@ -1,0 +1,412 @@
+#include "content/city/city_generator.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <random>
+#include <utility>
+
+namespace pc {
+
+float RoadEdge::asphalt_half_width() const { return 3.5f * static_cast<float>(lanes_each_way); }
+
+float RoadEdge::corridor_half_width() const {
+    switch (kind) {
+        case RoadKind::Ring:
+            return asphalt_half_width() + 3;
+        case RoadKind::Avenue:
+            return asphalt_half_width() + 4;
+        case RoadKind::Street:
+            break;
+    }
+    return asphalt_half_width() + 2;
+}
+
+namespace {
+
+// A small fixed generator: std::mt19937 is specified exactly, its distributions are not, so the
+// draws are made here.
+class Dice {
+public:
+    explicit Dice(std::uint32_t seed) : gen_(seed) {}
+    float unit() { return static_cast<float>(gen_() >> 8) / static_cast<float>(1u << 24); }
+    float range(float lo, float hi) { return lo + (hi - lo) * unit(); }
+    int below(int n) { return static_cast<int>(unit() * static_cast<float>(n)) % std::max(n, 1); }
+    bool chance(float p) { return unit() < p; }
+
+private:
+    std::mt19937 gen_;
+};
+
+std::uint32_t mix(std::uint32_t seed, int a, int b) {
+    std::uint32_t h = seed * 0x9E3779B1u;
+    h ^= static_cast<std::uint32_t>(a) * 0x85EBCA77u + 0x165667B1u + (h << 6) + (h >> 2);
+    h ^= static_cast<std::uint32_t>(b) * 0xC2B2AE3Du + 0x27D4EB2Fu + (h << 6) + (h >> 2);
+    return h;
+}
+
+bool inside(Vec2 p, Vec2 lo, Vec2 hi) { return p.x > lo.x && p.x < hi.x && p.y > lo.y && p.y < hi.y; }
+
+struct Builder {
+    const CityPlan& plan;
+    City city;
+    float step;
+    int cells;  // grid lines on each axis, less one
+    std::map<std::pair<int, int>, int> node_at;
+
+    explicit Builder(const CityPlan& p)
+        : plan(p), step(p.block / 2), cells(static_cast<int>(std::lround(2 * p.ring / step))) {}
+
+    [[nodiscard]] float coord(int i) const { return -plan.ring + step * static_cast<float>(i); }
+    [[nodiscard]] bool major(int i) const { return i % 2 == 0; }
+    [[nodiscard]] int district_index(Vec2 p) const {
+        const District& d = plan.district_at(p);
+        return static_cast<int>(&d - plan.districts.data());
+    }
+    [[nodiscard]] DistrictKind kind_at(Vec2 p) const { return plan.district_at(p).kind; }
+    [[nodiscard]] bool in_canal(float z) const { return z > plan.canal_z && z < plan.canal_z + plan.block; }
+    [[nodiscard]] bool is_bridge_x(float x) const {
+        if (std::abs(std::abs(x) - plan.ring) < 0.5f) return true;
+        return std::any_of(plan.bridges.begin(), plan.bridges.end(),
+                           [&](float b) { return std::abs(b - x) < 0.5f; });
+    }
+
+    int node(int i, int j) {
+        auto [it, added] = node_at.try_emplace({i, j}, static_cast<int>(city.nodes.size()));
+        if (added) city.nodes.push_back({{coord(i), coord(j)}});
+        return it->second;
+    }
+
+    // A grid segment from (i, j) to the next point along one axis; `line` is the index of the
+    // line it runs on.
+    [[nodiscard]] bool segment_exists(int line, Vec2 mid, bool vertical) const {
+        const DistrictKind k = kind_at(mid);
+        if (!major(line) && k != DistrictKind::OldTown) return false;
+        for (const District& d : plan.districts)
+            if (d.kind == DistrictKind::Park && inside(mid, d.min, d.max)) return false;
+        if (vertical && in_canal(mid.y) && !is_bridge_x(mid.x)) return false;
+        return true;
+    }
+
+    // The ring, a main road every block or an old-town street between them.
+    void road_kind(int line, RoadEdge& e) const {
+        if (std::abs(std::abs(coord(line)) - plan.ring) < 0.5f)
+            e.kind = RoadKind::Ring, e.lanes_each_way = 3;
+        else if (major(line))
+            e.kind = RoadKind::Avenue, e.lanes_each_way = 2;
+        else
+            e.kind = RoadKind::Street, e.lanes_each_way = 1;
+    }
+
+    void roads() {
+        for (int i = 0; i <= cells; ++i)
+            for (int j = 0; j <= cells; ++j)
+                for (bool vertical : {false, true}) {
+                    const int ni = vertical ? i : i + 1, nj = vertical ? j + 1 : j;
+                    if (ni > cells || nj > cells) continue;
+                    const int line = vertical ? i : j;
+                    const Vec2 mid{(coord(i) + coord(ni)) / 2, (coord(j) + coord(nj)) / 2};
+                    if (!segment_exists(line, mid, vertical)) continue;
+                    RoadEdge e;
+                    e.a = node(i, j);
+                    e.b = node(ni, nj);
+                    road_kind(line, e);
+                    e.bridge = vertical && in_canal(mid.y);
+                    city.edges.push_back(e);
+                }
+        city.spawn_node = city.nearest_node({0, 0});
+    }
+
+    // How far the side of a cell on grid line `line` is kept clear: the corridor of the road
+    // on it, or nothing when there is none.
+    [[nodiscard]] float clearance(int line, Vec2 side_mid, bool vertical, bool asphalt_only) const {
+        if (!segment_exists(line, side_mid, vertical)) return 0;
+        RoadEdge e;
+        road_kind(line, e);
+        return asphalt_only ? e.asphalt_half_width() : e.corridor_half_width();
+    }
+
+    // The cell [i, i + span] × [j, j + span] less the roads on its sides.
+    [[nodiscard]] std::pair<Vec2, Vec2> inset(int i, int j, int span, bool asphalt_only) const {
+        const float x0 = coord(i), x1 = coord(i + span), z0 = coord(j), z1 = coord(j + span);
+        const float half = step / 2;
+        Vec2 lo{x0 + clearance(i, {x0, z0 + half}, true, asphalt_only),
+                z0 + clearance(j, {x0 + half, z0}, false, asphalt_only)};
+        Vec2 hi{x1 - clearance(i + span, {x1, z0 + half}, true, asphalt_only),
+                z1 - clearance(j + span, {x0 + half, z1}, false, asphalt_only)};
+        return {lo, hi};
+    }
+
+    void add_building(Vec2 lo, Vec2 hi, float height, int district, Dice& dice, bool shop) {
+        if (hi.x - lo.x < 3 || hi.y - lo.y < 3) return;
+        const auto& colours = plan.districts[static_cast<std::size_t>(district)].colours;
+        city.buildings.push_back(
+            {lo, hi, height, dice.below(static_cast<int>(colours.size())), district, shop});
+    }
+
+    void prop(PropKind kind, Vec2 p, float yaw, Dice& dice, float y = 0) {
+        city.props.push_back({kind, {p.x, y, p.y}, yaw, dice.below(4)});
+    }
+
+    // Splits [lo, hi] into nx × nz plots with `gap` between them, calling f for each.
+    template <class F>
+    static void plots(Vec2 lo, Vec2 hi, int nx, int nz, float gap, F&& f) {
+        const float w = (hi.x - lo.x - gap * static_cast<float>(nx - 1)) / static_cast<float>(nx);
+        const float d = (hi.y - lo.y - gap * static_cast<float>(nz - 1)) / static_cast<float>(nz);
+        for (int a = 0; a < nx; ++a)
+            for (int b = 0; b < nz; ++b) {
+                Vec2 p0{lo.x + static_cast<float>(a) * (w + gap), lo.y + static_cast<float>(b) * (d + gap)};
+                f(a, b, p0, p0 + Vec2{w, d});
+            }
+    }
+
+    [[nodiscard]] const Landmark* landmark_in(Vec2 lo, Vec2 hi) const {
+        for (const Landmark& l : plan.landmarks)
+            if (inside(l.position, lo, hi)) return &l;
+        return nullptr;
+    }
+
+    void block(int i, int j, int span) {
+        const float x0 = coord(i), z0 = coord(j), size = step * static_cast<float>(span);
+        const Vec2 centre{x0 + size / 2, z0 + size / 2};
+        if (in_canal(centre.y)) return;
+        const int di = district_index(centre);
+        const District& d = plan.districts[static_cast<std::size_t>(di)];
+        Dice dice(mix(plan.seed, i, j));
+        auto [pave_lo, pave_hi] = inset(i, j, span, true);
+        auto [lo, hi] = inset(i, j, span, false);
+        if (d.kind == DistrictKind::Park) {
+            city.parks.push_back({pave_lo, pave_hi, di});
+            if (landmark_in(pave_lo, pave_hi)) return;
+            for (int n = 0; n < 14; ++n)
+                prop(PropKind::Tree, {dice.range(lo.x + 3, hi.x - 3), dice.range(lo.y + 3, hi.y - 3)},
+                     dice.range(0, 360), dice);
+            prop(PropKind::Bench, {(lo.x + hi.x) / 2, lo.y + 2}, 0, dice);
+            prop(PropKind::Bin, {(lo.x + hi.x) / 2 + 3, lo.y + 2}, 0, dice);
+            return;
+        }
+        city.blocks.push_back({pave_lo, pave_hi, di});
+        if (landmark_in(lo, hi)) return;
+        const auto height = [&](float bias = 1) { return dice.range(d.height_min, d.height_max) * bias; };
+        switch (d.kind) {
+            case DistrictKind::Downtown: {
+                // Taller towards the centre of the city.
+                const float central = 1.3f - std::min(1.0f, centre.length() / 600.0f) * 0.6f;
+                const int nx = 1 + dice.below(2), nz = 1 + dice.below(2);
+                plots(lo, hi, nx, nz, 6, [&](int, int, Vec2 a, Vec2 b) {
+                    const float inset_by = dice.range(0, 3);
+                    add_building(a + Vec2{inset_by, inset_by}, b - Vec2{inset_by, inset_by}, height(central),
+                                 di, dice, true);
+                });
+                break;
+            }
+            case DistrictKind::Midtown:
+                plots(lo, hi, 2 + dice.below(2), 2, 4,
+                      [&](int, int, Vec2 a, Vec2 b) { add_building(a, b, height(), di, dice, true); });
+                break;
+            case DistrictKind::OldTown:
+                // Row houses round a courtyard.
+                plots(lo, hi, 3, 3, 0, [&](int a, int b, Vec2 p, Vec2 q) {
+                    if (a == 1 && b == 1) return;
+                    add_building(p, q, height(), di, dice, a != 1 && b != 1);
+                });
+                break;
+            case DistrictKind::Residential:
+                city.parks.push_back({lo, hi, di});
+                plots(lo, hi, 3, 3, 2, [&](int, int, Vec2 a, Vec2 b) {
+                    const Vec2 c = (a + b) * 0.5f;
+                    const float w = dice.range(5, 7), dd = dice.range(5, 7);
+                    add_building(c - Vec2{w, dd}, c + Vec2{w, dd}, height(), di, dice, false);
+                    prop(PropKind::Tree, a + Vec2{1.5f, 1.5f}, dice.range(0, 360), dice);
+                    if (dice.chance(0.4f)) prop(PropKind::ParkedCar, {b.x - 2, c.y}, 0, dice);
+                });
+                break;
+            case DistrictKind::Harbour:
+                if (dice.chance(0.45f)) {
+                    yard(lo, hi, dice);
+                } else {
+                    plots(lo, hi, 1 + dice.below(2), 1, 8,
+                          [&](int, int, Vec2 a, Vec2 b) { add_building(a, b, height(), di, dice, false); });
+                }
+                break;
+            case DistrictKind::Park:
+                break;
+        }
+    }
+
+    // An open container yard with a ramp rising away from the road, cones along its run-up.
+    void yard(Vec2 lo, Vec2 hi, Dice& dice) {
+        for (int n = 0; n < 10; ++n) {
+            const Vec2 at{dice.range(lo.x + 4, hi.x - 4), dice.range((lo.y + hi.y) / 2 + 6, hi.y - 4)};
+            const float y = dice.chance(0.3f) ? 2.6f : 0;
+            prop(PropKind::Container, at, dice.chance(0.5f) ? 0.0f : 90.0f, dice, y);
+        }
+        const float x = (lo.x + hi.x) / 2;
+        city.ramps.push_back({{x, 0, lo.y + 4}, 0, 14, 6, dice.range(2.5f, 3.5f)});
+        for (float side : {-1.0f, 1.0f}) {
+            prop(PropKind::Cone, {x + side * 5, lo.y + 2}, 0, dice);
+            prop(PropKind::Barrier, {x + side * 8, lo.y + 10}, 90, dice);
+        }
+    }
+
+    void blocks() {
+        for (int i = 0; i < cells; i += 2)
+            for (int j = 0; j < cells; j += 2) {
+                const Vec2 centre{coord(i) + step, coord(j) + step};
+                if (kind_at(centre) == DistrictKind::OldTown) {
+                    for (int a = 0; a < 2; ++a)
+                        for (int b = 0; b < 2; ++b) block(i + a, j + b, 1);
+                } else {
+                    block(i, j, 2);
+                }
+            }
+        // The green strip between the ring road and the sea wall.
+        const float in = plan.ring + 13.5f, out = plan.half_size;
+        city.parks.push_back({{-out, -out}, {out, -in}, -1});
+        city.parks.push_back({{-out, in}, {out, out}, -1});
+        city.parks.push_back({{-out, -in}, {-in, in}, -1});
+        city.parks.push_back({{in, -in}, {out, in}, -1});
+        Dice dice(mix(plan.seed, -1, -1));
+        for (float t = -plan.ring; t <= plan.ring; t += 30)
+            for (float side : {-1.0f, 1.0f}) {
+                const float r = side * (plan.ring + 20);
+                prop(PropKind::Tree, {t, r}, dice.range(0, 360), dice);
+                prop(PropKind::Tree, {r, t}, dice.range(0, 360), dice);
+            }
+    }
+
+    // Along every road: a lamp on one side, street furniture on the other, away from junctions.
+    void street_props() {
+        for (std::size_t n = 0; n < city.edges.size(); ++n) {
+            const RoadEdge& e = city.edges[n];
+            const Vec2 a = city.nodes[static_cast<std::size_t>(e.a)].position;
+            const Vec2 b = city.nodes[static_cast<std::size_t>(e.b)].position;
+            const Vec2 dir = (b - a) * (1.0f / (b - a).length());
+            const Vec2 side{dir.y, -dir.x};
+            const Vec2 mid = (a + b) * 0.5f;
+            const float off = e.asphalt_half_width() + 1.2f;
+            const float lamp_side = (n % 2 == 0) ? 1.0f : -1.0f;
+            Dice dice(mix(plan.seed, static_cast<int>(n), 7));
+            const float yaw = std::atan2(dir.x, dir.y) * 57.29578f;
+            if (e.bridge) {
+                prop(PropKind::Lamp, mid + side * off, yaw, dice, 2.5f);
+                continue;
+            }
+            prop(PropKind::Lamp, mid + side * (lamp_side * off), yaw, dice);
+            const DistrictKind k = kind_at(mid - side * (lamp_side * off + 1));
+            const Vec2 other = mid - side * (lamp_side * off);
+            switch (k) {
+                case DistrictKind::Downtown:
+                case DistrictKind::Midtown: {
+                    static constexpr PropKind kTown[] = {PropKind::Bench, PropKind::Bin, PropKind::Hydrant,
+                                                         PropKind::BusStop};
+                    prop(kTown[dice.below(4)], other, yaw, dice);
+                    break;
+                }
+                case DistrictKind::OldTown:
+                    prop(dice.chance(0.5f) ? PropKind::Bin : PropKind::Bench, other, yaw, dice);
+                    break;
+                case DistrictKind::Residential:
+                case DistrictKind::Park:
+                    prop(PropKind::Tree, other, yaw, dice);
+                    break;
+                case DistrictKind::Harbour:
+                    prop(dice.chance(0.5f) ? PropKind::Barrier : PropKind::Hydrant, other, yaw, dice);
+                    break;
+            }
+        }
+    }
+};
+
+void feed(std::uint64_t& h, std::uint64_t v) {
+    for (int i = 0; i < 8; ++i) {
+        h ^= (v >> (i * 8)) & 0xFFu;
+        h *= 0x100000001B3ull;
+    }
+}
+void feed(std::uint64_t& h, float f) { feed(h, static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(f))); }
+void feed(std::uint64_t& h, Vec2 v) { feed(h, v.x), feed(h, v.y); }
+void feed(std::uint64_t& h, Vec3 v) { feed(h, v.x), feed(h, v.y), feed(h, v.z); }
+void feed(std::uint64_t& h, int v) { feed(h, static_cast<std::uint64_t>(static_cast<std::uint32_t>(v))); }
+
+}  // namespace
+
+std::uint64_t City::hash() const {
+    std::uint64_t h = 0xCBF29CE484222325ull;
+    for (const auto& n : nodes) feed(h, n.position);
+    for (const auto& e : edges)
+        feed(h, e.a), feed(h, e.b), feed(h, e.lanes_each_way), feed(h, e.bridge ? 1 : 0);
+    for (const auto& a : blocks) feed(h, a.min), feed(h, a.max);
+    for (const auto& a : parks) feed(h, a.min), feed(h, a.max);
+    for (const auto& b : buildings) feed(h, b.min), feed(h, b.max), feed(h, b.height), feed(h, b.colour);
+    for (const auto& p : props) feed(h, static_cast<int>(p.kind)), feed(h, p.position), feed(h, p.yaw);
+    for (const auto& r : ramps) feed(h, r.base), feed(h, r.height);
+    return h;
+}
+
+std::vector<std::vector<int>> City::adjacency() const {
+    std::vector<std::vector<int>> out(nodes.size());
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        out[static_cast<std::size_t>(edges[i].a)].push_back(static_cast<int>(i));
+        out[static_cast<std::size_t>(edges[i].b)].push_back(static_cast<int>(i));
+    }
+    return out;
+}
+
+int City::nearest_node(Vec2 p) const {
+    int best = 0;
+    float best_d = 1e30f;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const float d = (nodes[i].position - p).length();
+        if (d < best_d) best_d = d, best = static_cast<int>(i);
+    }
+    return best;
+}
+
+float distance_to_edge(const City& city, const RoadEdge& e, Vec2 p) {
+    const Vec2 a = city.nodes[static_cast<std::size_t>(e.a)].position;
+    const Vec2 b = city.nodes[static_cast<std::size_t>(e.b)].position;
+    const Vec2 ab = b - a, ap = p - a;
+    const float len2 = ab.x * ab.x + ab.y * ab.y;
+    const float t = len2 > 0 ? std::clamp((ap.x * ab.x + ap.y * ab.y) / len2, 0.0f, 1.0f) : 0.0f;
+    return (p - (a + ab * t)).length();
+}
+
+City generate_city(const CityPlan& plan) {
+    Builder b(plan);
+    if (plan.districts.empty() || b.cells < 2) return {};
+    b.roads();
+    b.blocks();
+    b.street_props();
+    b.city.water_min = {-plan.half_size, plan.canal_z + 11};
+    b.city.water_max = {plan.half_size, plan.canal_z + plan.block - 11};
+    return std::move(b.city);
+}
+
+const City& generated_city(const CityPlan& plan) {
+    // Keyed by the plan's own digest: a content folder read again gives the same plan. A
+    // worker may be making it ahead of the scene that asks for it.
+    static std::mutex busy;
+    std::lock_guard lock(busy);
+    static std::uint64_t key = 0;
+    static City cached;
+    std::uint64_t h = 0xCBF29CE484222325ull;
+    feed(h, static_cast<int>(plan.seed));
+    feed(h, plan.half_size), feed(h, plan.ring), feed(h, plan.block), feed(h, plan.canal_z);
+    for (float b : plan.bridges) feed(h, b);
+    for (const District& d : plan.districts) {
+        feed(h, static_cast<int>(d.kind)), feed(h, d.min), feed(h, d.max), feed(h, d.height_min);
+        feed(h, d.height_max), feed(h, static_cast<int>(d.colours.size()));
+    }
+    for (const Landmark& l : plan.landmarks) feed(h, l.position);
+    if (h != key || cached.nodes.empty()) {
+        cached = generate_city(plan);
+        key = h;
+    }
+    return cached;
+}
+
+}  // namespace pc

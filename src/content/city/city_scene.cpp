@@ -1,0 +1,830 @@
+#include "content/city/city_scene.hpp"
+
+#include "content/models.hpp"
+#include "platform/collider.hpp"
+#include "platform/game_object.hpp"
+#include "platform/mesh.hpp"
+#include "platform/mesh_renderer.hpp"
+#include "platform/scene.hpp"
+#include "world/disable_if_far_away.hpp"
+#include "world/item_activator.hpp"
+#include "world/rotate_heli_wings.hpp"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <numbers>
+#include <string>
+#include <tuple>
+#include <utility>
+
+namespace pc {
+namespace {
+
+constexpr float kFloor = 3.5f;  // storey height; the facade texture holds one window per storey
+constexpr float kBay = 4;       // window spacing along a facade
+constexpr float kKerb = 0.15f;
+constexpr float kWaterLevel = -2.5f;
+constexpr float kBridgeRise = 2.5f;
+constexpr std::size_t kPaletteSize = 32;  // the street props' colours
+
+// Windows: a light wall with one dark pane, tinted per building by its material.
+TexturePtr facade_texture() {
+    static TexturePtr t = [] {
+        auto tex = std::make_shared<Texture>();
+        tex->width = tex->height = 32;
+        tex->rgba.resize(32 * 32 * 4);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const bool pane = x >= 7 && x < 25 && y >= 8 && y < 24;
+                const bool frame = !pane && x >= 6 && x < 26 && y >= 7 && y < 25;
+                const std::uint8_t v = pane ? (y < 16 ? 70 : 50) : frame ? 150 : 235;
+                std::uint8_t* p = &tex->rgba[static_cast<std::size_t>((y * 32 + x) * 4)];
+                p[0] = v, p[1] = v, p[2] = static_cast<std::uint8_t>(pane ? v + 25 : v), p[3] = 255;
+            }
+        tex->version = 1;
+        return tex;
+    }();
+    return t;
+}
+
+// Paint on asphalt: white where `paint(i)` holds, the asphalt's own colour elsewhere, so that a
+// whole dashed line or crossing is one quad.
+TexturePtr paint_texture(int width, int height, bool along_width, int painted) {
+    auto tex = std::make_shared<Texture>();
+    tex->width = width, tex->height = height;
+    tex->rgba.resize(static_cast<std::size_t>(width * height * 4));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const bool white = (along_width ? x : y) < painted;
+            std::uint8_t* p = &tex->rgba[static_cast<std::size_t>((y * width + x) * 4)];
+            p[0] = white ? 235 : 56, p[1] = white ? 235 : 56, p[2] = white ? 225 : 61, p[3] = 255;
+        }
+    tex->version = 1;
+    return tex;
+}
+
+struct MeshBuilder {
+    Mesh mesh;
+    void quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec2 uv0 = {}, Vec2 uv1 = {}) {
+        const Vec3 n = cross(b - a, c - a).normalized();
+        const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
+        mesh.vertices.push_back({a, n, {uv0.x, uv1.y}});
+        mesh.vertices.push_back({b, n, {uv1.x, uv1.y}});
+        mesh.vertices.push_back({c, n, {uv1.x, uv0.y}});
+        mesh.vertices.push_back({d, n, {uv0.x, uv0.y}});
+        for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) mesh.indices.push_back(base + i);
+    }
+    // A flat rectangle facing up at height y.
+    void flat(Vec2 lo, Vec2 hi, float y) {
+        quad({lo.x, y, hi.y}, {hi.x, y, hi.y}, {hi.x, y, lo.y}, {lo.x, y, lo.y});
+    }
+    // The four sides of a box, with the facade texture laid at its real size when `facade`.
+    void sides(Vec2 lo, Vec2 hi, float y0, float y1, bool facade) {
+        const Vec2 c[4] = {{lo.x, lo.y}, {hi.x, lo.y}, {hi.x, hi.y}, {lo.x, hi.y}};
+        for (int i = 0; i < 4; ++i) {
+            const Vec2 a = c[i], b = c[(i + 1) % 4];
+            const float along = (b - a).length();
+            const Vec2 uv1 = facade ? Vec2{std::round(along / kBay), (y1 - y0) / kFloor} : Vec2{1, 1};
+            quad({b.x, y0, b.y}, {a.x, y0, a.y}, {a.x, y1, a.y}, {b.x, y1, b.y}, {0, 0}, uv1);
+        }
+    }
+    void box(Vec2 lo, Vec2 hi, float y0, float y1, bool facade = false) {
+        sides(lo, hi, y0, y1, facade);
+        flat(lo, hi, y1);
+    }
+    [[nodiscard]] bool empty() const { return mesh.indices.empty(); }
+};
+
+Vec3 cross_y(Vec2 v, float y) { return {v.x, y, v.y}; }
+
+struct Tile {
+    // In the order first used, so that the same city always gives the same objects; a deque, as
+    // a builder in use stays in place while another look is added.
+    std::deque<std::pair<MaterialPtr, MeshBuilder>> looks;
+    TriangleMesh solid;
+
+    MeshBuilder& look(const MaterialPtr& m) {
+        for (auto& [material, builder] : looks)
+            if (material == m) return builder;
+        return looks.emplace_back(m, MeshBuilder{}).second;
+    }
+    void solid_quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d) {
+        const auto base = static_cast<std::uint32_t>(solid.vertices.size());
+        for (Vec3 v : {a, b, c, d}) solid.vertices.push_back(v);
+        for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) solid.indices.push_back(base + i);
+    }
+    void solid_box(Vec2 lo, Vec2 hi, float y0, float y1) {
+        const Vec2 c[4] = {{lo.x, lo.y}, {hi.x, lo.y}, {hi.x, hi.y}, {lo.x, hi.y}};
+        for (int i = 0; i < 4; ++i) {
+            const Vec2 a = c[i], b = c[(i + 1) % 4];
+            solid_quad(cross_y(a, y0), cross_y(b, y0), cross_y(b, y1), cross_y(a, y1));
+        }
+        solid_quad({lo.x, y1, hi.y}, {hi.x, y1, hi.y}, {hi.x, y1, lo.y}, {lo.x, y1, lo.y});
+    }
+};
+
+struct Looks {
+    MaterialPtr asphalt = make_material("city_asphalt", {0.22f, 0.22f, 0.24f, 1});
+    MaterialPtr pavement = make_material("city_pavement", {0.62f, 0.61f, 0.58f, 1});
+    MaterialPtr grass = make_material("city_grass", {0.30f, 0.50f, 0.24f, 1});
+    MaterialPtr marking = make_material("city_marking", {0.92f, 0.92f, 0.88f, 1});
+    // A third of each period painted along u; half of each period painted along v.
+    MaterialPtr dashes = make_material("city_dashes", Color::white(), paint_texture(12, 2, true, 4));
+    MaterialPtr zebra = make_material("city_zebra", Color::white(), paint_texture(2, 4, false, 2));
+    MaterialPtr roof = make_material("city_roof", {0.33f, 0.32f, 0.33f, 1});
+    MaterialPtr shop = make_material("city_shop", {1.0f, 0.9f, 0.7f, 1}, facade_texture());
+    MaterialPtr water = make_material("city_water", {0.16f, 0.34f, 0.48f, 1});
+    MaterialPtr concrete = make_material("city_concrete", {0.58f, 0.56f, 0.52f, 1});
+    MaterialPtr ramp = make_material("city_ramp", {0.95f, 0.55f, 0.12f, 1});
+    MaterialPtr fence = make_material("city_fence", {0.25f, 0.27f, 0.28f, 1});
+    MaterialPtr trunk = make_material("city_trunk", {0.36f, 0.25f, 0.16f, 1});
+    MaterialPtr leaves = make_material("city_leaves", {0.22f, 0.45f, 0.2f, 1});
+    MaterialPtr lamp = make_material("city_lamp", {1.0f, 0.95f, 0.75f, 1});
+    MaterialPtr metal = make_material("city_metal", {0.35f, 0.36f, 0.38f, 1});
+    MaterialPtr wood = make_material("city_wood", {0.55f, 0.38f, 0.22f, 1});
+    MaterialPtr red = make_material("city_red", {0.78f, 0.12f, 0.1f, 1});
+    MaterialPtr orange = make_material("city_orange", {1.0f, 0.45f, 0.05f, 1});
+    MaterialPtr glass = make_material("city_glass", {0.45f, 0.6f, 0.7f, 1});
+    MaterialPtr beacon = make_material("city_beacon", {1.0f, 0.15f, 0.1f, 1});
+    std::vector<MaterialPtr> cars{make_material("city_car0", {0.75f, 0.1f, 0.1f, 1}),
+                                  make_material("city_car1", {0.9f, 0.9f, 0.88f, 1}),
+                                  make_material("city_car2", {0.15f, 0.25f, 0.55f, 1}),
+                                  make_material("city_car3", {0.2f, 0.2f, 0.22f, 1})};
+    std::vector<MaterialPtr> containers{make_material("city_box0", {0.72f, 0.2f, 0.12f, 1}),
+                                        make_material("city_box1", {0.12f, 0.38f, 0.62f, 1}),
+                                        make_material("city_box2", {0.2f, 0.52f, 0.3f, 1}),
+                                        make_material("city_box3", {0.85f, 0.65f, 0.15f, 1})};
+    std::map<std::pair<int, int>, MaterialPtr> facades;
+    // The street props' colours, one texel each, and the two looks that read them.
+    TexturePtr palette = std::make_shared<Texture>();
+    MaterialPtr props = make_material("city_props", Color::white(), palette);
+    MaterialPtr props_glowing = make_material("city_props_glowing", Color::white(), palette);
+    std::vector<const Material*> painted;
+
+    Looks() {
+        for (const auto& m : {lamp, beacon, props_glowing}) m->unlit = true;
+        for (const auto& m : {metal, lamp, trunk, leaves, wood, red, glass, orange})
+            painted.push_back(m.get());
+        for (const auto& m : cars) painted.push_back(m.get());
+        for (const auto& m : containers) painted.push_back(m.get());
+        // A colour past the palette's end would show another's: the palette is made larger.
+        assert(painted.size() <= kPaletteSize);
+        paint_palette();
+    }
+    // Where `m`'s colour lies in the palette (the first texel for one that is not a prop's).
+    [[nodiscard]] Vec2 palette_uv(const MaterialPtr& m) const {
+        auto it = std::find(painted.begin(), painted.end(), m.get());
+        assert(it != painted.end());
+        const auto i = it == painted.end() ? 0 : it - painted.begin();
+        return {(static_cast<float>(i) + 0.5f) / static_cast<float>(kPaletteSize), 0.5f};
+    }
+    void paint_palette() {
+        palette->width = kPaletteSize;
+        palette->height = 1;
+        palette->rgba.assign(kPaletteSize * 4, 255);
+        for (std::size_t i = 0; i < painted.size() && i < kPaletteSize; ++i) {
+            const Color c = painted[i]->color;
+            const float rgb[3] = {c.r, c.g, c.b};
+            for (std::size_t k = 0; k < 3; ++k)
+                palette->rgba[i * 4 + k] =
+                    static_cast<std::uint8_t>(std::lround(std::clamp(rgb[k], 0.0f, 1.0f) * 255));
+        }
+        ++palette->version;
+    }
+    const MaterialPtr& facade(const CityPlan& plan, int district, int colour) {
+        auto& m = facades[{district, colour}];
+        if (!m)
+            m = make_material(
+                "city_facade",
+                plan.districts[static_cast<std::size_t>(district)].colours[static_cast<std::size_t>(colour)],
+                facade_texture());
+        return m;
+    }
+};
+
+// Everything of the city that is data rather than objects: its looks, and per tile the merged
+// meshes, the collider's triangles and the props standing there. It takes most of a build,
+// needs no scene, and so can be made ahead on a worker.
+struct CityMeshes {
+    Looks looks;
+    struct TileMeshes {
+        std::vector<std::pair<MaterialPtr, MeshPtr>> parts;
+        std::shared_ptr<const TriangleMesh> solid;
+        std::vector<Prop> props;  // made into meshes only while the player is near
+    };
+    std::vector<TileMeshes> tiles;
+};
+
+// A tile's street props as one mesh (two, the lamps' glowing heads apart): thousands of
+// them as objects of their own cost the scene's build, the renderer's walk and memory,
+// and the activator switches them a tile at a time anyway. Each part takes its colour
+// from one texel of a palette, the same across the part, so the mesh needs no colours.
+struct PropMesh {
+    const Looks& looks;
+    Vec3 origin;  // the group's position: the mesh is laid around it
+    MeshBuilder lit, glowing;
+    Vec3 at{};
+    float cos_yaw = 1, sin_yaw = 0;
+
+    void place(Vec3 position, float yaw_degrees) {
+        at = position - origin;
+        cos_yaw = std::cos(yaw_degrees * kDeg2Rad);
+        sin_yaw = std::sin(yaw_degrees * kDeg2Rad);
+    }
+    // A unit box or six-sided post, centred on `local` and stretched to `size`; no face
+    // underneath, as every prop stands on something.
+    void add(Vec3 local, Vec3 size, const MaterialPtr& m, bool cylinder = false) {
+        const Mesh& shape = cylinder ? post() : block();
+        Mesh& out = (m->unlit ? glowing : lit).mesh;
+        const Vec2 uv = looks.palette_uv(m);
+        const auto base = static_cast<std::uint32_t>(out.vertices.size());
+        const auto turn = [&](Vec3 v) {
+            return Vec3{v.x * cos_yaw + v.z * sin_yaw, v.y, v.z * cos_yaw - v.x * sin_yaw};
+        };
+        for (const Vertex& v : shape.vertices) {
+            const Vec3 p{local.x + v.position.x * size.x, local.y + v.position.y * size.y,
+                         local.z + v.position.z * size.z};
+            const Vec3 n{v.normal.x / size.x, v.normal.y / size.y, v.normal.z / size.z};
+            out.vertices.push_back({at + turn(p), turn(n).normalized(), uv});
+        }
+        for (std::uint32_t i : shape.indices) out.indices.push_back(base + i);
+    }
+
+    static const Mesh& block() {
+        static const Mesh m = [] {
+            MeshBuilder b;
+            b.sides({-0.5f, -0.5f}, {0.5f, 0.5f}, -0.5f, 0.5f, false);
+            b.flat({-0.5f, -0.5f}, {0.5f, 0.5f}, 0.5f);
+            return b.mesh;
+        }();
+        return m;
+    }
+    static const Mesh& post() {
+        static const Mesh m = [] {
+            MeshBuilder b;
+            constexpr int kSides = 6;
+            Vec2 ring[kSides];
+            for (int i = 0; i < kSides; ++i) {
+                const float a = 2 * std::numbers::pi_v<float> * static_cast<float>(i) / kSides;
+                ring[i] = {0.5f * std::cos(a), 0.5f * std::sin(a)};
+            }
+            for (int i = 0; i < kSides; ++i) {
+                const Vec2 a = ring[i], c = ring[(i + 1) % kSides];
+                b.quad(cross_y(c, -0.5f), cross_y(a, -0.5f), cross_y(a, 0.5f), cross_y(c, 0.5f));
+            }
+            const auto top = static_cast<std::uint32_t>(b.mesh.vertices.size());
+            for (Vec2 r : ring) b.mesh.vertices.push_back({cross_y(r, 0.5f), Vec3::up(), {}});
+            for (std::uint32_t i = 1; i + 1 < kSides; ++i)
+                for (std::uint32_t k : {0u, i + 1, i}) b.mesh.indices.push_back(top + k);
+            return b.mesh;
+        }();
+        return m;
+    }
+};
+
+void prop_parts(PropMesh& g, const Prop& p, const Looks& looks) {
+    switch (p.kind) {
+        case PropKind::Lamp:
+            g.add({0, 3.5f, 0}, {0.22f, 7, 0.22f}, looks.metal, true);
+            g.add({0, 7, 0}, {0.5f, 0.25f, 1.2f}, looks.lamp);
+            break;
+        case PropKind::Tree: {
+            const float s = 0.8f + 0.15f * static_cast<float>(p.variant);
+            g.add({0, 1.5f * s, 0}, {0.45f * s, 3 * s, 0.45f * s}, looks.trunk, true);
+            g.add({0, 4.2f * s, 0}, {3.6f * s, 3.6f * s, 3.6f * s}, looks.leaves);
+            break;
+        }
+        case PropKind::Bench:
+            g.add({0, 0.45f, 0}, {0.6f, 0.5f, 1.8f}, looks.wood);
+            break;
+        case PropKind::Bin:
+            g.add({0, 0.5f, 0}, {0.6f, 1, 0.6f}, looks.metal, true);
+            break;
+        case PropKind::Hydrant:
+            g.add({0, 0.4f, 0}, {0.35f, 0.8f, 0.35f}, looks.red, true);
+            break;
+        case PropKind::BusStop:
+            g.add({0, 1.25f, 0}, {1.2f, 2.5f, 3.2f}, looks.glass);
+            g.add({0, 2.6f, 0}, {1.6f, 0.15f, 3.6f}, looks.metal);
+            break;
+        case PropKind::ParkedCar: {
+            const MaterialPtr& body = looks.cars[static_cast<std::size_t>(p.variant) % looks.cars.size()];
+            g.add({0, 0.55f, 0}, {1.8f, 0.8f, 4.2f}, body);
+            g.add({0, 1.2f, -0.3f}, {1.6f, 0.6f, 2.2f}, looks.glass);
+            break;
+        }
+        case PropKind::Cone:
+            g.add({0, 0.35f, 0}, {0.4f, 0.7f, 0.4f}, looks.orange, true);
+            break;
+        case PropKind::Barrier:
+            g.add({0, 0.5f, 0}, {0.3f, 1, 2.4f}, looks.red);
+            break;
+        case PropKind::Container: {
+            const MaterialPtr& m =
+                looks.containers[static_cast<std::size_t>(p.variant) % looks.containers.size()];
+            g.add({0, 1.3f, 0}, {2.6f, 2.6f, 6}, m);
+            break;
+        }
+    }
+}
+
+// A tile's props as meshes laid around `origin`: the lit parts and the glowing ones.
+std::pair<MeshPtr, MeshPtr> prop_meshes(const Looks& looks, Vec3 origin, const std::vector<Prop>& props) {
+    PropMesh m{looks, origin};
+    for (const Prop& p : props) {
+        m.place(p.position + Vec3{0, kKerb, 0}, p.yaw);
+        prop_parts(m, p, looks);
+    }
+    std::pair<MeshPtr, MeshPtr> out;
+    for (auto [builder, mesh] : {std::pair{&m.lit, &out.first}, std::pair{&m.glowing, &out.second}}) {
+        if (builder->empty()) continue;
+        builder->mesh.compute_bounds();
+        *mesh = std::make_shared<const Mesh>(std::move(builder->mesh));
+    }
+    return out;
+}
+
+// A tile's street props, switched by the activator with their group: they are made into
+// meshes when the group comes on near the player and let go when it goes off, so that only
+// the few tiles around the player hold any. At the scene's start every group is on until the
+// activator's first pass reaches it: one far from the player waits, unmade, until it is near.
+class CityPropTile final : public Component {
+public:
+    std::shared_ptr<const CityMeshes> city;
+    std::size_t tile = 0;
+    Ref<ItemActivator> activator;
+    Ref<MeshRenderer> lit, glowing;
+
+private:
+    void on_enable() override {
+        waiting_ = true;
+        make_if_near();
+    }
+    void on_disable() override {
+        waiting_ = false;
+        for (const Ref<MeshRenderer>& r : {lit, glowing})
+            if (r) r->mesh = nullptr;
+    }
+    void update() override {
+        if (waiting_) make_if_near();
+    }
+    // Waits on while not wired up yet (added to a live object, its fields come after).
+    void make_if_near() {
+        if (!city || !activator) return;
+        GameObject* player = activator->player.get();
+        if (player && distance(player->transform().position(), transform().position()) >
+                          static_cast<float>(activator->distanceFromPlayer))
+            return;
+        waiting_ = false;
+        auto [l, g] = prop_meshes(city->looks, transform().position(), city->tiles[tile].props);
+        if (lit) lit->mesh = std::move(l);
+        if (glowing) glowing->mesh = std::move(g);
+    }
+
+    bool waiting_ = false;
+};
+
+class CityScene {
+public:
+    CityScene(const CityPlan& plan, const City& city, std::shared_ptr<CityMeshes> out)
+        : plan_(plan),
+          city_(city),
+          out_(std::move(out)),
+          looks_(out_->looks),
+          per_side_(static_cast<int>(std::ceil(2 * plan.half_size / kCityTile))),
+          tiles_(static_cast<std::size_t>(per_side_ * per_side_)) {}
+
+    // Lays out the meshes, into the CityMeshes given.
+    void shape() {
+        ground();
+        for (const Area& b : city_.blocks) slab(b, looks_.pavement, kKerb);
+        for (const Area& p : city_.parks) slab(p, looks_.grass, p.district < 0 ? kKerb : kKerb + 0.02f);
+        for (const RoadEdge& e : city_.edges) markings(e);
+        for (const Building& b : city_.buildings) building(b);
+        for (const Ramp& r : city_.ramps) ramp(r);
+        for (const RoadEdge& e : city_.edges)
+            if (e.bridge) bridge(e);
+        // Containers stand in the way whether they are drawn or not.
+        for (const Prop& p : city_.props)
+            if (p.kind == PropKind::Container) {
+                const bool across = std::abs(std::fmod(p.yaw, 180.0f)) > 45;
+                const Vec2 half = across ? Vec2{3, 1.3f} : Vec2{1.3f, 3};
+                const Vec2 c{p.position.x, p.position.z};
+                tile_at(c).solid_box(c - half, c + half, p.position.y, p.position.y + 2.6f + kKerb);
+            }
+        canal_railings();
+        sea_wall();
+        finish_tiles();
+        props();
+    }
+
+    // The objects, from meshes shaped before (here or on a worker).
+    void emit(Scene& s, GameObject& parent, ItemActivator& activator) {
+        s_ = &s;
+        parent_ = &parent;
+        activator_ = &activator;
+        const float h = plan_.half_size;
+        // The ground the bike rides on: two slabs, the canal open between them.
+        const float wz0 = city_.water_min.y, wz1 = city_.water_max.y;
+        for (auto [name, z0, z1] :
+             {std::tuple{"CityGroundSouth", -h, wz0}, std::tuple{"CityGroundNorth", wz1, h}}) {
+            GameObject& g = s.create(name, &parent);
+            g.transform().set_position({0, -0.5f, (z0 + z1) / 2});
+            g.add_component<BoxCollider>().size = {2 * h, 1, z1 - z0};
+        }
+        GameObject& sea = s.create("Sea", &parent);
+        sea.transform().set_position({0, kWaterLevel, 0});
+        sea.transform().set_local_scale({8 * h, 1, 8 * h});
+        auto& r = sea.add_component<MeshRenderer>();
+        r.mesh = meshes::plane();
+        r.material = looks_.water;
+        emit_tiles();
+        landmarks();
+    }
+
+private:
+    [[nodiscard]] std::size_t tile_index(Vec2 p) const {
+        const auto index = [&](float v) {
+            return std::clamp(static_cast<int>((v + plan_.half_size) / kCityTile), 0, per_side_ - 1);
+        };
+        return static_cast<std::size_t>(index(p.x) * per_side_ + index(p.y));
+    }
+    Tile& tile_at(Vec2 p) { return tiles_[tile_index(p)]; }
+
+    // Asphalt everywhere but the canal, laid per tile so that each tile culls on its own.
+    void ground() {
+        const float h = plan_.half_size;
+        for (int i = 0; i < per_side_; ++i)
+            for (int j = 0; j < per_side_; ++j) {
+                const Vec2 lo{-h + kCityTile * static_cast<float>(i), -h + kCityTile * static_cast<float>(j)};
+                const Vec2 hi = lo + Vec2{kCityTile, kCityTile};
+                Tile& t = tiles_[static_cast<std::size_t>(i * per_side_ + j)];
+                const float wz0 = city_.water_min.y, wz1 = city_.water_max.y;
+                for (auto [z0, z1] :
+                     {std::pair{lo.y, std::min(hi.y, wz0)}, std::pair{std::max(lo.y, wz1), hi.y}})
+                    if (z1 > z0) t.look(looks_.asphalt).flat({lo.x, z0}, {hi.x, z1}, 0);
+                if (hi.y > wz0 && lo.y < wz1) {
+                    t.look(looks_.water).flat({lo.x, wz0}, {hi.x, wz1}, kWaterLevel);
+                    auto& bank = t.look(looks_.concrete);
+                    bank.quad({hi.x, 0, wz0}, {lo.x, 0, wz0}, {lo.x, -6, wz0}, {hi.x, -6, wz0});
+                    bank.quad({lo.x, 0, wz1}, {hi.x, 0, wz1}, {hi.x, -6, wz1}, {lo.x, -6, wz1});
+                }
+            }
+    }
+
+    void slab(const Area& a, const MaterialPtr& m, float height) {
+        if (a.max.x <= a.min.x || a.max.y <= a.min.y) return;
+        // Large areas are cut along the tiles, so no tile draws far beyond itself.
+        for (float x = a.min.x; x < a.max.x; x += kCityTile)
+            for (float z = a.min.y; z < a.max.y; z += kCityTile) {
+                const Vec2 lo{x, z}, hi{std::min(a.max.x, x + kCityTile), std::min(a.max.y, z + kCityTile)};
+                tile_at((lo + hi) * 0.5f).look(m).box(lo, hi, 0, height);
+            }
+    }
+
+    // Centre and lane lines, and zebra crossings where the road meets a junction.
+    void markings(const RoadEdge& e) {
+        const Vec2 a = city_.nodes[static_cast<std::size_t>(e.a)].position;
+        const Vec2 b = city_.nodes[static_cast<std::size_t>(e.b)].position;
+        const float len = (b - a).length();
+        const Vec2 dir = (b - a) * (1 / len), side{dir.y, -dir.x};
+        if (e.bridge) return;  // a deck is plain concrete
+        Tile& tile = tile_at((a + b) * 0.5f);
+        const float y = 0.03f;
+        const auto strip = [&](MeshBuilder& m, float t0, float t1, float off, float half_w, Vec2 uv) {
+            const Vec2 p0 = a + dir * t0 + side * (off - half_w), p1 = a + dir * t1 + side * (off - half_w);
+            const Vec2 p2 = a + dir * t1 + side * (off + half_w), p3 = a + dir * t0 + side * (off + half_w);
+            m.quad(cross_y(p0, y), cross_y(p1, y), cross_y(p2, y), cross_y(p3, y), {0, 0}, uv);
+        };
+        const float clear = 14;  // keeps the lines out of the junctions
+        const float start = e.kind == RoadKind::Street ? 6.0f : clear, end = len - start;
+        if (end <= start) return;
+        MeshBuilder& solid = tile.look(looks_.marking);
+        MeshBuilder& dashed = tile.look(looks_.dashes);
+        if (e.kind == RoadKind::Street) {
+            strip(dashed, start, end, 0, 0.08f, {(end - start) / 6, 1});
+        } else {
+            strip(solid, start, end, -0.15f, 0.08f, {1, 1});
+            strip(solid, start, end, 0.15f, 0.08f, {1, 1});
+            for (int lane = 1; lane < e.lanes_each_way; ++lane)
+                for (float off : {-3.5f * static_cast<float>(lane), 3.5f * static_cast<float>(lane)})
+                    strip(dashed, start, end, off, 0.08f, {(end - start) / 9, 1});
+        }
+        const float half = e.asphalt_half_width();
+        MeshBuilder& zebra = tile.look(looks_.zebra);
+        for (float at : {start - 4.0f, end + 1.0f})
+            strip(zebra, at, at + 3, 0, half - 0.3f, {1, (2 * half - 0.6f) / 1.2f});
+    }
+
+    void building(const Building& b) {
+        const float height = std::max(kFloor, std::round(b.height / kFloor) * kFloor);
+        const Vec2 c = (b.min + b.max) * 0.5f;
+        Tile& t = tile_at(c);
+        const MaterialPtr& wall = looks_.facade(plan_, b.district, b.colour);
+        float base = kKerb;
+        if (b.shop_front) {
+            // A lit shop window under the first storey, set back under the facade.
+            t.look(looks_.shop)
+                .sides(b.min + Vec2{0.4f, 0.4f}, b.max - Vec2{0.4f, 0.4f}, base, base + kFloor, true);
+            base += kFloor;
+        }
+        t.look(wall).sides(b.min, b.max, base, height, true);
+        t.look(looks_.roof).flat(b.min, b.max, height);
+        // Tall buildings get a setback crown, so the skyline is not all flat tops.
+        if (height > 60) {
+            const Vec2 in{(b.max.x - b.min.x) * 0.18f, (b.max.y - b.min.y) * 0.18f};
+            t.look(wall).sides(b.min + in, b.max - in, height, height + 10, true);
+            t.look(looks_.roof).flat(b.min + in, b.max - in, height + 10);
+        }
+        t.solid_box(b.min, b.max, 0, height);
+    }
+
+    // A wedge: the low edge on the ground at `base`, rising along its yaw.
+    void ramp(const Ramp& r) {
+        const float rad = r.yaw * 0.0174533f;
+        const Vec2 fwd{std::sin(rad), std::cos(rad)}, side{fwd.y, -fwd.x};
+        const Vec2 b0{r.base.x, r.base.z};
+        const Vec2 l0 = b0 - side * (r.width / 2), r0 = b0 + side * (r.width / 2);
+        const Vec2 l1 = l0 + fwd * r.length, r1 = r0 + fwd * r.length;
+        Tile& t = tile_at(b0);
+        MeshBuilder& m = t.look(looks_.ramp);
+        const float top = r.height;
+        m.quad(cross_y(l0, 0), cross_y(l1, top), cross_y(r1, top), cross_y(r0, 0));
+        m.quad(cross_y(r1, 0), cross_y(r1, top), cross_y(l1, top), cross_y(l1, 0));
+        m.quad(cross_y(r0, 0), cross_y(r1, top), cross_y(r1, 0), cross_y(r0, 0));
+        m.quad(cross_y(l0, 0), cross_y(l1, 0), cross_y(l1, top), cross_y(l1, top));
+        t.solid_quad(cross_y(l0, 0), cross_y(l1, top), cross_y(r1, top), cross_y(r0, 0));
+        t.solid_quad(cross_y(r1, 0), cross_y(r1, top), cross_y(l1, top), cross_y(l1, 0));
+    }
+
+    // A humped deck over the canal: each of its two edges rises from a bank to the middle.
+    void bridge(const RoadEdge& e) {
+        const Vec2 a = city_.nodes[static_cast<std::size_t>(e.a)].position;
+        const Vec2 b = city_.nodes[static_cast<std::size_t>(e.b)].position;
+        const float half = e.asphalt_half_width() + 1.5f;
+        const float x = a.x;
+        const float zc = (city_.water_min.y + city_.water_max.y) / 2;
+        const bool south = std::max(a.y, b.y) <= zc + 0.5f;
+        const float zs[2] = {south ? city_.water_min.y - 4 : zc, south ? zc : city_.water_max.y + 4};
+        const float ys[2] = {south ? 0.05f : kBridgeRise, south ? kBridgeRise : 0.05f};
+        Tile& t = tile_at({x, (zs[0] + zs[1]) / 2});
+        MeshBuilder& deck = t.look(looks_.concrete);
+        const Vec3 p0{x - half, ys[0], zs[0]}, p1{x + half, ys[0], zs[0]};
+        const Vec3 p2{x + half, ys[1], zs[1]}, p3{x - half, ys[1], zs[1]};
+        deck.quad(p0, p3, p2, p1);
+        const Vec3 down{0, 1.2f, 0};
+        deck.quad(p1 - down, p2 - down, p3 - down, p0 - down);
+        MeshBuilder& rail = t.look(looks_.fence);
+        for (float side : {-1.0f, 1.0f}) {
+            const float px = x + side * half;
+            const Vec3 r0{px, ys[0], zs[0]}, r1{px, ys[1], zs[1]}, up{0, 1.1f, 0};
+            rail.quad(r0, r1, r1 + up, r0 + up);
+            rail.quad(r1, r0, r0 + up, r1 + up);
+            t.solid_quad(r0, r1, r1 + up, r0 + up);
+        }
+        t.solid_quad(p0, p3, p2, p1);
+    }
+
+    // A sea wall with a railing on top where the land ends, the water beyond it.
+    // Railings along both banks, open only where a bridge crosses: nothing fished out of the
+    // canal could get back up its walls.
+    void canal_railings() {
+        std::vector<std::pair<float, float>> gaps;
+        for (const RoadEdge& e : city_.edges)
+            if (e.bridge) {
+                const float x = city_.nodes[static_cast<std::size_t>(e.a)].position.x;
+                gaps.emplace_back(x - e.asphalt_half_width() - 1.5f, x + e.asphalt_half_width() + 1.5f);
+            }
+        std::sort(gaps.begin(), gaps.end());
+        const float h = plan_.half_size;
+        std::vector<std::pair<float, float>> runs;
+        float from = -h;
+        for (auto [g0, g1] : gaps) {
+            if (g0 > from) runs.emplace_back(from, g0);
+            from = std::max(from, g1);
+        }
+        if (from < h) runs.emplace_back(from, h);
+        for (float z : {city_.water_min.y, city_.water_max.y})
+            for (auto [x0, x1] : runs)
+                for (float x = x0; x < x1; x += kCityTile) {
+                    const Vec3 p{x, 0, z}, q{std::min(x1, x + kCityTile), 0, z}, up{0, 1.1f, 0};
+                    Tile& tile = tile_at({(p.x + q.x) / 2, z});
+                    tile.look(looks_.fence).quad(p, q, q + up, p + up);
+                    tile.look(looks_.fence).quad(q, p, p + up, q + up);
+                    tile.solid_quad(p, q, q + up, p + up);
+                }
+    }
+
+    void sea_wall() {
+        const float h = plan_.half_size;
+        const Vec2 c[4] = {{-h, -h}, {h, -h}, {h, h}, {-h, h}};
+        for (int i = 0; i < 4; ++i) {
+            const Vec2 a = c[i], b = c[(i + 1) % 4];
+            const Vec2 dir = (b - a) * (1 / (b - a).length());
+            for (float t = 0; t < 2 * h; t += kCityTile) {
+                const Vec2 p = a + dir * t, q = a + dir * std::min(2 * h, t + kCityTile);
+                Tile& tile = tile_at((p + q) * 0.5f - Vec2{dir.y, -dir.x} * 5.0f);
+                for (auto [u, v] : {std::pair{p, q}, std::pair{q, p}}) {
+                    tile.look(looks_.concrete)
+                        .quad(cross_y(u, 0), cross_y(v, 0), cross_y(v, 1.2f), cross_y(u, 1.2f));
+                    tile.look(looks_.fence)
+                        .quad(cross_y(u, 1.2f), cross_y(v, 1.2f), cross_y(v, 2.4f), cross_y(u, 2.4f));
+                }
+                tile.solid_quad(cross_y(p, 0), cross_y(q, 0), cross_y(q, 6), cross_y(p, 6));
+                tile.solid_quad(cross_y(q, 0), cross_y(p, 0), cross_y(p, 6), cross_y(q, 6));
+            }
+        }
+    }
+
+    void finish_tiles() {
+        out_->tiles.resize(tiles_.size());
+        for (std::size_t n = 0; n < tiles_.size(); ++n) {
+            Tile& t = tiles_[n];
+            CityMeshes::TileMeshes& done = out_->tiles[n];
+            for (auto& [look, builder] : t.looks) {
+                if (builder.empty()) continue;
+                builder.mesh.compute_bounds();
+                done.parts.emplace_back(look, std::make_shared<const Mesh>(std::move(builder.mesh)));
+            }
+            if (!t.solid.indices.empty())
+                done.solid = std::make_shared<const TriangleMesh>(std::move(t.solid));
+        }
+    }
+
+    void emit_tiles() {
+        for (int i = 0; i < per_side_; ++i)
+            for (int j = 0; j < per_side_; ++j) {
+                const std::size_t n = static_cast<std::size_t>(i * per_side_ + j);
+                const CityMeshes::TileMeshes& t = out_->tiles[n];
+                GameObject& g = s_->create("CityTile" + std::to_string(i) + "_" + std::to_string(j), parent_);
+                for (const auto& [look, mesh] : t.parts) {
+                    GameObject& part = s_->create(look->name, &g);
+                    auto& r = part.add_component<MeshRenderer>();
+                    r.mesh = mesh;
+                    r.material = look;
+                }
+                if (t.solid) g.add_component<MeshCollider>().mesh = t.solid;
+                if (t.props.empty()) continue;
+                GameObject& props = prop_group(n);
+                auto& made = props.add_component<CityPropTile>();
+                made.city = out_;
+                made.tile = n;
+                made.activator = *activator_;
+                for (auto [look, renderer] :
+                     {std::pair{looks_.props, &made.lit}, std::pair{looks_.props_glowing, &made.glowing}}) {
+                    auto& r = s_->create(look->name, &props).add_component<MeshRenderer>();
+                    r.material = look;
+                    *renderer = r;
+                }
+            }
+    }
+
+    void part(GameObject& g, Vec3 at, Vec3 size, const MaterialPtr& m, bool cylinder = false) {
+        add_visual(*s_, g, at, size, m, cylinder);
+    }
+
+    // Props are switched a tile at a time: the activator walks one entry a frame, so a pass
+    // over each prop alone would take a minute of riding.
+    void props() {
+        for (const Prop& p : city_.props)
+            out_->tiles[tile_index({p.position.x, p.position.z})].props.push_back(p);
+    }
+
+    [[nodiscard]] Vec3 tile_centre(std::size_t tile) const {
+        const int i = static_cast<int>(tile) / per_side_, j = static_cast<int>(tile) % per_side_;
+        const float h = plan_.half_size;
+        return {-h + kCityTile * (static_cast<float>(i) + 0.5f), 0,
+                -h + kCityTile * (static_cast<float>(j) + 0.5f)};
+    }
+
+    GameObject& prop_group(std::size_t tile) {
+        const int i = static_cast<int>(tile) / per_side_, j = static_cast<int>(tile) % per_side_;
+        GameObject& g = s_->create("CityProps" + std::to_string(i) + "_" + std::to_string(j), parent_);
+        g.transform().set_position(tile_centre(tile));
+        auto& far = g.add_component<DisableIfFarAway>();
+        far.itemActivatorObject = activator_->game_object();
+        far.activationScript = *activator_;
+        return g;
+    }
+
+    void landmarks() {
+        for (const Landmark& l : plan_.landmarks) {
+            GameObject& g = s_->create("Landmark_" + l.kind, parent_);
+            g.transform().set_position({l.position.x, kKerb, l.position.y});
+            if (l.kind == "tower") tower(g);
+            if (l.kind == "ferris_wheel") ferris_wheel(g);
+            if (l.kind == "stadium") stadium(g);
+        }
+    }
+
+    void tower(GameObject& g) {
+        part(g, {0, 110, 0}, {22, 220, 22}, looks_.facade(plan_, 0, 0));
+        part(g, {0, 235, 0}, {12, 30, 12}, looks_.glass);
+        part(g, {0, 270, 0}, {1.2f, 40, 1.2f}, looks_.metal, true);
+        part(g, {0, 291, 0}, {3, 3, 3}, looks_.beacon);
+        auto& box = g.add_component<BoxCollider>();
+        box.center = {0, 110, 0};
+        box.size = {22, 220, 22};
+    }
+
+    void ferris_wheel(GameObject& g) {
+        const float r = 28;
+        for (float side : {-1.0f, 1.0f}) part(g, {side * 3, r / 2 + 2, 0}, {0.8f, r + 4, 0.8f}, looks_.metal);
+        GameObject& wheel = s_->create("WheelRim", &g);
+        wheel.transform().set_local_position({0, r + 4, 0});
+        for (int i = 0; i < 24; ++i) {
+            const float a = static_cast<float>(i) * 15;
+            GameObject& spoke = s_->create("Spoke", &wheel);
+            spoke.transform().set_local_rotation(Quat::euler(a, 0, 0));
+            add_visual(*s_, spoke, {0, r / 2, 0}, {0.3f, r, 0.3f}, looks_.metal);
+            add_visual(*s_, spoke, {0, r, 0}, {1.6f, 0.6f, 7.5f}, looks_.fence);
+            add_visual(*s_, spoke, {0, r - 2, 0}, {2.2f, 2.2f, 2.2f}, looks_.cars[i % 4]);
+        }
+        auto& spin = wheel.add_component<RotateHeliWings>();
+        spin.MoveRight = true;
+        spin.Speed = 6;
+        auto& box = g.add_component<BoxCollider>();
+        box.center = {0, 4, 0};
+        box.size = {8, 8, 8};
+    }
+
+    void stadium(GameObject& g) {
+        const float r = 34;
+        part(g, {0, 0.05f, 0}, {2 * r, 0.1f, 2 * r}, looks_.grass);
+        for (int i = 0; i < 20; ++i) {
+            const float a = static_cast<float>(i) * 18;
+            GameObject& seg = s_->create("StandSegment", &g);
+            seg.transform().set_local_rotation(Quat::euler(0, a, 0));
+            add_visual(*s_, seg, {0, 9, r}, {11.5f, 18, 4}, looks_.concrete);
+            add_visual(*s_, seg, {0, 18.5f, r + 1}, {11.5f, 1, 6}, looks_.cars[1]);
+            auto& box = seg.add_component<BoxCollider>();
+            box.center = {0, 9, r};
+            box.size = {11.5f, 18, 4};
+        }
+        for (int i = 0; i < 4; ++i) {
+            GameObject& mast = s_->create("FloodLight", &g);
+            mast.transform().set_local_rotation(Quat::euler(0, 45.0f + 90.0f * static_cast<float>(i), 0));
+            add_visual(*s_, mast, {0, 17, r + 6}, {0.8f, 34, 0.8f}, looks_.metal);
+            add_visual(*s_, mast, {0, 34, r + 6}, {5, 3, 1}, looks_.lamp);
+        }
+    }
+
+    const CityPlan& plan_;
+    const City& city_;
+    std::shared_ptr<CityMeshes> out_;
+    Looks& looks_;
+    int per_side_;
+    std::vector<Tile> tiles_;
+    Scene* s_ = nullptr;
+    GameObject* parent_ = nullptr;
+    ItemActivator* activator_ = nullptr;
+};
+
+std::mutex& prepared_mutex() {
+    static std::mutex m;
+    return m;
+}
+// Made ahead for the next build; taken by it, so that the meshes live no longer than a city.
+std::shared_ptr<CityMeshes>& prepared() {
+    static std::shared_ptr<CityMeshes> p;
+    return p;
+}
+std::uint64_t prepared_for = 0;  // the hash of the city they were made for
+bool built_one = false;          // work ahead that comes too late is left undone
+
+}  // namespace
+
+void prepare_city(const CityPlan& plan) {
+    std::lock_guard lock(prepared_mutex());
+    const City& city = generated_city(plan);
+    if (built_one || (prepared() && prepared_for == city.hash())) return;
+    auto meshes = std::make_shared<CityMeshes>();
+    CityScene(plan, city, meshes).shape();
+    for (const CityMeshes::TileMeshes& t : meshes->tiles) prepare_mesh(t.solid);
+    prepared() = std::move(meshes);
+    prepared_for = city.hash();
+}
+
+void build_city_scene(Scene& s, GameObject& parent, const CityPlan& plan, const City& city,
+                      ItemActivator& activator) {
+    std::shared_ptr<CityMeshes> meshes;
+    {
+        std::lock_guard lock(prepared_mutex());
+        if (prepared() && prepared_for == city.hash()) meshes = std::move(prepared());
+        prepared() = nullptr;
+        prepared_for = 0;
+        built_one = true;
+    }
+    if (!meshes) {
+        meshes = std::make_shared<CityMeshes>();
+        CityScene(plan, city, meshes).shape();
+    }
+    CityScene(plan, city, meshes).emit(s, parent, activator);
+}
+
+}  // namespace pc

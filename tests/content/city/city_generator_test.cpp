@@ -1,0 +1,212 @@
+#include "content/city/city_generator.hpp"
+
+#include "content/content_data.hpp"
+#include "support/process.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+
+namespace pc {
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+const fs::path kAssets = fs::path(PELLACOURT_SOURCE_DIR) / "assets";
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const auto& l : lines) out += l + "\n";
+    return out;
+}
+
+const CityPlan& shipped_plan() {
+    static const GameContent c = load_content(kAssets / "content");
+    EXPECT_TRUE(c.complete()) << joined(c.errors);
+    EXPECT_TRUE(c.city.plan.has_value());
+    static const CityPlan fallback;
+    return c.city.plan ? *c.city.plan : fallback;
+}
+
+const City& shipped_city() {
+    static const City city = generate_city(shipped_plan());
+    return city;
+}
+
+Vec2 at(const City& c, int node) { return c.nodes[static_cast<std::size_t>(node)].position; }
+
+TEST(CityGenerator, TheSameSeedGivesTheSameCityAndAnotherSeedAnother) {
+    CityPlan plan = shipped_plan();
+    const std::uint64_t first = generate_city(plan).hash();
+    EXPECT_EQ(generate_city(plan).hash(), first);
+    plan.seed += 1;
+    EXPECT_NE(generate_city(plan).hash(), first);
+}
+
+TEST(CityGenerator, EveryRoadNodeIsReachableFromTheSpawn) {
+    const City& c = shipped_city();
+    ASSERT_GT(c.nodes.size(), 100u);
+    const auto adj = c.adjacency();
+    std::vector<bool> seen(c.nodes.size(), false);
+    std::deque<int> open{c.spawn_node};
+    seen[static_cast<std::size_t>(c.spawn_node)] = true;
+    while (!open.empty()) {
+        const int n = open.front();
+        open.pop_front();
+        for (int e : adj[static_cast<std::size_t>(n)]) {
+            const RoadEdge& edge = c.edges[static_cast<std::size_t>(e)];
+            const int other = edge.a == n ? edge.b : edge.a;
+            if (!seen[static_cast<std::size_t>(other)])
+                seen[static_cast<std::size_t>(other)] = true, open.push_back(other);
+        }
+    }
+    for (std::size_t i = 0; i < c.nodes.size(); ++i)
+        EXPECT_TRUE(seen[i]) << "node at " << c.nodes[i].position.x << ", " << c.nodes[i].position.y;
+}
+
+TEST(CityGenerator, NoPropStandsOnALane) {
+    const City& c = shipped_city();
+    ASSERT_GE(c.props.size(), 3000u);
+    for (const Prop& p : c.props) {
+        const Vec2 q{p.position.x, p.position.z};
+        for (const RoadEdge& e : c.edges)
+            ASSERT_GT(distance_to_edge(c, e, q), e.asphalt_half_width())
+                << "prop " << static_cast<int>(p.kind) << " at " << q.x << ", " << q.y;
+    }
+}
+
+// An axis-aligned footprint against a road's asphalt, which the grid also keeps axis-aligned.
+bool overlaps_asphalt(const City& c, const RoadEdge& e, Vec2 lo, Vec2 hi) {
+    const Vec2 a = at(c, e.a), b = at(c, e.b);
+    const float w = e.asphalt_half_width();
+    const Vec2 rlo{std::min(a.x, b.x) - w, std::min(a.y, b.y) - w};
+    const Vec2 rhi{std::max(a.x, b.x) + w, std::max(a.y, b.y) + w};
+    return lo.x < rhi.x && hi.x > rlo.x && lo.y < rhi.y && hi.y > rlo.y;
+}
+
+TEST(CityGenerator, NoBuildingOrRampStandsOnARoad) {
+    const City& c = shipped_city();
+    ASSERT_GT(c.buildings.size(), 1000u);
+    for (const Building& b : c.buildings)
+        for (const RoadEdge& e : c.edges)
+            ASSERT_FALSE(overlaps_asphalt(c, e, b.min, b.max))
+                << "building at " << b.min.x << ", " << b.min.y;
+    ASSERT_FALSE(c.ramps.empty());
+    for (const Ramp& r : c.ramps)
+        for (const RoadEdge& e : c.edges)
+            ASSERT_FALSE(overlaps_asphalt(c, e, {r.base.x - r.width / 2, r.base.z},
+                                          {r.base.x + r.width / 2, r.base.z + r.length}))
+                << "ramp at " << r.base.x << ", " << r.base.z;
+}
+
+TEST(CityGenerator, SpansTheRingWithBridgesAndALongStraight) {
+    const City& c = shipped_city();
+    Vec2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
+    for (const RoadNode& n : c.nodes) {
+        lo = {std::min(lo.x, n.position.x), std::min(lo.y, n.position.y)};
+        hi = {std::max(hi.x, n.position.x), std::max(hi.y, n.position.y)};
+    }
+    EXPECT_GE(hi.x - lo.x, 2400);
+    EXPECT_GE(hi.y - lo.y, 2400);
+    std::set<float> bridges;
+    for (const RoadEdge& e : c.edges)
+        if (e.bridge) bridges.insert(at(c, e.a).x);
+    EXPECT_GE(bridges.size(), 4u) << "two in the city and the ring's two";
+    // The longest run of one road without a turn, against the fastest bike's 45 m/s for 40 s.
+    std::map<float, float> run_along_z;
+    for (const RoadEdge& e : c.edges)
+        if (at(c, e.a).y == at(c, e.b).y) run_along_z[at(c, e.a).y] += std::abs(at(c, e.b).x - at(c, e.a).x);
+    float longest = 0;
+    for (auto [z, len] : run_along_z) longest = std::max(longest, len);
+    EXPECT_GE(longest, 45.0f * 40);
+}
+
+TEST(CityGenerator, EveryDistrictKindBuildsSomething) {
+    const City& c = shipped_city();
+    const CityPlan& plan = shipped_plan();
+    std::set<DistrictKind> built;
+    for (const Building& b : c.buildings)
+        built.insert(plan.districts[static_cast<std::size_t>(b.district)].kind);
+    for (const Area& p : c.parks)
+        if (p.district >= 0) built.insert(plan.districts[static_cast<std::size_t>(p.district)].kind);
+    for (DistrictKind k : {DistrictKind::Downtown, DistrictKind::Midtown, DistrictKind::OldTown,
+                           DistrictKind::Residential, DistrictKind::Park, DistrictKind::Harbour})
+        EXPECT_TRUE(built.contains(k)) << static_cast<int>(k);
+    const auto tallest =
+        std::max_element(c.buildings.begin(), c.buildings.end(),
+                         [](const Building& a, const Building& b) { return a.height < b.height; });
+    EXPECT_GT(tallest->height, 80);
+}
+
+// Each mission's zone must stand on a road of the generated city, or a player could not reach it.
+TEST(CityGenerator, EveryMissionZoneIsOnARoad) {
+    const GameContent content = load_content(kAssets / "content");
+    const City& c = shipped_city();
+    for (const MissionContent& m : content.missions) {
+        const Vec2 z{m.zone_position.x, m.zone_position.z};
+        const bool on_road = std::any_of(c.edges.begin(), c.edges.end(), [&](const RoadEdge& e) {
+            return distance_to_edge(c, e, z) <= e.asphalt_half_width();
+        });
+        EXPECT_TRUE(on_road) << m.title;
+    }
+}
+
+struct BrokenPlan {
+    const char* what;
+    std::function<void(json&)> change;
+    const char* message;
+};
+
+class BrokenCityPlan : public ::testing::TestWithParam<BrokenPlan> {};
+
+TEST_P(BrokenCityPlan, IsReportedAndTheCityFallsBackToTheAuthoredOne) {
+    const BrokenPlan& k = GetParam();
+    test::TempDir dir;
+    fs::copy(kAssets / "content", dir.path / "content", fs::copy_options::recursive);
+    fs::copy(kAssets / "city", dir.path / "city", fs::copy_options::recursive);
+    const fs::path file = dir.path / "city" / "districts.json";
+    std::ifstream in(file);
+    json doc = json::parse(in);
+    in.close();
+    k.change(doc);
+    std::ofstream(file) << doc.dump(2);
+    const GameContent c = load_content(dir.path);
+    EXPECT_NE(joined(c.errors).find(k.message), std::string::npos) << "wanted: " << k.message << "\nfound:\n"
+                                                                   << joined(c.errors);
+    EXPECT_FALSE(c.city.plan.has_value());
+    EXPECT_FALSE(c.missions.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrokenCityPlan,
+    ::testing::Values(
+        BrokenPlan{"unknown_kind", [](json& d) { d["districts"][1]["kind"] = "suburb"; },
+                   "city/districts.json: $.districts[1].kind: expected one of downtown, midtown"},
+        BrokenPlan{"bridge_off_the_grid", [](json& d) { d["canal"]["bridges"][0] = 250; },
+                   "city/districts.json: $.canal.bridges[0]: expected the x of a main road inside the ring"},
+        BrokenPlan{"one_bridge", [](json& d) { d["canal"]["bridges"] = {300}; },
+                   "city/districts.json: $.canal.bridges: expected an array of at least two bridges"},
+        BrokenPlan{"ring_between_roads", [](json& d) { d["ring"] = 1150; },
+                   "city/districts.json: $.ring: expected a whole number of blocks"},
+        BrokenPlan{"inside_out_district",
+                   [](json& d) {
+                       d["districts"][0]["max"] = {-500, 400};
+                   },
+                   "city/districts.json: $.districts[0].max: expected a corner beyond min"},
+        BrokenPlan{"no_colours", [](json& d) { d["districts"][2]["colours"] = json::array(); },
+                   "city/districts.json: $.districts[2].colours: expected an array of [r, g, b] colours"},
+        BrokenPlan{"misspelt_key", [](json& d) { d["trafic_cars"] = 3; },
+                   "city/districts.json: $.trafic_cars: unknown key"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+}  // namespace
+}  // namespace pc
