@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   clang clang-format libclang-rt-14-dev
   libsdl2-dev libepoxy-dev libgl1-mesa-dri libbullet-dev libtinygltf-dev libcurl4-openssl-dev libsqlite3-dev
-  nlohmann-json3-dev libstb-dev libfmt-dev fonts-dejavu-core
+  nlohmann-json3-dev libstb-dev libfmt-dev fonts-dejavu-core fonts-bebas-neue
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libxtst6
   librsvg2-bin help2man desktop-file-utils appstream dpkg-dev

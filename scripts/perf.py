@@ -93,6 +93,14 @@ def first_frame(log, scene):
     raise SystemExit(f"perf: no first frame of {scene} in the log:\n{log[-2000:]}")
 
 
+def load_frames(log, scene):
+    """The frames of a load up to and with the scene's first, in milliseconds."""
+    m = re.search(rf"timing: {re.escape(scene)} first frame at .*?the load's frames ([\d. ]+) ms", log)
+    if not m:
+        raise SystemExit(f"perf: no load frames of {scene} in the log:\n{log[-2000:]}")
+    return [float(x) for x in m.group(1).split()]
+
+
 def settled(log, scene):
     for m in SETTLED.finditer(log):
         if m.group(1) == scene:
@@ -142,11 +150,14 @@ def main():
             note=f"p50 {frames['p50']:.2f}, {frames['frames']} frames")
         row(f"riding frame max after the first second, {mode}", frames["max"], "ms", 33)
 
-    # Started straight in the gameplay scene there is no loading screen to hide its build
-    # and its first draw behind: the frame a player would feel as a hitch.
+    # Started straight in the gameplay scene there is no loading screen to hide its build behind.
+    # Drawn, it is built and made ready in a frame before its own first one; the longest of those
+    # is the hitch a player would feel, against the budget of any frame.
     log, _, _, _ = r.game_run("frames 30\n", ["--scene", "03_GameplayScene"] + NO_ADS)
     _, _, direct = first_frame(log, "03_GameplayScene")
-    row("gameplay scene started directly: its first frame, windowed", direct, "ms", 33)
+    frames = load_frames(log, "03_GameplayScene")
+    row("gameplay scene started directly: its longest frame, windowed", max(frames), "ms", 33,
+        note=f"frames {' + '.join(f'{f:.1f}' for f in frames)} = {direct:.1f} ms")
 
     quality = ["--quality", "low"] if r.has_quality else []
     log, _, _, _ = r.game_run(RIDE_SCRIPT.format(ride=ride), quality + NO_ADS, cpus=one_core)
@@ -184,7 +195,8 @@ def main():
 
     prefs = r.bench_counters("BM_PreferenceWriteLatency")
     if prefs:
-        row("a preference write, p99", prefs["p99_us"] / 1000, "ms", 1)
+        # The p99 is read off 0.1 ms steps; the slowest write shows what a frame may feel.
+        row("a preference write, p99", prefs["p99_us"] / 1000, "ms", 1, note=f"max {prefs['max_us'] / 1000:.2f} ms")
 
     width = max(len(x[0]) for x in rows)
     vwidth = max(len(x[1]) for x in rows)

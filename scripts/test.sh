@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the project needs, checks the formatting, builds it and runs every test: once in
 # a normal build with warnings as errors, once under AddressSanitizer and UndefinedBehaviorSanitizer,
-# once under ThreadSanitizer; runs a short performance smoke; builds, installs and removes the
-# package; then fuzzes the slot-list processing for a bounded time.
+# once under ThreadSanitizer; runs a short performance smoke; plays the screenshots' moments;
+# builds, installs and removes the package; then fuzzes the slot-list processing for a bounded
+# time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -29,6 +30,10 @@ echo "== the window under a virtual X display: mouse, keys and a gamepad =="
 BUILD_DIR=build scripts/try-under-xvfb.sh
 echo "== performance smoke: fails only where a figure is far past its budget =="
 scripts/perf.sh --smoke
+echo "== every screen at 1280x720 and 2400x1080, off-screen: the moments still play =="
+shots=$(mktemp -d)
+scripts/screenshots.sh "$shots"
+rm -rf "$shots"
 echo "== the package: built, checked, installed, played for a minute and removed =="
 scripts/package.sh
 echo "== build and test under ASan + UBSan =="

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Opens the game's window on a virtual X display and drives it as a user would: a mouse click
 # on a button, keyboard focus moves, a simulated gamepad, and the game itself started with
-# clicks on the menu's PLAY, the garage's PLAY and a mission's ACCEPT. Pass a folder to keep a
-# screenshot of the window. Needs a build in ./build (or $BUILD_DIR).
+# clicks on the menu's PLAY, the garage's PLAY and a mission's ACCEPT, then a ride with two
+# fingers (SDL finger events) on the thumb pads. Pass a folder to keep screenshots of the
+# window. Needs a build in ./build (or $BUILD_DIR).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${BUILD_DIR:-build}"

@@ -15,6 +15,7 @@
 #include "backends/gl/gl_renderer.hpp"
 #include "backends/gltf/gltf_model_loader.hpp"
 #include "backends/headless/headless_app_services.hpp"
+#include "backends/headless/held_motion_sensor.hpp"
 #include "backends/sdl/sdl_app_services.hpp"
 #include "backends/sdl/sdl_input.hpp"
 #include "backends/sdl/sdl_window.hpp"
@@ -25,6 +26,7 @@
 #include "content/game_audio.hpp"
 #include "content/scenes.hpp"
 #include "core/asset_folder.hpp"
+#include "core/player_settings.hpp"
 #include "core/scene_names.hpp"
 #include "crosspromo/jar_loader.hpp"
 #include "platform/app_events.hpp"
@@ -34,8 +36,10 @@
 #include "platform/files.hpp"
 #include "platform/frame_stats.hpp"
 #include "platform/log.hpp"
+#include "platform/motion_sensor.hpp"
 #include "platform/rumble.hpp"
 #include "platform/screen.hpp"
+#include "platform/ui/touch_controls.hpp"
 #include "platform/ui/ui_event_system.hpp"
 #include "platform/wall_clock.hpp"
 #include "platform/window_settings.hpp"
@@ -43,7 +47,9 @@
 #include <fmt/format.h>
 
 #include <atomic>
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -156,6 +162,7 @@ public:
         engine_.set_service<Web>(&web_);
         engine_.set_service<JavaBridge>(&bridge_);
         engine_.set_service<ModelLoader>(&models_);
+        engine_.set_service<MotionSensor>(&held_motion_);
         engine_.add_system(bridge_);
         register_scenes(engine_.scenes());
     }
@@ -184,6 +191,10 @@ public:
         std::error_code ec;
         if (auto font = asset_folder() / "fonts" / "DejaVuSans.ttf"; std::filesystem::exists(font, ec))
             renderer_options.font_path = font.string();
+        if (auto font = asset_folder() / "fonts" / "display.otf"; std::filesystem::exists(font, ec))
+            renderer_options.display_font_path = font.string();
+        if (auto icons = asset_folder() / "icons" / "cash.png"; std::filesystem::exists(icons, ec))
+            renderer_options.icon_folder = icons.parent_path().string();
         d->renderer = GlRenderer::create(renderer_options, error);
         if (!d->renderer) return false;
         SdlWindow* window = d->window.get();
@@ -194,6 +205,7 @@ public:
         engine_.set_service<WindowControl>(d->window.get());
         engine_.set_service<AppEvents>(&d->window->events());
         engine_.set_service<Rumble>(d->input.get());
+        if (d->input->has_accelerometer()) engine_.set_service<MotionSensor>(d->input.get());
         engine_.set_service<Screenshot>(d->renderer.get());
         engine_.add_system(*d->input);
         // An off-screen context never has focus; only a real window pauses the game.
@@ -212,13 +224,23 @@ public:
     void add_input_readers() {
         // The player's remapped controls, reachable by the settings that change them.
         controls_.load(*prefs_);
+        // The UI keeps the margin the player set from the screen's edges, in a window or not.
+        if (Screen* screen = engine_.service<Screen>())
+            screen->safe_inset = PlayerSettings::safe_area(*prefs_);
         engine_.set_service<ControlBindings>(&controls_);
+        // Fingers on the on-screen controls become keys before the bindings read the keys.
+        engine_.add_system(touch_);
         engine_.add_system(controls_);
         engine_.add_system(ui_);
         if (display_) engine_.add_system(*display_->renderer);
     }
 
     [[nodiscard]] Engine& engine() { return engine_; }
+    // The accelerometer a script tilts; it stands in for the device's own once a script does.
+    [[nodiscard]] HeldMotionSensor& scripted_motion() {
+        engine_.set_service<MotionSensor>(&held_motion_);
+        return held_motion_;
+    }
     [[nodiscard]] const AppServices& app() const { return *engine_.service<AppServices>(); }
     [[nodiscard]] GlRenderer* renderer() const { return display_ ? display_->renderer.get() : nullptr; }
 
@@ -249,6 +271,8 @@ private:
     SimulatedStore store_;
     // Without a window the UI still lays out and takes scripted pointers on a screen this size.
     Screen headless_screen_;
+    TouchControls touch_;
+    HeldMotionSensor held_motion_;  // a machine without an accelerometer reads nothing
     ControlBindings controls_;
     UiEventSystem ui_;
     QualitySetting quality_;
@@ -331,6 +355,31 @@ void add_shot_command(ScenarioRunner& runner, GlRenderer* renderer) {
     });
 }
 
+// "tilt X Y Z": the accelerometer reads X Y Z m/s² from the next frame on; "tilt none": it
+// reads nothing, as on a machine without one.
+void add_tilt_command(ScenarioRunner& runner, Game& game) {
+    runner.add_command("tilt", [&game](const ScriptLine& line, std::string& error) {
+        const auto& w = line.words;
+        if (w.size() == 2 && w[1] == "none") {
+            game.scripted_motion().hold(std::nullopt);
+            return ScenarioRunner::Outcome::Ok;
+        }
+        float v[3] = {};
+        bool ok = w.size() == 4;
+        for (std::size_t i = 0; ok && i < 3; ++i) {
+            const std::string& s = w[i + 1];
+            auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v[i]);
+            ok = ec == std::errc() && end == s.data() + s.size() && std::isfinite(v[i]);
+        }
+        if (!ok) {
+            error = "tilt takes x y z in m/s\u00b2, or none";
+            return ScenarioRunner::Outcome::ScriptError;
+        }
+        game.scripted_motion().hold(Vec3{v[0], v[1], v[2]});
+        return ScenarioRunner::Outcome::Ok;
+    });
+}
+
 }  // namespace
 
 int run_application(int argc, char** argv) {
@@ -398,6 +447,11 @@ int run_application(int argc, char** argv) {
     // The game's sounds are synthesised on a worker while the window and its context open;
     // the sound manager, created after them, waits for them only if they are not done yet.
     auto sounds = std::async(std::launch::async, [] { (void)game_audio(); });
+    // Static meshes may be readied for the physics on a worker, as below.
+    set_mesh_preparer(bullet_mesh_preparer());
+    // A scene named on the command line shows first, with no loading screen to build it behind.
+    std::future<void> ahead;
+    if (auto work = scene_work_ahead(opt.scene)) ahead = std::async(std::launch::async, std::move(work));
     Game game(opt, std::move(prefs), data_dir);
     Engine& engine = game.engine();
     if (!opt.headless) {
@@ -421,7 +475,14 @@ int run_application(int argc, char** argv) {
     }
     create_core_services(engine);
     if (!unsaved.empty()) JarLoader::DisplayToastMessage(engine, unsaved);
-    engine.scenes().load(first);
+    // A scene named on the command line has no loading screen of its own before it: drawn, it
+    // takes the loader's path (built, its meshes, textures and shaders made ready unseen, then
+    // switched to) so that its first frame costs what any does. Without a renderer there is
+    // nothing to make ready and it goes live in the first frame.
+    if (first != 0 && game.renderer())
+        engine.scenes().load_async(opt.scene);
+    else
+        engine.scenes().load(first);
 
     FrameStats stats;
     SceneTimings timings(started);
@@ -446,6 +507,7 @@ int run_application(int argc, char** argv) {
             &*log);
         add_shot_command(runner, game.renderer());
         add_autopilot_commands(runner, engine);
+        add_tilt_command(runner, game);
         runner.stop_when([] { return g_signal != 0; });
         if (opt.demo)
             play_demo(runner, demo, *script);

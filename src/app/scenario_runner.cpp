@@ -45,6 +45,12 @@ std::string describe(const GameObject* o) {
     return o->parent() ? fmt::format("{}/{}", o->parent()->name(), o->name()) : o->name();
 }
 
+bool within(const GameObject* o, const GameObject* ancestor) {
+    for (; o; o = o->parent())
+        if (o == ancestor) return true;
+    return false;
+}
+
 const UiNode* node_of(const std::vector<UiNode>& nodes, const GameObject* o) {
     for (const UiNode& n : nodes)
         if (n.object == o) return &n;
@@ -96,20 +102,21 @@ void ScenarioRunner::click_at(Vec2 p) {
     step_();
 }
 
-ScenarioRunner::Outcome ScenarioRunner::press(const std::string& name, std::string& error) {
+ScenarioRunner::Outcome ScenarioRunner::centre_of(const std::string& name, Reach reach, Vec2& centre,
+                                                  std::string& error) {
+    const bool control = reach == Reach::Control;
     GameObject* g = engine_.find(name);
     if (!g) {
         error = fmt::format("object not found: {}", name);
         return Outcome::ScriptError;
     }
-    auto* button = g->get_component<Button>();
-    if (!button && !g->get_component<Slider>()) {
+    if (control && !g->get_component<Button>() && !g->get_component<Slider>()) {
         error = fmt::format("{} is not a control", name);
         return Outcome::ScriptError;
     }
     const Screen* screen = engine_.service<Screen>();
     if (!screen || !engine_.service<UiEventSystem>()) {
-        error = "press needs the UI: no screen or UI event system";
+        error = "pointing at a control needs the UI: no screen or UI event system";
         return Outcome::ScriptError;
     }
     auto nodes = layout_ui(engine_, screen->width, screen->height);
@@ -118,21 +125,41 @@ ScenarioRunner::Outcome ScenarioRunner::press(const std::string& name, std::stri
         error = fmt::format("{} is not on screen", name);
         return Outcome::Failed;
     }
-    const Vec2 c = node->center();
-    if (UiEventSystem::control_at(nodes, c) != g) {
-        error = fmt::format("{} is covered at ({}, {}) by {}", name, format_number(c.x), format_number(c.y),
-                            describe(UiEventSystem::hit(nodes, c)));
+    centre = node->center();
+    GameObject* taker = UiEventSystem::hit(nodes, centre);
+    const bool reached = reach == Reach::Anything ||
+                         (control ? UiEventSystem::control_at(nodes, centre) == g : within(taker, g));
+    if (!reached) {
+        error = fmt::format("{} is covered at ({}, {}) by {}", name, format_number(centre.x),
+                            format_number(centre.y), describe(taker));
         return Outcome::Failed;
     }
-    if (button && !button->accepts_input())
+    if (auto* button = g->get_component<Button>(); button && !button->accepts_input())
         log_warning("script: {} does not take input now; the press does nothing", name);
-    click_at(c);
+    return Outcome::Ok;
+}
+
+ScenarioRunner::Outcome ScenarioRunner::press(const std::string& name, std::string& error) {
+    return press(name, false, error);
+}
+
+ScenarioRunner::Outcome ScenarioRunner::press(const std::string& name, bool finger, std::string& error) {
+    Vec2 c;
+    if (Outcome o = centre_of(name, Reach::Control, c, error); o != Outcome::Ok) return o;
+    if (!finger) {
+        click_at(c);
+        return Outcome::Ok;
+    }
+    feed(0, [c](Input& in) { in.touch_event(kTapFinger, TouchPhase::Began, c); });
+    feed(1, [c](Input& in) { in.touch_event(kTapFinger, TouchPhase::Ended, c); });
+    step_();
+    step_();
     return Outcome::Ok;
 }
 
 ScenarioRunner::Outcome ScenarioRunner::touch(const std::vector<std::string>& w, std::string& error) {
-    if (w.size() != 5) {
-        error = "touch takes down|move|up, a finger and x y";
+    if (w.size() < 3 || w.size() > 5) {
+        error = "touch takes down|move|up, a finger and x y or an object's name";
         return Outcome::ScriptError;
     }
     TouchPhase phase{};
@@ -146,14 +173,37 @@ ScenarioRunner::Outcome ScenarioRunner::touch(const std::vector<std::string>& w,
         error = fmt::format("touch takes down, move or up, not {}", w[1]);
         return Outcome::ScriptError;
     }
-    auto id = to_number(w[2]), x = to_number(w[3]), y = to_number(w[4]);
-    if (!id || !x || !y || *id != std::floor(*id) || *id < 0 || *id > 1000) {
-        error = "touch takes a whole finger number and x y in pixels";
+    auto id = to_number(w[2]);
+    if (!id || *id != std::floor(*id) || *id < 0 || *id > 1000) {
+        error = "touch takes a whole finger number from 0 to 1000";
         return Outcome::ScriptError;
     }
-    Vec2 p{static_cast<float>(*x), static_cast<float>(*y)};
+    Vec2 p;
+    const bool where_it_is = w.size() == 3;
+    if (where_it_is && phase != TouchPhase::Ended) {
+        error = "only touch up takes no position: the finger lifts where it is";
+        return Outcome::ScriptError;
+    }
+    if (w.size() == 4) {
+        // On an object: the centre of what it shows, which must take a finger that lands there.
+        const Reach reach = phase == TouchPhase::Began ? Reach::Itself : Reach::Anything;
+        if (Outcome o = centre_of(w[3], reach, p, error); o != Outcome::Ok) return o;
+    } else if (w.size() == 5) {
+        auto x = to_number(w[3]), y = to_number(w[4]);
+        if (!x || !y) {
+            error = "touch takes x y in pixels, or the name of what it lands on";
+            return Outcome::ScriptError;
+        }
+        p = {static_cast<float>(*x), static_cast<float>(*y)};
+    }
     int finger = static_cast<int>(*id);
-    feed(0, [finger, phase, p](Input& in) { in.touch_event(finger, phase, p); });
+    feed(0, [finger, phase, p, where_it_is](Input& in) {
+        Vec2 at = p;
+        if (where_it_is)
+            for (const Touch& t : in.touches())
+                if (t.finger_id == finger) at = t.position;
+        in.touch_event(finger, phase, at);
+    });
     return Outcome::Ok;
 }
 
@@ -226,12 +276,12 @@ ScenarioRunner::Outcome ScenarioRunner::execute(const ScriptLine& line, std::str
     }
     if (cmd == "press") {
         if (!need(1)) return Outcome::ScriptError;
-        return press(w[1], error);
+        return press(w[1], false, error);
     }
     if (cmd == "press-if-shown") {
         if (!need(1)) return Outcome::ScriptError;
         GameObject* g = engine_.find(w[1]);
-        return g && g->active_in_hierarchy() ? press(w[1], error) : Outcome::Ok;
+        return g && g->active_in_hierarchy() ? press(w[1], false, error) : Outcome::Ok;
     }
     if (cmd == "click") {
         if (!need(2)) return Outcome::ScriptError;
@@ -241,6 +291,10 @@ ScenarioRunner::Outcome ScenarioRunner::execute(const ScriptLine& line, std::str
         return Outcome::Ok;
     }
     if (cmd == "touch") return touch(w, error);
+    if (cmd == "tap") {
+        if (!need(1)) return Outcome::ScriptError;
+        return press(w[1], true, error);
+    }
     if (cmd == "slide") {
         if (!need(2)) return Outcome::ScriptError;
         GameObject* g = object(w[1]);
@@ -443,6 +497,16 @@ ScenarioRunner::Outcome ScenarioRunner::watch(const std::vector<std::string>& w,
         error = fmt::format("object not found: {}", name);
         return Outcome::ScriptError;
     }
+    if (kind == "distance") {
+        GameObject* other = w.size() > 3 ? engine_.find(w[3]) : nullptr;
+        if (!other) {
+            error = w.size() > 3 ? fmt::format("object not found: {}", w[3]) : "distance needs two names";
+            return Outcome::ScriptError;
+        }
+        used = 3;
+        out = {K::Number, {}, {(g->transform().position() - other->transform().position()).length()}};
+        return Outcome::Ok;
+    }
     if (kind == "active") {
         out = {K::Bool, g->active_in_hierarchy() ? "true" : "false", {}};
         return Outcome::Ok;
@@ -454,7 +518,7 @@ ScenarioRunner::Outcome ScenarioRunner::watch(const std::vector<std::string>& w,
     }
     if (kind == "rotation") {
         Vec3 e = g->transform().euler_angles();
-        out = {K::Vector, {}, {e.x, e.y, e.z}};
+        out = {K::Angles, {}, {e.x, e.y, e.z}};
         return Outcome::Ok;
     }
     if (kind == "rect") {
@@ -527,10 +591,19 @@ bool ScenarioRunner::matches(const Watched& w, const std::string& wanted) {
     }
     if (words.size() != w.numbers.size()) return false;
     for (std::size_t i = 0; i < w.numbers.size(); ++i) {
+        // ">N" and "<N" ask for more or less than N.
+        const char bound = words[i].empty() ? ' ' : words[i][0];
+        if (bound == '>' || bound == '<') {
+            auto v = to_number(words[i].substr(1));
+            if (!v || (bound == '>' ? !(w.numbers[i] > *v) : !(w.numbers[i] < *v))) return false;
+            continue;
+        }
         auto v = to_number(words[i]);
         if (!v) return false;
         double tol = allowed ? *allowed : 1e-4 * std::max({1.0, std::abs(*v), std::abs(w.numbers[i])});
-        if (std::abs(*v - w.numbers[i]) > tol) return false;
+        const double off =
+            w.kind == Watched::Kind::Angles ? std::remainder(*v - w.numbers[i], 360.0) : *v - w.numbers[i];
+        if (std::abs(off) > tol) return false;
     }
     return true;
 }

@@ -27,6 +27,8 @@ class LogCounter;
 class ScenarioRunner final : public System {
 public:
     enum class Outcome { Ok, Failed, ScriptError };
+    // The finger `tap` uses, apart from those a script names.
+    static constexpr int kTapFinger = 1001;
     // An extra command; `error` is set when it returns ScriptError or Failed.
     using Command = std::function<Outcome(const ScriptLine& line, std::string& error)>;
 
@@ -55,7 +57,8 @@ public:
 
 private:
     struct Watched {
-        enum class Kind { Text, Bool, Number, Vector } kind = Kind::Text;
+        // Angles are degrees and compare the short way round: 359.99 is within 0.1 of 0.
+        enum class Kind { Text, Bool, Number, Vector, Angles } kind = Kind::Text;
         std::string text;
         std::vector<double> numbers;
     };
@@ -65,6 +68,13 @@ private:
     void feed(std::size_t ahead, std::function<void(Input&)> feed);
     // A primary-button press and release at screen point `p`, over the next two frames.
     void click_at(Vec2 p);
+    // What must take a pointer at an object's centre: the control (button or slider) on it,
+    // its own graphic or one of its children's, or anything at all.
+    enum class Reach { Control, Itself, Anything };
+    // The screen centre of object `name`, failing when something else takes a pointer there.
+    Outcome centre_of(const std::string& name, Reach reach, Vec2& centre, std::string& error);
+    // A click, or with `finger` a tap, at the centre of control `name`.
+    Outcome press(const std::string& name, bool finger, std::string& error);
     Outcome touch(const std::vector<std::string>& words, std::string& error);
 
     Outcome execute(const ScriptLine& line, std::string& error);

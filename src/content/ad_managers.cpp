@@ -1,5 +1,8 @@
 #include "content/ad_managers.hpp"
 
+#include "content/content_data.hpp"
+#include "content/ui_builder.hpp"
+
 #include "ads/google_admob_manager_script.hpp"
 #include "ads/plexa_ads_manager.hpp"
 #include "platform/engine.hpp"
@@ -32,15 +35,31 @@ void build(const Make& make) {
     GameObject& admob = make("GoogleAdmobManager", nullptr);
     admob.set_active(false);
     GameObject& canvas = overlay_canvas(make, admob, 90);
+    const ThemeContent& theme = ui::theme();
     GameObject& panel = make("AdLoadingPanel", &canvas);
     panel.add_component<RectTransform>().stretch();
     panel.add_component<Image>().color = Color{0, 0, 0, 0.8f};
-    GameObject& label = make("AdLoadingText", &panel);
-    label.add_component<RectTransform>().size_delta = {1200, 160};
+    // A card with the video sign while the network fetches the ad.
+    GameObject& card = make("AdLoadingCard", &panel);
+    card.add_component<RectTransform>().size_delta = {760, 200};
+    ui::shape(card.add_component<Image>(), theme.style("panel"));
+    GameObject& sign = make("AdLoadingIcon", &card);
+    auto& sign_rt = sign.add_component<RectTransform>();
+    sign_rt.anchored_position = {-270, 0};
+    sign_rt.size_delta = {96, 96};
+    auto& sign_img = sign.add_component<Image>();
+    sign_img.icon = "video";
+    sign_img.color = theme.colour("accent");
+    GameObject& label = make("AdLoadingText", &card);
+    auto& label_rt = label.add_component<RectTransform>();
+    label_rt.anchored_position = {60, 0};
+    label_rt.size_delta = {560, 160};
     auto& text = label.add_component<Text>();
     text.text = "Loading Ad...";
-    text.font_size = 48;
+    text.font_size = theme.title_size;
+    text.face = FontFace::Display;
     text.best_fit = true;
+    text.min_font_size = ui::theme().caption_size;
     panel.set_active(false);
 
     auto& ads = admob.add_component<GoogleAdmobManagerScript>();
@@ -54,12 +73,15 @@ void build(const Make& make) {
     GameObject& plexa_canvas = overlay_canvas(make, plexa, 91);
     GameObject& not_ready = make("notReadyText", &plexa_canvas);
     auto& rt = not_ready.add_component<RectTransform>();
-    rt.anchor_min = rt.anchor_max = {0.5f, 0.2f};
+    // Clear of the speedometer at the foot of the riding screen and of the bars along its top.
+    rt.anchor_min = rt.anchor_max = {0.5f, 0.62f};
     rt.size_delta = {800, 120};
     auto& not_ready_text = not_ready.add_component<Text>();
-    not_ready_text.font_size = 56;
+    not_ready_text.font_size = ui::theme().title_size;
+    not_ready_text.face = FontFace::Display;
     not_ready_text.best_fit = true;
-    not_ready_text.color = Color{1, 0.3f, 0.2f, 1};
+    not_ready_text.min_font_size = ui::theme().caption_size;
+    not_ready_text.color = ui::theme().colour("health");
     // Switched on while the notice shows; Escape then closes the notice first.
     auto& scope = not_ready.add_component<FocusScope>();
     scope.set_enabled(false);

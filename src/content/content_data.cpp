@@ -3,6 +3,7 @@
 #include "content/city/city_generator.hpp"
 #include "core/asset_folder.hpp"
 #include "platform/log.hpp"
+#include "platform/ui/ui_event_system.hpp"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -13,6 +14,7 @@
 #include <initializer_list>
 #include <optional>
 #include <set>
+#include <span>
 #include <sstream>
 
 namespace pc {
@@ -34,6 +36,9 @@ public:
     // An object whose keys are all in `allowed`; unknown keys are faults (a misspelt key
     // would otherwise be silently ignored).
     bool object(const json& j, const std::string& path, std::initializer_list<const char*> allowed) {
+        return object(j, path, std::span<const char* const>(allowed.begin(), allowed.size()));
+    }
+    bool object(const json& j, const std::string& path, std::span<const char* const> allowed) {
         if (!j.is_object()) {
             fail(path, "expected an object");
             return false;
@@ -198,15 +203,22 @@ std::filesystem::path model_file(const std::filesystem::path& content_folder, co
 }
 
 void read_bikes(const json& doc, FileReader& r, GameContent& c) {
-    if (!r.object(doc, "$", {"bikes"})) return;
+    if (!r.object(doc, "$", {"bikes", "helmets"})) return;
+    if (const json* helmets = r.field(doc, "$", "helmets", false)) {
+        for (std::size_t i = 0; helmets->is_array() && i < helmets->size(); ++i)
+            if (auto n = r.numbers((*helmets)[i], fmt::format("$.helmets[{}]", i), 3, 0, 1))
+                c.helmets.push_back({(*n)[0], (*n)[1], (*n)[2], 1});
+        if (!helmets->is_array()) r.fail("$.helmets", "expected an array");
+    }
     const json* list = r.list(doc, "bikes");
     if (!list) return;
     std::set<std::string> names;
     for (std::size_t i = 0; i < list->size(); ++i) {
         const json& b = (*list)[i];
         const std::string p = fmt::format("$.bikes[{}]", i);
-        if (!r.object(b, p,
-                      {"name", "class", "price", "owned", "unlock_videos", "model", "colour", "tuning"}))
+        if (!r.object(
+                b, p,
+                {"name", "class", "price", "owned", "unlock_videos", "model", "colour", "tuning", "engine"}))
             continue;
         BikeContent bike;
         bike.name = r.text(b, p, "name");
@@ -243,6 +255,17 @@ void read_bikes(const json& doc, FileReader& r, GameContent& c) {
                 static_cast<float>(r.number(*t, tp, "redline_rpm", 3000, 20000, 9000, false));
             if (bike.tuning.redline_rpm <= bike.tuning.idle_rpm)
                 r.fail(tp + ".redline_rpm", "expected more than idle_rpm");
+        }
+        const std::string ep = p + ".engine";
+        if (const json* e = r.field(b, p, "engine", false);
+            e && r.object(*e, ep, {"note_hz", "saw", "square", "sub"})) {
+            EngineVoice& v = bike.engine;
+            v.note_hz = static_cast<float>(r.number(*e, ep, "note_hz", 15, 200, v.note_hz));
+            v.saw = static_cast<float>(r.number(*e, ep, "saw", 0, 1, v.saw));
+            v.square = static_cast<float>(r.number(*e, ep, "square", 0, 1, v.square));
+            v.sub = static_cast<float>(r.number(*e, ep, "sub", 0, 1, v.sub));
+            if (v.saw + v.square + v.sub < 0.05f)
+                r.fail(ep, "expected saw, square and sub to add up to 0.05 or more");
         }
         if (i == 0 && !bike.owned)
             r.fail(p + ".owned", "expected true: the first bike is owned from the start");
@@ -445,7 +468,7 @@ void read_shop(const json& doc, FileReader& r, GameContent& c) {
 }
 
 void read_city(const json& doc, FileReader& r, GameContent& c) {
-    if (!r.object(doc, "$", {"half_extent", "buildings", "props", "helicopter"})) return;
+    if (!r.object(doc, "$", {"half_extent", "buildings", "props", "helicopter", "ramps"})) return;
     const double half = r.number(doc, "$", "half_extent", 50, 5000, 320);
     c.city.half_extent = {static_cast<float>(half), static_cast<float>(half)};
     c.city.helicopter = r.vec3(doc, "$", "helicopter", -kFar, kFar, {0, 60, 0}, false);
@@ -472,6 +495,22 @@ void read_city(const json& doc, FileReader& r, GameContent& c) {
             c.city.props.push_back(std::move(prop));
         }
         if (!props->is_array()) r.fail("$.props", "expected an array");
+    }
+    if (const json* ramps = r.field(doc, "$", "ramps", false)) {
+        for (std::size_t i = 0; ramps->is_array() && i < ramps->size(); ++i) {
+            const json& b = (*ramps)[i];
+            const std::string p = fmt::format("$.ramps[{}]", i);
+            if (!r.object(b, p, {"start", "yaw", "length", "width", "height"})) continue;
+            CityRamp ramp;
+            ramp.start = r.vec2(b, p, "start", -half, half);
+            ramp.yaw = static_cast<float>(r.number(b, p, "yaw", -360, 360, 0));
+            ramp.length = static_cast<float>(r.number(b, p, "length", 2, 100, 10));
+            ramp.width = static_cast<float>(r.number(b, p, "width", 1, 50, 6));
+            // No steeper than one in one: a bike cannot ride up a wall.
+            ramp.height = static_cast<float>(r.number(b, p, "height", 0.2, ramp.length, 2));
+            c.city.ramps.push_back(ramp);
+        }
+        if (!ramps->is_array()) r.fail("$.ramps", "expected an array");
     }
 }
 
@@ -631,6 +670,10 @@ constexpr const char* kTextKeys[] = {
     "camera_distance",
     "field_of_view",
     "rumble",
+    "touch_controls",
+    "safe_area",
+    "tilt_steering",
+    "tilt_centre",
     "throttle",
     "brake",
     "steer_left",
@@ -644,6 +687,7 @@ constexpr const char* kTextKeys[] = {
     "menu_right",
     "menu_confirm",
     "menu_back",
+    "helmet",
     "level",
 };
 
@@ -665,6 +709,121 @@ void read_texts(const json& doc, FileReader& r, GameContent& c) {
     }
     for (const char* k : kTextKeys)
         if (!t->contains(k)) r.fail(std::string("$.texts.") + k, "missing");
+}
+
+// The styles every screen uses; theme.json must give each.
+constexpr const char* kStyleNames[] = {"backdrop", "panel",  "card",   "primary", "secondary",
+                                       "confirm",  "danger", "reward", "hud",     "sample_ad"};
+constexpr const char* kColourNames[] = {"text", "muted", "accent", "cash", "fuel", "health", "track"};
+// Text smaller than this (in units of a 1080-unit-high screen) is hard to read on a phone.
+constexpr double kSmallestText = 24;
+// WCAG's ratio for body text.
+constexpr float kTextContrast = 4.5f;
+
+// "#rrggbb" or "#rrggbbaa".
+std::optional<Color> hex_colour(const json& v) {
+    if (!v.is_string()) return std::nullopt;
+    const std::string& s = v.get_ref<const std::string&>();
+    if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return std::nullopt;
+    float out[4] = {0, 0, 0, 1};
+    for (std::size_t i = 1, k = 0; i < s.size(); i += 2, ++k) {
+        unsigned value = 0;
+        for (std::size_t j = i; j < i + 2; ++j) {
+            const char ch = s[j];
+            const int d = ch >= '0' && ch <= '9'   ? ch - '0'
+                          : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
+                          : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10
+                                                   : -1;
+            if (d < 0) return std::nullopt;
+            value = value * 16 + static_cast<unsigned>(d);
+        }
+        out[k] = static_cast<float>(value) / 255.0f;
+    }
+    return Color{out[0], out[1], out[2], out[3]};
+}
+
+Color theme_colour(const json& j, FileReader& r, const std::string& path, const char* key) {
+    const json* v = r.field(j, path, key, true);
+    if (!v) return Color::white();
+    auto c = hex_colour(*v);
+    if (!c) r.fail(path + "." + key, "expected a colour \"#rrggbb\" or \"#rrggbbaa\"");
+    return c.value_or(Color::white());
+}
+
+// A translucent face is judged as it shows over black, the darkest a screen behind it gets.
+Color over_black(Color c) { return {c.r * c.a, c.g * c.a, c.b * c.a, 1}; }
+
+void read_theme(const json& doc, FileReader& r, GameContent& c) {
+    if (!r.object(doc, "$", {"styles", "colours", "shape", "type", "motion", "tips"})) return;
+    ThemeContent& t = c.theme;
+    auto known = [](const auto& names, const std::string& n) {
+        return std::any_of(std::begin(names), std::end(names), [&](const char* k) { return n == k; });
+    };
+    if (const json* styles = r.field(doc, "$", "styles", true);
+        styles && r.object(*styles, "$.styles", kStyleNames)) {
+        for (const auto& [name, v] : styles->items()) {
+            const std::string p = "$.styles." + name;
+            if (!known(kStyleNames, name) || !r.object(v, p, {"top", "bottom", "text"})) continue;
+            ThemeStyle st{theme_colour(v, r, p, "top"), theme_colour(v, r, p, "bottom"),
+                          theme_colour(v, r, p, "text")};
+            for (const Color face : {st.top, st.bottom})
+                if (const float k = contrast_ratio(st.text, over_black(face)); k < kTextContrast)
+                    r.fail(p + ".text", fmt::format("expected a contrast of at least 4.5:1 against the "
+                                                    "face, found {:.2f}:1",
+                                                    k));
+            t.styles[name] = st;
+        }
+    }
+    for (const char* n : kStyleNames)
+        if (!t.styles.contains(n)) r.fail(std::string("$.styles.") + n, "missing");
+    if (const json* colours = r.field(doc, "$", "colours", true);
+        colours && r.object(*colours, "$.colours", kColourNames)) {
+        for (const char* n : kColourNames)
+            if (colours->contains(n)) t.colours[n] = theme_colour(*colours, r, "$.colours", n);
+    }
+    for (const char* n : kColourNames)
+        if (!t.colours.contains(n)) r.fail(std::string("$.colours.") + n, "missing");
+    if (const json* s = r.field(doc, "$", "shape", true);
+        s && r.object(*s, "$.shape",
+                      {"corner_radius", "outline", "shadow_blur", "shadow_offset", "shadow_opacity"})) {
+        t.corner_radius =
+            static_cast<float>(r.number(*s, "$.shape", "corner_radius", 0, 80, t.corner_radius));
+        t.outline = static_cast<float>(r.number(*s, "$.shape", "outline", 0, 12, t.outline));
+        t.shadow_blur = static_cast<float>(r.number(*s, "$.shape", "shadow_blur", 0, 120, t.shadow_blur));
+        t.shadow_offset = r.vec2(*s, "$.shape", "shadow_offset", -60, 60);
+        t.shadow_opacity =
+            static_cast<float>(r.number(*s, "$.shape", "shadow_opacity", 0, 1, t.shadow_opacity));
+    }
+    if (const json* s = r.field(doc, "$", "type", true);
+        s && r.object(*s, "$.type", {"display", "title", "heading", "body", "caption"})) {
+        auto size = [&](const char* key, float& out) {
+            out = static_cast<float>(r.number(*s, "$.type", key, kSmallestText, 200, out));
+        };
+        size("display", t.display_size);
+        size("title", t.title_size);
+        size("heading", t.heading_size);
+        size("body", t.body_size);
+        size("caption", t.caption_size);
+    }
+    if (const json* s = r.field(doc, "$", "motion", true);
+        s && r.object(*s, "$.motion", {"press_seconds", "panel_seconds", "hover_scale", "press_scale"})) {
+        t.press_seconds =
+            static_cast<float>(r.number(*s, "$.motion", "press_seconds", 0, 1, t.press_seconds));
+        t.panel_seconds =
+            static_cast<float>(r.number(*s, "$.motion", "panel_seconds", 0, 2, t.panel_seconds));
+        t.hover_scale = static_cast<float>(r.number(*s, "$.motion", "hover_scale", 1, 1.3, t.hover_scale));
+        t.press_scale = static_cast<float>(r.number(*s, "$.motion", "press_scale", 0.7, 1, t.press_scale));
+    }
+    if (const json* tips = r.list(doc, "tips")) {
+        for (std::size_t i = 0; i < tips->size(); ++i) {
+            const json& tip = (*tips)[i];
+            if (!tip.is_string() || tip.get_ref<const std::string&>().empty())
+                r.fail(fmt::format("$.tips[{}]", i), "expected a non-empty string");
+            else
+                t.tips.push_back(tip.get<std::string>());
+        }
+        if (t.tips.empty()) r.fail("$.tips", "expected at least one tip");
+    }
 }
 
 // Rules between files: what one file says must fit what another holds.
@@ -739,6 +898,17 @@ std::optional<GameContent>& current() {
 
 }  // namespace
 
+const ThemeStyle& ThemeContent::style(std::string_view name) const {
+    static const ThemeStyle fallback{{0.25f, 0.27f, 0.3f, 1}, {0.2f, 0.22f, 0.25f, 1}, Color::white()};
+    auto it = styles.find(name);
+    return it != styles.end() ? it->second : fallback;
+}
+
+Color ThemeContent::colour(std::string_view name) const {
+    auto it = colours.find(name);
+    return it != colours.end() ? it->second : Color::white();
+}
+
 const MissionObject* MissionContent::object(const std::string& name) const {
     auto it =
         std::find_if(objects.begin(), objects.end(), [&](const MissionObject& o) { return o.name == name; });
@@ -765,9 +935,10 @@ GameContent load_content(const std::filesystem::path& given) {
         void (*read)(const json&, FileReader&, GameContent&);
     };
     // The city comes first: the missions' zones are checked against it.
-    for (File f : {File{"city.json", read_city}, File{"bikes.json", read_bikes},
-                   File{"missions.json", read_missions}, File{"daily_rewards.json", read_rewards},
-                   File{"shop.json", read_shop}, File{"texts.json", read_texts}}) {
+    for (File f :
+         {File{"city.json", read_city}, File{"bikes.json", read_bikes}, File{"missions.json", read_missions},
+          File{"daily_rewards.json", read_rewards}, File{"shop.json", read_shop},
+          File{"texts.json", read_texts}, File{"theme.json", read_theme}}) {
         auto doc = read_json(folder / f.name, c.errors);
         if (!doc) continue;
         FileReader reader(f.name, c.errors);

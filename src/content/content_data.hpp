@@ -4,6 +4,7 @@
 #include "platform/math.hpp"
 #include "platform/vehicles/motorbike_tuning.hpp"
 
+#include <compare>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -18,6 +19,14 @@ namespace pc {
 // file has one schema, described in assets/README.md; the loader checks every file and the
 // rules between them, and keeps what is sound when a file is not.
 
+// How a bike's engine sounds at idle revs: its firing note and how much of each timbre is
+// in it (a buzzing saw, a hollow square, a sine an octave below for weight).
+struct EngineVoice {
+    float note_hz = 44;
+    float saw = 0.4f, square = 0.15f, sub = 0.25f;
+    auto operator<=>(const EngineVoice&) const = default;
+};
+
 struct BikeContent {
     std::string name;
     std::string bike_class;
@@ -28,6 +37,7 @@ struct BikeContent {
     std::string model;                 // "motorbike" (the plain built-in shape) or a model file under assets/
     std::filesystem::path model_file;  // that file, found; empty for the built-in shape
     Color colour;
+    EngineVoice engine;
 };
 
 // A named object a mission places in the city.
@@ -81,6 +91,13 @@ struct CityBlock {
     Vec3 centre, size;
 };
 
+// A ramp to jump from: rising from `start` (on the ground) along `yaw` degrees (0 faces +z)
+// to `height` metres at `length` metres on, `width` wide.
+struct CityRamp {
+    Vec2 start;
+    float yaw = 0, length = 10, width = 6, height = 2;
+};
+
 struct CityContent {
     Vec2 half_extent;  // the city spans ±half_extent on x and z
     std::vector<CityBlock> buildings;
@@ -89,15 +106,45 @@ struct CityContent {
         Vec3 position;
     };
     std::vector<Prop> props;  // street props, switched on near the player
+    std::vector<CityRamp> ramps;
     Vec3 helicopter{0, 60, 0};
     // The generated city's plan (city/districts.json beside the content folder); without one
     // the city is only what city.json places.
     std::optional<CityPlan> plan;
 };
 
+// A control's or a panel's look: its face from the top edge to the bottom one, and the colour
+// of the text on it.
+struct ThemeStyle {
+    Color top, bottom, text;
+};
+
+// The UI's look (theme.json): the styles of panels and controls, corner radius, shadow, type
+// scale and motion, and the tips the loading screen shows.
+struct ThemeContent {
+    std::map<std::string, ThemeStyle, std::less<>> styles;
+    std::map<std::string, Color, std::less<>> colours;  // named colours of labels and bars
+    float corner_radius = 24;                           // canvas units; small controls take half
+    float shadow_blur = 28;
+    Vec2 shadow_offset{0, -10};
+    float shadow_opacity = 0.5f;
+    float outline = 2;
+    // The type scale, in canvas units of a 1080-unit-high screen.
+    float display_size = 110, title_size = 64, heading_size = 44, body_size = 34, caption_size = 28;
+    float press_seconds = 0.1f, panel_seconds = 0.2f;
+    float hover_scale = 1.05f, press_scale = 0.94f;
+    std::vector<std::string> tips;
+
+    // The style of that name; a plain grey one when the theme lacks it (the fault was logged).
+    [[nodiscard]] const ThemeStyle& style(std::string_view name) const;
+    // The colour of that name; white when the theme lacks it.
+    [[nodiscard]] Color colour(std::string_view name) const;
+};
+
 struct GameContent {
     std::filesystem::path folder;
     std::vector<BikeContent> bikes;
+    std::vector<Color> helmets;  // the helmet paints the garage offers besides each bike's own
     std::vector<MissionContent> missions;
     std::vector<CareerTier> tiers;  // in order, each at a level no lower than the one before
     int wins_per_level = 10;        // missions won that make one profile level
@@ -106,6 +153,7 @@ struct GameContent {
     std::vector<ShopItem> shop;
     CityContent city;
     std::map<std::string, std::string, std::less<>> texts;  // the UI's own captions by key
+    ThemeContent theme;
     // One line per fault found: "file: JSON path: what was expected".
     std::vector<std::string> errors;
 

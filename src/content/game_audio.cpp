@@ -1,10 +1,14 @@
 #include "content/game_audio.hpp"
 
 #include "core/sound_manager.hpp"
+#include "gameplay/car_engine_note.hpp"
 #include "platform/audio/audio_source.hpp"
+#include "platform/audio/spatial_audio.hpp"
 #include "platform/audio/synth.hpp"
 #include "platform/engine.hpp"
 #include "platform/scene.hpp"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <array>
@@ -49,43 +53,28 @@ AudioClipPtr music_loop() {
     return synthesize("MusicLoop", notes);
 }
 
-// How a class's engine sounds at idle: its firing note and the weight of each timbre.
-struct EngineVoice {
-    std::string_view bike_class;
-    float hz;
-    float saw, square, sub;
-};
-constexpr EngineVoice kEngineVoices[] = {
-    {"scooter", 62, 0.15f, 0.45f, 0.1f},   {"naked", 46, 0.45f, 0.15f, 0.25f},
-    {"cafe racer", 38, 0.4f, 0.1f, 0.35f}, {"dirt bike", 52, 0.2f, 0.45f, 0.15f},
-    {"chopper", 27, 0.45f, 0.05f, 0.55f},  {"tourer", 40, 0.3f, 0.05f, 0.3f},
-    {"sport", 56, 0.5f, 0.15f, 0.15f},     {"superbike", 60, 0.45f, 0.3f, 0.1f},
-    {"special", 50, 0.45f, 0.25f, 0.2f},
-};
-
-AudioClipPtr make_engine_clip(const EngineVoice& v) {
+AudioClipPtr make_engine_clip(const std::string& name, const EngineVoice& v) {
     // A whole number of cycles of the lowest partial (half the firing note), so the loop
     // joins without a click.
-    const float low = v.hz / 2;
+    const float low = v.note_hz / 2;
     const double seconds = std::max(1.0, std::round(0.5 * low)) / low;
     const SynthNote notes[] = {
-        {0, seconds, v.hz, v.hz, Waveform::Saw, v.saw, 0, 0},
-        {0, seconds, v.hz * 2, v.hz * 2, Waveform::Square, v.square, 0, 0},
+        {0, seconds, v.note_hz, v.note_hz, Waveform::Saw, v.saw, 0, 0},
+        {0, seconds, v.note_hz * 2, v.note_hz * 2, Waveform::Square, v.square, 0, 0},
         {0, seconds, low, low, Waveform::Sine, v.sub, 0, 0},
-        {0, seconds, v.hz * 3, v.hz * 3, Waveform::Triangle, 0.08f, 0, 0},
+        {0, seconds, v.note_hz * 3, v.note_hz * 3, Waveform::Triangle, 0.08f, 0, 0},
     };
-    return synthesize("Engine " + std::string(v.bike_class), notes);
+    return synthesize(name, notes);
 }
 
 }  // namespace
 
-AudioClipPtr engine_clip(std::string_view bike_class) {
-    static std::map<std::string, AudioClipPtr, std::less<>> made;
-    if (auto it = made.find(bike_class); it != made.end()) return it->second;
-    EngineVoice voice{"twin", 44, 0.4f, 0.15f, 0.25f};
-    for (const EngineVoice& v : kEngineVoices)
-        if (v.bike_class == bike_class) voice = v;
-    return made.emplace(std::string(bike_class), make_engine_clip(voice)).first->second;
+AudioClipPtr engine_clip(const EngineVoice& voice) {
+    // Bikes of one voice share its clip; made on the main thread only.
+    static std::map<EngineVoice, AudioClipPtr> made;
+    if (auto it = made.find(voice); it != made.end()) return it->second;
+    return made.emplace(voice, make_engine_clip(fmt::format("Engine {}Hz", voice.note_hz), voice))
+        .first->second;
 }
 
 namespace {
@@ -125,6 +114,11 @@ GameAudio make_game_audio() {
     // Two close tones beat against each other; whole cycles of both in 0.5 s loop cleanly.
     a.tyre_squeal = tone("TyreSqueal", {{0, 0.5, 1750, 1750, Waveform::Triangle, 0.35f, 0, 0},
                                         {0, 0.5, 1824, 1824, Waveform::Sine, 0.25f, 0, 0}});
+    a.car_engine = make_engine_clip("CarEngine", {33, 0.3f, 0.05f, 0.45f});
+    a.crash = tone("Crash", {{0, 0.25, 120, 40, Waveform::Sine, 0.7f, 0.002, 0.2},
+                             {0, 0.35, 0, 0, Waveform::Noise, 0.5f, 0.002, 0.3},
+                             {0.05, 0.9, 2400, 1500, Waveform::Saw, 0.08f, 0.02, 0.6},
+                             {0.05, 0.9, 0, 0, Waveform::Noise, 0.2f, 0.05, 0.7}});
     return a;
 }
 
@@ -170,6 +164,19 @@ GameObject& add_sound_manager(Scene& scene) {
     fill_music(scene.create("Music", &g));
     g.set_active(true);
     return g;
+}
+
+void add_car_engine_sound(Scene& scene, GameObject& car) {
+    GameObject& g = scene.create("EngineSound", &car);
+    auto& source = g.add_component<AudioSource>();
+    source.clip = game_audio().car_engine;
+    source.output = game_audio().sfx_mixer;
+    source.loop = true;
+    source.play_on_awake = true;
+    auto& spatial = g.add_component<SpatialAudio>();
+    spatial.volume = 0.6f;
+    spatial.far_distance = 120;
+    g.add_component<CarEngineNote>();
 }
 
 GameObject& create_sound_manager(Engine& engine) { return add_sound_manager(engine.active_scene()); }

@@ -15,7 +15,10 @@
 #include "gameplay/reset_bike_on_falling.hpp"
 #include "gameplay/ride_camera_settings.hpp"
 #include "gameplay/speedometer.hpp"
+#include "gameplay/tilt_steering.hpp"
+#include "gameplay/touch_ride_controls.hpp"
 #include "gameplay/vehicle_gameplay_handler.hpp"
+#include "menu/helmet_chooser.hpp"
 #include "missions/ai_reach_checkpoint.hpp"
 #include "missions/ai_vehicle_car_handler.hpp"
 #include "missions/career_zones.hpp"
@@ -25,26 +28,31 @@
 #include "missions/follow_mission_handler.hpp"
 #include "missions/mission_2d_arrow_direction.hpp"
 #include "missions/mission_manager.hpp"
+#include "missions/mission_offer_time.hpp"
 #include "missions/mission_selection_handler.hpp"
 #include "missions/speed_trap_handler.hpp"
 #include "missions/target_distance_handler.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/camera.hpp"
 #include "platform/collider.hpp"
+#include "platform/control_bindings.hpp"
 #include "platform/engine.hpp"
 #include "platform/game_object.hpp"
 #include "platform/material.hpp"
 #include "platform/navigation/navigation_overlay.hpp"
+#include "platform/prefs.hpp"
 #include "platform/rigidbody.hpp"
 #include "platform/scene.hpp"
 #include "platform/timeline_player.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/canvas_group.hpp"
+#include "platform/ui/fade_in.hpp"
 #include "platform/ui/focus_scope.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/rect_transform.hpp"
 #include "platform/ui/text.hpp"
+#include "platform/ui/touch_button.hpp"
 #include "platform/vehicles/ai_driver.hpp"
 #include "platform/vehicles/car_controller.hpp"
 #include "platform/vehicles/follow_camera.hpp"
@@ -60,6 +68,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -97,6 +106,38 @@ GameObject& panel(Scene& s, GameObject& parent, std::string name, Color color, b
     g.add_component<Image>().color = color;
     g.set_active(on);
     return g;
+}
+
+// A popup of the riding screen: the ride dimmed behind it and a rounded card of `style` in the
+// middle, which the popup's texts and controls go on; it fades in as it opens.
+GameObject& popup(Scene& s, GameObject& parent, std::string name, Vec2 card_size,
+                  std::string_view style = "panel") {
+    const ThemeStyle& back = ui::theme().style("backdrop");
+    GameObject& p = panel(s, parent, std::move(name), {back.top.r, back.top.g, back.top.b, 0.55f});
+    p.get_component<Image>()->shape.bottom_color = Color{back.bottom.r, back.bottom.g, back.bottom.b, 0.8f};
+    ui::card(s, p, p.name() + "Card", {}, card_size, style).raycast_target = false;
+    p.add_component<CanvasGroup>();
+    p.add_component<FadeIn>().seconds = ui::theme().panel_seconds;
+    return p;
+}
+
+// A button of a popup in the theme's style `look`, with an icon when given.
+Button& popup_control(Scene& s, GameObject& parent, std::string name, const std::string& caption, Vec2 pos,
+                      const std::string& operation, const char* look, const char* icon = nullptr,
+                      std::optional<int> argument = std::nullopt, Vec2 size = {420, 110}) {
+    Button& b = control(s, parent, std::move(name), caption, pos, operation, size, argument);
+    ui::style(b, look);
+    if (icon) ui::add_icon(s, b, icon);
+    return b;
+}
+
+// Gives a HUD label a rounded, translucent face of its own, drawn under its text.
+Text& on_pill(Text& t) {
+    Image& face = t.game_object().add_component<Image>();
+    ui::shape(face, ui::theme().style("hud"), -1, false);
+    face.shape.corner_radius = 28;
+    face.raycast_target = false;
+    return t;
 }
 
 // Shown by the game, hidden again after `seconds` of game time.
@@ -141,6 +182,21 @@ GameObject& marker(Scene& s, GameObject& parent, std::string name, Vec3 at) {
     return g;
 }
 
+// A slab tilted from the ground up to its lip, as thick as the lip is high, so that its
+// underside meets the ground there and it looks solid from the side.
+void ramp(Scene& s, GameObject& env, std::size_t n, const CityRamp& r) {
+    const float rise = std::atan2(r.height, r.length) * kRad2Deg;
+    const Quat turn = Quat::euler(-rise, r.yaw, 0);
+    const float slope = std::hypot(r.length, r.height);
+    const float thick = r.height / std::cos(rise * kDeg2Rad);
+    const Vec3 along = Quat::euler(0, r.yaw, 0) * Vec3::forward();
+    const Vec3 top_middle =
+        Vec3{r.start.x, 0, r.start.y} + along * (r.length / 2) + Vec3::up() * (r.height / 2);
+    GameObject& g = solid(s, env, "Ramp" + std::to_string(n), top_middle - turn * Vec3::up() * (thick / 2),
+                          {r.width, thick, slope}, palette().wall);
+    g.transform().set_rotation(turn);
+}
+
 // Returns the activator of the street props, which needs the camera made later.
 ItemActivator& build_city(Scene& s, GameObject& env, const CityContent& city) {
     const Palette& look = palette();
@@ -169,6 +225,7 @@ ItemActivator& build_city(Scene& s, GameObject& env, const CityContent& city) {
     for (std::size_t n = 0; n < city.buildings.size(); ++n)
         solid(s, env, "Building" + std::to_string(n), city.buildings[n].centre, city.buildings[n].size,
               look.buildings[n % look.buildings.size()]);
+    for (std::size_t n = 0; n < city.ramps.size(); ++n) ramp(s, env, n, city.ramps[n]);
     // Below everything, the canal and the sea beyond the wall included.
     const float below = std::max(2000.0f, 2 * city.half_extent.x + 400);
     GameObject& reset = trigger(s, env, "ResetBikeOnFalling", {0, -40, 0}, {below, 4, below}, true, false);
@@ -198,7 +255,13 @@ ItemActivator& build_city(Scene& s, GameObject& env, const CityContent& city) {
     return activator;
 }
 
-void build_bikes(Scene& s, VehicleGameplayHandler& vehicles, const std::vector<BikeContent>& bikes) {
+void build_bikes(Scene& s, VehicleGameplayHandler& vehicles, const std::vector<BikeContent>& bikes,
+                 const std::vector<Color>& helmets) {
+    // The helmet chosen in the garage: 0 (or a choice no longer offered) the bike's own colour.
+    const int helmet = s.engine().has_prefs() ? s.engine().prefs().get_int(HelmetChooser::kKey, 0) : 0;
+    std::optional<Color> paint;
+    if (helmet > 0 && helmet <= static_cast<int>(helmets.size()))
+        paint = helmets[static_cast<std::size_t>(helmet - 1)];
     for (std::size_t i = 0; i < bikes.size(); ++i) {
         const BikeContent& data = bikes[i];
         GameObject& bike = s.create("Vehicle" + std::to_string(i));
@@ -206,17 +269,22 @@ void build_bikes(Scene& s, VehicleGameplayHandler& vehicles, const std::vector<B
         bike.transform().set_position({0, 0.8f, -30});
         auto& rb = bike.add_component<Rigidbody>();
         rb.collision_detection = CollisionDetection::Continuous;
-        bike.add_component<BoxCollider>().size = {0.6f, 1.0f, 2.0f};
+        // Clear of the road by nearly half a metre, so the body meets the foot of a ramp or
+        // a kerb only after the wheels have.
+        auto& chassis = bike.add_component<BoxCollider>();
+        chassis.center = {0, 0.15f, 0};
+        chassis.size = {0.6f, 0.7f, 2.0f};
         auto& controller = bike.add_component<MotorbikeController>();
         controller.tuning = data.tuning;
         GameObject& rider = s.create("Rider" + std::to_string(i), &bike);
         controller.rider = rider;
         rider.transform().set_local_position({0, 1.1f, -0.2f});
-        add_bike_model(s, bike, &rider, data.colour, data.model_file);
+        add_bike_model(s, bike, &rider, data.colour, data.model_file, paint);
         auto& engine_note = bike.add_component<AudioSource>();
-        engine_note.clip = engine_clip(data.bike_class);
+        engine_note.clip = engine_clip(data.engine);
         engine_note.output = game_audio().sfx_mixer;
         auto& sounds = bike.add_component<EngineSound>();
+        sounds.crash = game_audio().crash;
         for (auto [name, clip, ref] : {std::tuple{"Wind", game_audio().wind, &sounds.wind},
                                        std::tuple{"TyreSqueal", game_audio().tyre_squeal, &sounds.tyres}}) {
             auto& src = s.create(name, &bike).add_component<AudioSource>();
@@ -236,6 +304,7 @@ GameObject& ai_car(Scene& s, GameObject& parent, std::string name, const std::ve
     car.add_component<Rigidbody>().collision_detection = CollisionDetection::Continuous;
     car.add_component<BoxCollider>().size = {1.8f, 1.4f, 4.2f};
     add_car_model(s, car);
+    add_car_engine_sound(s, car);
     auto& controller = car.add_component<CarController>();
     auto& driver = car.add_component<AiDriver>();
     driver.waypoints = path;
@@ -455,20 +524,50 @@ void build_zones(Scene& s, GameObject& container, const GameContent& content, co
     }
 }
 
+// The thumb pads of a touch screen, over the riding HUD `hud` and under every panel.
+void build_touch_controls(Scene& s, GameObject& canvas, GameObject& hud) {
+    GameObject& root = s.create("TouchControls", &canvas);
+    root.add_component<RectTransform>().stretch();
+    auto& controls = root.add_component<TouchRideControls>();
+    controls.Hud = hud;
+    GameObject& pads = s.create("TouchPads", &root);
+    pads.add_component<RectTransform>().stretch();
+    pads.set_active(false);
+    controls.Pads = pads;
+    for (std::size_t i = 0; i < TouchRideControls::kPlacements.size(); ++i) {
+        const auto& p = TouchRideControls::kPlacements[i];
+        Image& pad = image(s, pads, std::string(p.name), TouchRideControls::kIdle, {}, {100, 100});
+        pad.game_object().add_component<TouchButton>().key = ControlBindings::touch_key(p.action);
+        Text& caption = label(s, pad.game_object(), "Caption", ui_text(p.caption), {}, {100, 100},
+                              TouchRideControls::kCaptionSize);
+        auto& box = *caption.game_object().get_component<RectTransform>();
+        box.stretch();
+        box.size_delta = {-12, -12};  // off the pad's edges
+        caption.best_fit = true;
+        caption.min_font_size = TouchRideControls::kMinCaptionSize;
+        controls.PadImages[i] = pad;
+    }
+}
+
 }  // namespace
 
 // The dial at the bottom of the screen: speed, gear and a rev bar.
 void build_speedometer(Scene& s, GameObject& controls) {
     // High enough to stay on screen where a wide display crops the canvas top and bottom.
+    const ThemeContent& theme = ui::theme();
     GameObject& dial = element(s, controls, "Speedometer", {0, -320}, {340, 170});
-    dial.add_component<Image>().color = {0, 0, 0, 0.45f};
+    ui::shape(dial.add_component<Image>(), theme.style("hud"), -1, false);
     auto& meter = dial.add_component<Speedometer>();
-    meter.SpeedText = label(s, dial, "SpeedText", "0", {-40, 20}, {220, 100}, 84);
+    meter.SpeedText = ui::title(s, dial, "SpeedText", "0", {-40, 20}, {220, 100}, 96);
     meter.UnitText = label(s, dial, "SpeedUnitText", ui_text("kmh"), {-40, -45}, {220, 40}, 28);
+    meter.UnitText->color = theme.colour("muted");
     meter.KmhCaption = ui_text("kmh");
     meter.MphCaption = ui_text("mph");
-    meter.GearText = label(s, dial, "GearText", "N", {115, 20}, {90, 100}, 64);
+    meter.GearText = ui::title(s, dial, "GearText", "N", {115, 20}, {90, 100}, 72);
+    meter.GearText->color = theme.colour("accent");
+    image(s, dial, "RevTrack", theme.colour("track"), {0, -72}, {300, 12}).shape.corner_radius = 6;
     meter.RevBar = image(s, dial, "RevBar", {1, 0.35f, 0.1f, 1}, {0, -72}, {300, 12});
+    meter.RevBar->shape.corner_radius = 6;
     meter.RevBar->fill_method = FillMethod::Horizontal;
 }
 
@@ -494,8 +593,9 @@ void build_gameplay_scene(Scene& s) {
     GameObject& vehicles_obj = s.create("VehicleGameplayHandler");
     auto& vehicles = vehicles_obj.add_component<VehicleGameplayHandler>();
     vehicles_obj.add_component<CrashRumble>();
+    vehicles_obj.add_component<TiltSteering>();
     vehicles.bikeCamera = follow;
-    build_bikes(s, vehicles, content.bikes);
+    build_bikes(s, vehicles, content.bikes, content.helmets);
     if (GameObject* traffic = s.find("Traffic")) {
         auto* cars = traffic->get_component<TrafficSystem>();
         cars->player = cam;
@@ -510,6 +610,7 @@ void build_gameplay_scene(Scene& s) {
     GameObject& nav_canvas = element(s, canvas, "NavigationCanvas", {0, 480}, {1000, 80});
     nav_canvas.set_active(false);
     nav.canvas = nav_canvas;
+    nav.target_colour = ui::theme().colour("accent");
 
     auto& gm = s.create("GameplayManager").add_component<GameplayManager>();
     gm.Envirnment = env;
@@ -517,106 +618,177 @@ void build_gameplay_scene(Scene& s) {
 
     GameObject& controls = element(s, canvas, "GameControls", {}, {1920, 1080});
     gm.GameControls = controls;
-    control(s, controls, "PauseResumeGame_Pause", ui_text("pause"), {860, 440},
-            "GameplayManager.PauseResumeGame", {120, 120}, 1);
+    const ThemeContent& theme = ui::theme();
+    // The top row: fuel on the left, cash and pause on the right.
+    // The pause sign is the icon; the caption is left empty.
+    Button& pause = control(s, controls, "PauseResumeGame_Pause", "", {860, 440},
+                            "GameplayManager.PauseResumeGame", {120, 120}, 1);
+    ui::style(pause, "secondary");
+    ui::add_icon(s, pause, "pause");
+    Image& fuel_back = ui::card(s, controls, "FuelBarBack", {-680, 440}, {540, 76}, "hud");
+    fuel_back.raycast_target = false;
+    fuel_back.shape.corner_radius = 38;
+    fuel_back.shape.shadow = 0;
+    ui::icon(s, fuel_back.game_object(), "FuelIcon", "fuel", {-232, 0}, 52, theme.colour("fuel"));
+    image(s, controls, "FuelBarTrack", theme.colour("track"), {-720, 440}, {340, 28}).shape.corner_radius =
+        14;
     gm.FuelImageFillBar =
-        decoration(s, controls, "FuelImageFillBar", {0.95f, 0.75f, 0.1f, 1}, {-700, 440}, {400, 40});
+        decoration(s, controls, "FuelImageFillBar", theme.colour("fuel"), {-720, 440}, {340, 28});
+    gm.FuelImageFillBar->shape.corner_radius = 14;
+    gm.FuelImageFillBar->shape.bottom_color = theme.style("primary").bottom;
     gm.FuelImageFillBar->fill_method = FillMethod::Horizontal;
     gm.FuelRemainingTextPercentage =
-        label(s, controls, "FuelRemainingTextPercentage", "100%", {-430, 440}, {140, 60}, 32);
+        ui::title(s, controls, "FuelRemainingTextPercentage", "100%", {-485, 440}, {110, 60}, 40);
     build_speedometer(s, controls);
+    build_touch_controls(s, canvas, controls);
     GameObject& double_panel = element(s, controls, "doublePanel", {-700, 380}, {400, 40});
     double_panel.set_active(false);
     gm.doublePanel = double_panel;
     gm.DoubleFuelImageFillBar =
         decoration(s, double_panel, "DoubleFuelImageFillBar", {0.3f, 0.8f, 1, 1}, {}, {400, 40});
+    gm.DoubleFuelImageFillBar->shape.corner_radius = 14;
     gm.DoubleFuelImageFillBar->fill_method = FillMethod::Horizontal;
     GameObject& percentage = element(s, controls, "PercentageGroup", {-430, 380}, {140, 60});
     percentage.set_active(false);
     gm.PercentageGroup = percentage;
     gm.DoubleFuelRemainingTextPercentage =
-        label(s, percentage, "DoubleFuelRemainingTextPercentage", "", {}, {140, 60}, 32);
+        ui::title(s, percentage, "DoubleFuelRemainingTextPercentage", "", {}, {140, 60}, 40);
     Button& double_fuel = control(s, controls, "DoubleRewardButton", ui_text("double_fuel"), {-700, 300},
-                                  "GameplayManager.WatchDOubleFuelAd", {260, 90});
+                                  "GameplayManager.WatchDOubleFuelAd", {300, 90});
+    ui::style(double_fuel, "reward");
     gm.DoubleRewardButton = double_fuel.game_object();
-    gm.WatchVideoImage =
-        decoration(s, double_fuel.game_object(), "WatchVideoImage", Color::white(), {100, 0}, {50, 50})
-            .game_object();
-    gm.CashText.push_back(label(s, controls, "CashText0", "0", {700, 440}, {300, 60}));
+    Image& video = ui::add_icon(s, double_fuel, "video");
+    video.game_object().set_name("WatchVideoImage");
+    gm.WatchVideoImage = video.game_object();
+    Image& cash_back = ui::card(s, controls, "CashPill", {640, 440}, {300, 76}, "hud");
+    cash_back.raycast_target = false;
+    cash_back.shape.corner_radius = 38;
+    cash_back.shape.shadow = 0;
+    ui::icon(s, cash_back.game_object(), "CashIcon", "cash", {-112, 0}, 56, theme.colour("cash"));
+    Text& cash = ui::title(s, controls, "CashText0", "0", {670, 440}, {220, 60}, 44);
+    cash.color = theme.colour("cash");
+    gm.CashText.push_back(cash);
 
     // Top centre, none overlapping: the compass box with its distance under it, the countdown to
     // its right, then the short description and a mission's read-out below.
     GameObject& arrow_obj = element(s, canvas, "Mission2DArrowDirection", {0, 410}, {120, 120});
     auto& compass = arrow_obj.add_component<Image>();
-    compass.color = {0, 0, 0, 0.5f};
+    ui::shape(compass, theme.style("hud"), 60, false);
     compass.raycast_target = false;
     auto& arrow = arrow_obj.add_component<Mission2DArrowDirection>();
     arrow.CameraPosition = pointer;
-    arrow.Arrow = decoration(s, arrow_obj, "Arrow", {1, 0.3f, 0.2f, 1}, {}, {60, 90}).game_object();
-    arrow.distance = label(s, arrow_obj, "distance", "", {0, -85}, {200, 50}, 30);
+    Image& needle = decoration(s, arrow_obj, "Arrow", theme.colour("accent"), {}, {84, 84});
+    needle.icon = "arrow";
+    arrow.Arrow = needle.game_object();
+    arrow.distance = on_pill(ui::title(s, arrow_obj, "distance", "", {0, -92}, {200, 52}, 36));
 
     Hud hud;
-    hud.short_description = label(s, canvas, "MissionShortDiscription", "", {0, 255}, {900, 60}, 34);
+    hud.short_description = on_pill(label(s, canvas, "MissionShortDiscription", "", {0, 255}, {900, 60}, 34));
     hud.short_description->best_fit = true;
+    hud.short_description->min_font_size = 24;
     hud.short_description->game_object().set_active(false);
-    hud.timer = label(s, canvas, "TimmerText", "", {260, 410}, {200, 70}, 44);
+    hud.timer = on_pill(ui::title(s, canvas, "TimmerText", "", {260, 410}, {200, 70}, 52));
     hud.timer->game_object().set_active(false);
-    GameObject& too_slow =
-        label(s, canvas, "TooSlowPopup", ui_text("too_slow"), {0, 120}, {600, 90}, 56).game_object();
+    Text& slow = ui::title(s, canvas, "TooSlowPopup", ui_text("too_slow"), {0, 120}, {600, 90}, 60);
+    ui::shape(slow.game_object().add_component<Image>(), theme.style("danger"), -1, true);
+    slow.game_object().get_component<Image>()->raycast_target = false;
+    slow.color = theme.style("danger").text;
+    GameObject& too_slow = slow.game_object();
     too_slow.set_active(false);
     hide_after(too_slow, kNoticeTime);
     hud.too_slow = too_slow;
     hud.camera = cam;
     hud.follow = follow;
 
-    GameObject& info = panel(s, canvas, "MissionInfoPanel", {0, 0, 0, 0.8f});
+    // The offer: title, what to do, then the reward and the time limit, each with its icon.
+    GameObject& info = popup(s, canvas, "MissionInfoPanel", {1320, 760});
     gm.MissionInfoPanel = info;
     hud.info_panel = info;
     auto& mm = s.create("MissionManager").add_component<MissionManager>();
-    mm.MissionTitleText = label(s, info, "MissionTitleText", "", {0, 250}, {1000, 90}, 56);
-    mm.MissionDescriptionText = label(s, info, "MissionDescriptionText", "", {0, 80}, {1200, 200}, 36);
-    mm.WinAmountText = label(s, info, "WinAmountText", "", {0, -80}, {400, 80}, 48);
-    control(s, info, "AcceptMission", ui_text("accept"), {-250, -300}, "MissionManager.AcceptMission");
-    control(s, info, "DeclineMission", ui_text("decline"), {250, -300}, "MissionManager.DeclineMission");
+    mm.MissionTitleText = ui::title(s, info, "MissionTitleText", "", {0, 280}, {1200, 100}, theme.title_size);
+    mm.MissionTitleText->color = theme.colour("accent");
+    mm.MissionDescriptionText = label(s, info, "MissionDescriptionText", "", {0, 110}, {1160, 200}, 36);
+    for (auto [name, icon, x] :
+         {std::tuple{"WinAmountPill", "cash", -230.0f}, std::tuple{"TimePill", "clock", 230.0f}}) {
+        Image& pill = ui::card(s, info, name, {x, -80}, {380, 100}, "hud");
+        pill.raycast_target = false;
+        pill.shape.corner_radius = 50;
+        pill.shape.shadow = 0;
+        ui::icon(s, pill.game_object(), std::string(name) + "Icon", icon, {-135, 0}, 64,
+                 std::string_view(icon) == "cash" ? theme.colour("cash") : theme.colour("text"));
+    }
+    mm.WinAmountText = ui::title(s, info, "WinAmountText", "", {-200, -80}, {260, 80}, 56);
+    mm.WinAmountText->color = theme.colour("cash");
+    auto& time = info.add_component<MissionOfferTime>();
+    time.manager = mm;
+    time.TimeText = ui::title(s, info, "MissionTimeText", "", {260, -80}, {260, 80}, 56);
+    popup_control(s, info, "AcceptMission", ui_text("accept"), {240, -290}, "MissionManager.AcceptMission",
+                  "confirm");
+    popup_control(s, info, "DeclineMission", ui_text("decline"), {-240, -290},
+                  "MissionManager.DeclineMission", "secondary", "back");
     mm.MissionShortDiscription = hud.short_description;
     mm.TimmerText = hud.timer;
     mm.MissionInfoPanel = info;
 
-    GameObject& complete = panel(s, canvas, "MissionCompletePanel", {0, 0.2f, 0, 0.85f});
+    // The results: a trophy and three stars over the cash won, or the way back in.
+    GameObject& complete = popup(s, canvas, "MissionCompletePanel", {1000, 800});
     gm.MissionCompletePanel = complete;
-    label(s, complete, "Title", ui_text("mission_complete"), {0, 250}, {1000, 100}, 64);
-    mm.CashWonText = label(s, complete, "CashWonText", "", {0, 80}, {400, 80}, 56);
-    gm.CashText.push_back(label(s, complete, "CashText1", "0", {0, -20}, {400, 60}));
-    control(s, complete, "Continue", ui_text("continue"), {0, -250}, "GameplayManager.Continue");
-    GameObject& failed = panel(s, canvas, "MissionFailedPanel", {0.25f, 0, 0, 0.85f});
+    ui::icon(s, complete, "TrophyIcon", "trophy", {0, 290}, 130, theme.colour("accent"));
+    for (int i = 0; i < 3; ++i)
+        ui::icon(s, complete, "Star" + std::to_string(i), "star",
+                 {static_cast<float>(i - 1) * 110, i == 1 ? 180.0f : 165.0f}, i == 1 ? 96 : 80,
+                 theme.colour("cash"));
+    ui::title(s, complete, "Title", ui_text("mission_complete"), {0, 60}, {900, 100}, theme.title_size);
+    ui::icon(s, complete, "CashWonIcon", "cash", {-100, -50}, 72, theme.colour("cash"));
+    mm.CashWonText = ui::title(s, complete, "CashWonText", "", {40, -50}, {300, 90}, 72);
+    mm.CashWonText->color = theme.colour("cash");
+    // The purse after the win, smaller and with its own coin.
+    ui::icon(s, complete, "CashTotalIcon", "cash", {-40, -140}, 40, theme.colour("cash"));
+    Text& total = label(s, complete, "CashText1", "0", {30, -140}, {180, 60}, theme.body_size);
+    total.color = theme.colour("muted");
+    gm.CashText.push_back(total);
+    popup_control(s, complete, "Continue", ui_text("continue"), {0, -290}, "GameplayManager.Continue",
+                  "primary");
+    GameObject& failed = popup(s, canvas, "MissionFailedPanel", {1000, 700});
     gm.MissionFailedPanel = failed;
-    label(s, failed, "Title", ui_text("mission_failed"), {0, 250}, {1000, 100}, 64);
-    control(s, failed, "Continue_Failed", ui_text("continue"), {0, -100}, "GameplayManager.Continue");
-    control(s, failed, "RestartGame_Failed", ui_text("restart"), {0, -250}, "GameplayManager.RestartGame");
+    ui::title(s, failed, "Title", ui_text("mission_failed"), {0, 230}, {900, 100}, theme.title_size).color =
+        theme.colour("health");
+    popup_control(s, failed, "Continue_Failed", ui_text("continue"), {0, 0}, "GameplayManager.Continue",
+                  "primary");
+    popup_control(s, failed, "RestartGame_Failed", ui_text("restart"), {0, -160},
+                  "GameplayManager.RestartGame", "secondary");
 
-    GameObject& paused = panel(s, canvas, "GamePausedPanel", {0, 0, 0, 0.8f});
+    GameObject& paused = popup(s, canvas, "GamePausedPanel", {720, 900});
     gm.GamePausedPanel = paused;
-    label(s, paused, "Title", ui_text("paused"), {0, 350}, {800, 100}, 64);
-    control(s, paused, "PauseResumeGame_Resume", ui_text("resume"), {0, 150},
-            "GameplayManager.PauseResumeGame", {}, 0);
-    control(s, paused, "RestartGame", ui_text("restart"), {0, 20}, "GameplayManager.RestartGame");
-    control(s, paused, "GoToMainMenu", ui_text("menu"), {0, -110}, "GameplayManager.GoToMainMenu");
-    control(s, paused, "GoToGarage", ui_text("garage"), {0, -240}, "GameplayManager.GoToGarage");
-    control(s, paused, "RateUs", ui_text("rate_us"), {0, -370}, "GameplayManager.RateUs");
+    ui::icon(s, paused, "PausedIcon", "pause", {-150, 355}, 72, theme.colour("accent"));
+    ui::title(s, paused, "Title", ui_text("paused"), {30, 355}, {400, 100}, theme.title_size);
+    popup_control(s, paused, "PauseResumeGame_Resume", ui_text("resume"), {0, 215},
+                  "GameplayManager.PauseResumeGame", "primary", "next", 0, {480, 120});
+    popup_control(s, paused, "RestartGame", ui_text("restart"), {0, 75}, "GameplayManager.RestartGame",
+                  "secondary", nullptr, std::nullopt, {480, 110});
+    popup_control(s, paused, "GoToMainMenu", ui_text("menu"), {0, -60}, "GameplayManager.GoToMainMenu",
+                  "secondary", "back", std::nullopt, {480, 110});
+    popup_control(s, paused, "GoToGarage", ui_text("garage"), {0, -195}, "GameplayManager.GoToGarage",
+                  "secondary", "speed", std::nullopt, {480, 110});
+    popup_control(s, paused, "RateUs", ui_text("rate_us"), {0, -330}, "GameplayManager.RateUs", "secondary",
+                  "star", std::nullopt, {480, 110});
 
-    GameObject& fuel = panel(s, canvas, "FuelPanel", {0.1f, 0.1f, 0, 0.85f});
+    GameObject& fuel = popup(s, canvas, "FuelPanel", {900, 640});
     gm.FuelPanel = fuel;
-    label(s, fuel, "Title", ui_text("out_of_fuel"), {0, 200}, {800, 100}, 64);
-    control(s, fuel, "FuelRefilledContinue", ui_text("refill"), {0, -150},
-            "GameplayManager.FuelRefilledContinue");
+    ui::icon(s, fuel, "FuelPanelIcon", "fuel", {0, 170}, 140, theme.colour("fuel"));
+    ui::title(s, fuel, "Title", ui_text("out_of_fuel"), {0, 30}, {800, 100}, theme.title_size);
+    popup_control(s, fuel, "FuelRefilledContinue", ui_text("refill"), {0, -170},
+                  "GameplayManager.FuelRefilledContinue", "reward", "video", std::nullopt, {460, 120});
 
     for (auto [field, text] : {std::pair{&gm.MissionCompletePopup, ui_text("mission_complete_popup")},
                                std::pair{&gm.MissionFailedPopup, ui_text("mission_failed_popup")}}) {
-        GameObject& popup =
-            label(s, canvas,
-                  field == &gm.MissionCompletePopup ? "MissionCompletePopup" : "MissionFailedPopup", text,
-                  {0, 0}, {1000, 120}, 72)
-                .game_object();
+        GameObject& popup = on_pill(ui::title(s, canvas,
+                                              field == &gm.MissionCompletePopup ? "MissionCompletePopup"
+                                                                                : "MissionFailedPopup",
+                                              text, {0, 0}, {1000, 140}, theme.display_size))
+                                .game_object();
+        popup.get_component<Text>()->color =
+            field == &gm.MissionCompletePopup ? theme.colour("cash") : theme.colour("health");
         popup.set_active(false);
         hide_after(popup, kPopupTime);
         *field = popup;
@@ -630,8 +802,9 @@ void build_gameplay_scene(Scene& s) {
     gm.FadeInScreen = fade;
     // The keys and the pad move the focus only on these, never on the riding screen.
     for (GameObject* p : {&info, &complete, &failed, &paused, &fuel}) p->add_component<FocusScope>();
-    GameObject& loading = panel(s, canvas, "LoadingScreen", Color::black());
-    label(s, loading, "Caption", ui_text("loading_caption"), {}, {600, 100}, 56);
+    GameObject& loading = ui::backdrop(s, canvas, "LoadingScreen");
+    loading.set_active(false);
+    ui::title(s, loading, "Caption", ui_text("loading_caption"), {}, {600, 100}, theme.title_size);
     gm.LoadingScreen = loading;
 
     GameObject& container = s.create("MissionsContainer");

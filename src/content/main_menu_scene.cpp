@@ -13,6 +13,7 @@
 #include "core/load_scene_handler.hpp"
 #include "menu/bike_figures_panel.hpp"
 #include "menu/daily_reward_manager.hpp"
+#include "menu/helmet_chooser.hpp"
 #include "menu/mainmenu_manager.hpp"
 #include "menu/profile_level_badge.hpp"
 #include "menu/settings_menu.hpp"
@@ -20,8 +21,12 @@
 #include "platform/audio/audio_source.hpp"
 #include "platform/camera.hpp"
 #include "platform/control_bindings.hpp"
+#include "platform/engine.hpp"
 #include "platform/game_object.hpp"
+#include "platform/mesh_renderer.hpp"
+#include "platform/render_settings.hpp"
 #include "platform/scene.hpp"
+#include "platform/store.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/canvas_group.hpp"
@@ -33,8 +38,10 @@
 #include "platform/ui/text.hpp"
 
 #include <array>
+#include <cmath>
 #include <functional>
 #include <string>
+#include <tuple>
 
 namespace pc {
 
@@ -52,12 +59,31 @@ using ui::element;
 using ui::image;
 using ui::label;
 
-GameObject& panel(Scene& s, GameObject& parent, std::string name, Color color) {
+// A screen of the menu: it fills the canvas, fades in as it opens, and its face runs from
+// `top` to `bottom` so the 3D view behind shows through where the screen has room.
+GameObject& panel(Scene& s, GameObject& parent, std::string name, Color top, Color bottom) {
     GameObject& g = s.create(std::move(name), &parent);
     g.add_component<RectTransform>().stretch();
-    g.add_component<Image>().color = color;
+    auto& img = g.add_component<Image>();
+    img.color = top;
+    if (top.a > 0 || bottom.a > 0) img.shape.bottom_color = bottom;
     g.add_component<CanvasGroup>();
     return g;
+}
+
+Color alpha_of(Color c, float a) { return {c.r, c.g, c.b, a}; }
+
+// A rounded pill behind a screen's cash count, with the coin before it.
+Text& cash_counter(Scene& s, GameObject& parent, std::string name, Vec2 pos) {
+    const ThemeContent& theme = ui::theme();
+    Image& pill = ui::card(s, parent, name + "Pill", pos, {340, 76}, "hud");
+    pill.raycast_target = false;
+    pill.shape.corner_radius = 38;
+    pill.shape.shadow = 0;
+    ui::icon(s, pill.game_object(), "CashIcon", "cash", {-128, 0}, 56, theme.colour("cash"));
+    Text& t = ui::title(s, parent, std::move(name), "", {pos.x + 30, pos.y}, {260, 70}, theme.heading_size);
+    t.color = theme.colour("cash");
+    return t;
 }
 
 Slider& slider(Scene& s, GameObject& parent, std::string name, Vec2 pos, Vec2 size = {700, 50}) {
@@ -67,17 +93,66 @@ Slider& slider(Scene& s, GameObject& parent, std::string name, Vec2 pos, Vec2 si
     return sl;
 }
 
+// A screen's title at the top of the canvas, its icon before it.
+void screen_title(Scene& s, GameObject& parent, std::string name, std::string text, std::string icon) {
+    const ThemeContent& theme = ui::theme();
+    ui::icon(s, parent, name + "Icon", std::move(icon), {-110, 430}, 80, theme.colour("accent"));
+    ui::title(s, parent, std::move(name), std::move(text), {160, 430}, {440, 110}, theme.title_size)
+        .alignment = TextAlign::Left;
+}
+
+// A card of the shop: what it grants as an icon and the item's label, and the store's price
+// on a bar at its foot ("GoldPackPrice"); without a store the bar is left out.
+Button& shop_card(Scene& s, GameObject& shop, const ShopItem& item, const Store* store) {
+    const ThemeContent& theme = ui::theme();
+    constexpr Vec2 kSize{340, 270};
+    Button& b = control(s, shop, item.name, item.label, item.position, item.operation, kSize);
+    ui::style(b, "card");
+    GameObject& g = b.game_object();
+    g.get_component<Image>()->shape.corner_radius = theme.corner_radius;
+    if (GameObject* c = g.find_child("Caption")) {
+        auto* rt = c->get_component<RectTransform>();
+        rt->anchored_position = {0, -10};
+        rt->size_delta = {kSize.x - 30, 60};
+        auto* t = c->get_component<Text>();
+        t->font_size = theme.heading_size;
+        t->best_fit = true;
+        t->min_font_size = 28;
+    }
+    const std::string_view grant = std::string_view(item.operation).substr(item.operation.find('.') + 1);
+    const char* icon = grant == "RemoveAds"        ? "video"
+                       : grant == "UnlockAllBikes" ? "lock"
+                       : grant == "SpecialOffer"   ? "gift"
+                                                   : "cash";
+    ui::icon(s, g, "ShopIcon", icon, {0, 72}, 96,
+             std::string_view(icon) == "cash" ? theme.colour("cash") : theme.colour("accent"));
+    const std::string price = store ? store->price(MainmenuManager::product_for(grant)) : std::string();
+    if (!price.empty()) {
+        Image& bar = decoration(s, g, "PriceBar", Color::white(), {0, -88}, {kSize.x - 40, 64});
+        ui::shape(bar, theme.style("primary"), 32, false);
+        ui::title(s, g, item.name + "Price", price, {0, -88}, {kSize.x - 60, 60}, theme.heading_size).color =
+            theme.style("primary").text;
+    }
+    return b;
+}
+
 // Three columns of a caption and a button that steps the setting and shows its value.
 void build_settings(Scene& s, GameObject& settings, MainmenuManager& menu) {
     GameObject& holder = s.create("SettingsMenu", &settings);
     auto& sm = holder.add_component<SettingsMenu>();
     constexpr float kColumn[] = {-620, 0, 620};
-    constexpr float kTop = 330, kRow = 90;
+    constexpr float kTop = 330, kRow = 80;
     auto row_y = [&](int row) { return kTop - kRow * static_cast<float>(row); };
+    const ThemeContent& theme = ui::theme();
+    // Each column on a card of its own, from its heading down past its last row.
+    for (int c = 0; c < 3; ++c)
+        ui::card(s, settings, "SettingsColumn" + std::to_string(c), {kColumn[c], 100}, {590, 760})
+            .raycast_target = false;
     for (int c = 0; c < 2; ++c) {
         static constexpr const char* kHeads[] = {"settings_display", "settings_riding"};
-        label(s, settings, std::string("SettingsHeading") + std::to_string(c), ui_text(kHeads[c]),
-              {kColumn[c], 430}, {560, 70}, 40);
+        ui::title(s, settings, std::string("SettingsHeading") + std::to_string(c), ui_text(kHeads[c]),
+                  {kColumn[c], 430}, {560, 70}, theme.heading_size)
+            .color = theme.colour("accent");
     }
     // The controls column's heading switches it between the riding and the menu actions.
     GameObject* parent = &settings;
@@ -86,7 +161,7 @@ void build_settings(Scene& s, GameObject& settings, MainmenuManager& menu) {
         const float x = kColumn[column], y = row_y(r);
         label(s, *parent, name + "Label", ui_text(caption_key), {x - 140, y}, {260, 70}, 28).alignment =
             TextAlign::Left;
-        Button& b = control(s, *parent, name, "", {x + 150, y}, "SettingsMenu." + op, {290, 70}, argument);
+        Button& b = control(s, *parent, name, "", {x + 140, y}, "SettingsMenu." + op, {260, 70}, argument);
         Text* caption = b.game_object().find_child("Caption")->get_component<Text>();
         caption->font_size = 28;
         return Ref<Text>(*caption);
@@ -103,6 +178,10 @@ void build_settings(Scene& s, GameObject& settings, MainmenuManager& menu) {
     sm.CameraDistanceText = row(1, 1, "NextCameraDistance", "camera_distance", "NextCameraDistance");
     sm.CameraFovText = row(1, 2, "NextCameraFov", "field_of_view", "NextCameraFov");
     sm.RumbleText = row(1, 3, "ToggleRumble", "rumble", "ToggleRumble");
+    sm.TouchControlsText = row(1, 6, "NextTouchControls", "touch_controls", "NextTouchControls");
+    sm.SafeAreaText = row(0, 5, "NextSafeArea", "safe_area", "NextSafeArea");
+    sm.TiltSteeringText = row(0, 6, "ToggleTiltSteering", "tilt_steering", "ToggleTiltSteering");
+    sm.CalibrateTiltText = row(0, 7, "CalibrateTilt", "tilt_centre", "CalibrateTilt");
     static constexpr const char* kActionKeys[] = {"throttle",   "brake",        "steer_left", "steer_right",
                                                   "shift",      "menu_up",      "menu_down",  "menu_left",
                                                   "menu_right", "menu_confirm", "menu_back"};
@@ -126,23 +205,34 @@ void build_settings(Scene& s, GameObject& settings, MainmenuManager& menu) {
     Ref<MainmenuManager> m = menu;  // the sliders pass their value on
     label(s, settings, "MusicLabel", ui_text("music"), {kColumn[1] - 140, row_y(4)}, {260, 70}, 28)
         .alignment = TextAlign::Left;
-    menu.MusicSlider = slider(s, settings, "MusicSlider", {kColumn[1] + 150, row_y(4)}, {290, 40});
+    menu.MusicSlider = slider(s, settings, "MusicSlider", {kColumn[1] + 140, row_y(4)}, {250, 40});
     menu.MusicSlider->on_value_changed.add("MainmenuManager.UpdateMusicVolume", [m](float v) {
         if (m) m->UpdateMusicVolume(v);
     });
     label(s, settings, "SFXLabel", ui_text("effects"), {kColumn[1] - 140, row_y(5)}, {260, 70}, 28)
         .alignment = TextAlign::Left;
-    menu.SFXSlider = slider(s, settings, "SFXSlider", {kColumn[1] + 150, row_y(5)}, {290, 40});
+    menu.SFXSlider = slider(s, settings, "SFXSlider", {kColumn[1] + 140, row_y(5)}, {250, 40});
     menu.SFXSlider->on_value_changed.add("MainmenuManager.UpdateSFXVolume", [m](float v) {
         if (m) m->UpdateSFXVolume(v);
     });
 }
 
-TexturePtr solid_texture(Color c) {
+// A day's badge: a rounded square of its colour, edges smoothed over a pixel.
+TexturePtr badge_texture(Color c) {
+    constexpr int kSide = 64;
+    constexpr float kRadius = 16, kHalf = kSide * 0.5f;
     auto t = std::make_shared<Texture>();
-    t->width = t->height = 4;
-    for (int i = 0; i < 16; ++i)
-        for (float v : {c.r, c.g, c.b, c.a}) t->rgba.push_back(static_cast<std::uint8_t>(v * 255));
+    t->width = t->height = kSide;
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const float qx =
+                std::max(std::abs(static_cast<float>(x) + 0.5f - kHalf) - (kHalf - kRadius), 0.0f);
+            const float qy =
+                std::max(std::abs(static_cast<float>(y) + 0.5f - kHalf) - (kHalf - kRadius), 0.0f);
+            const float inside = std::clamp(kRadius + 0.5f - std::sqrt(qx * qx + qy * qy), 0.0f, 1.0f);
+            for (float v : {c.r, c.g, c.b, c.a * inside})
+                t->rgba.push_back(static_cast<std::uint8_t>(v * 255));
+        }
     return t;
 }
 
@@ -150,17 +240,24 @@ TexturePtr solid_texture(Color c) {
 ObjectTemplate day_item_template() {
     return ObjectTemplate("DailyRewardItem", [](GameObject& root) {
         Scene& s = root.scene();
+        const ThemeContent& theme = ui::theme();
         auto& rt = root.add_component<RectTransform>();
         rt.size_delta = {220, 300};
-        root.add_component<Image>().color = {0.2f, 0.2f, 0.3f, 1};
+        ui::shape(root.add_component<Image>(), theme.style("card"));
         root.add_component<Button>();
-        decoration(s, root, "Frame", {0.9f, 0.8f, 0.5f, 1}, {}, {220, 300});
-        decoration(s, root, "Inner", {0.25f, 0.25f, 0.35f, 1}, {}, {200, 280});
-        decoration(s, root, "Ribbon", {0.6f, 0.2f, 0.2f, 1}, {0, 110}, {200, 50});
-        label(s, root, "DayInfo", "", {0, 110}, {200, 50}, 30);
-        label(s, root, "RewardAmount", "", {0, -60}, {200, 50}, 34);
-        label(s, root, "Status", "", {0, -120}, {200, 40}, 26);
-        decoration(s, root, "RewardImage", Color::white(), {0, 20}, {120, 120});
+        decoration(s, root, "Frame", {0, 0, 0, 0}, {}, {220, 300});
+        Image& inner = decoration(s, root, "Inner", Color::white(), {0, -30}, {196, 210});
+        ui::shape(inner, theme.style("panel"), 18, false);
+        Image& ribbon = decoration(s, root, "Ribbon", Color::white(), {0, 110}, {196, 56});
+        ui::shape(ribbon, theme.style("primary"), 18, false);
+        label(s, root, "DayInfo", "", {0, 110}, {196, 56}, theme.caption_size).color =
+            theme.style("primary").text;
+        ui::title(s, root, "RewardAmount", "", {18, -70}, {160, 50}, theme.heading_size).color =
+            theme.colour("cash");
+        label(s, root, "Status", "", {0, -120}, {200, 40}, 24).color = theme.colour("muted");
+        decoration(s, root, "RewardImage", Color::white(), {0, 18}, {110, 110});
+        ui::icon(s, root, "RewardIcon", "gift", {0, 18}, 76, Color::white());
+        ui::icon(s, root, "RewardCashIcon", "cash", {-62, -70}, 40, theme.colour("cash"));
     });
 }
 
@@ -168,9 +265,14 @@ ObjectTemplate day_item_template() {
 // the panel of the way out from the backscreen list.
 void build_banner_views(Scene& s, GameObject& parent, bool backscreen, float y) {
     for (int i = 0; i < 2; ++i) {
-        GameObject& g =
-            element(s, parent, (backscreen ? "QOR_HandlerBack" : "QOR_Handler") + std::to_string(i),
-                    {i == 0 ? -700.0f : 700.0f, y}, {480, 120});
+        const Vec2 at{i == 0 ? -700.0f : 700.0f, y};
+        // A rounded frame sets the banner off from the 3D view behind it.
+        Image& frame = ui::card(s, parent, (backscreen ? "QOR_FrameBack" : "QOR_Frame") + std::to_string(i),
+                                at, {500, 140}, "card");
+        frame.raycast_target = false;
+        frame.shape.corner_radius = 16;
+        GameObject& g = element(
+            s, parent, (backscreen ? "QOR_HandlerBack" : "QOR_Handler") + std::to_string(i), at, {480, 120});
         auto& picture = g.add_component<RawImage>();
         auto& view = g.add_component<QOR_Handler>();
         view.bannerID = i + 1;  // banners count from 1
@@ -186,32 +288,62 @@ void build_banner_views(Scene& s, GameObject& parent, bool backscreen, float y) 
 // The card of the bike on show: name, class and its four bars, left of the turntable.
 void build_bike_figures(Scene& s, GameObject& garage, VehicleLockHander& lock,
                         const std::vector<BikeContent>& bikes) {
-    GameObject& card = element(s, garage, "BikeFigures", {-500, 180}, {460, 360});
+    const ThemeContent& theme = ui::theme();
+    GameObject& card = ui::card(s, garage, "BikeFigures", {-480, 180}, {460, 380}).game_object();
+    card.get_component<Image>()->raycast_target = false;
     auto& panel = card.add_component<BikeFiguresPanel>();
     panel.garage = lock;
     for (const BikeContent& b : bikes) panel.cards.push_back(bike_card(b.name, b.bike_class, b.tuning));
-    panel.NameText = label(s, card, "BikeNameText", "", {0, 150}, {460, 70}, 48);
-    panel.ClassText = label(s, card, "BikeClassText", "", {0, 95}, {460, 44}, 28);
+    panel.NameText = ui::title(s, card, "BikeNameText", "", {0, 150}, {460, 70}, theme.title_size * 0.85f);
+    panel.ClassText = label(s, card, "BikeClassText", "", {0, 98}, {460, 40}, 26);
+    panel.ClassText->color = theme.colour("accent");
     const char* keys[] = {"bar_speed", "bar_acceleration", "bar_handling", "bar_braking"};
     for (std::size_t i = 0; i < 4; ++i) {
         const float y = 30 - static_cast<float>(i) * 62;
-        label(s, card, std::string("BarLabel") + std::to_string(i), ui_text(keys[i]), {0, y + 18}, {460, 30},
-              24);
-        image(s, card, std::string("BarBack") + std::to_string(i), {0, 0, 0, 0.35f}, {0, y - 10}, {440, 16});
-        Image& bar = image(s, card, std::string("Bar") + std::to_string(i), {0.95f, 0.75f, 0.1f, 1},
-                           {0, y - 10}, {440, 16});
+        label(s, card, std::string("BarLabel") + std::to_string(i), ui_text(keys[i]), {0, y + 14}, {400, 32},
+              24)
+            .alignment = TextAlign::Left;
+        Image& track = image(s, card, std::string("BarBack") + std::to_string(i), theme.colour("track"),
+                             {0, y - 14}, {400, 18});
+        track.shape.corner_radius = 9;
+        Image& bar = image(s, card, std::string("Bar") + std::to_string(i), theme.colour("accent"),
+                           {0, y - 14}, {400, 18});
+        bar.shape.corner_radius = 9;
+        bar.shape.bottom_color = theme.style("primary").bottom;
         bar.fill_method = FillMethod::Horizontal;
         panel.Bars[i] = bar;
     }
 }
 
+// A dark studio round the turntable: a charcoal stand on a ring of the accent colour, a floor
+// that fades into a night sky, and a warm key light, so the bike's paint is what catches the eye.
+void build_showroom(Scene& s, GameObject& env) {
+    static const MaterialPtr stand = make_material("showroom_stand", {0.2f, 0.21f, 0.25f, 1});
+    static const MaterialPtr ring = make_material("showroom_ring", {0.95f, 0.55f, 0.1f, 1});
+    static const MaterialPtr floor = make_material("showroom_floor", {0.08f, 0.1f, 0.16f, 1});
+    add_visual(s, env, {0, -0.05f, 0}, {6, 0.1f, 6}, stand, true);
+    add_visual(s, env, {0, -0.07f, 0}, {6.24f, 0.08f, 6.24f}, ring, true);
+    add_visual(s, env, {0, -0.16f, 0}, {400, 0.1f, 400}, floor);
+    add_sun_and_sky(s);
+    if (GameObject* settings = s.find("RenderSettings"))
+        if (auto* look = settings->get_component<RenderSettings>()) {
+            look->sky_top = {0.03f, 0.05f, 0.1f, 1};
+            look->sky_horizon = {0.08f, 0.1f, 0.16f, 1};
+            look->ambient = {0.34f, 0.36f, 0.44f, 1};
+            look->fog_color = look->sky_horizon;
+            look->fog_start = 0.1f;
+        }
+}
+
 void build_garage(Scene& s, GameObject& garage, GameObject& env, VehicleLockHander& lock,
-                  const std::vector<BikeContent>& bikes) {
+                  const std::vector<BikeContent>& bikes, const std::vector<Color>& helmets) {
     // The bikes stand on a turntable that turns slowly while nobody drags it.
     GameObject& stand = s.create("GarageTurntable", &env);
     auto& turn = stand.add_component<RotationScript>();
     turn.vehicleRoot = stand;
     turn.FieldOfView = kGarageFieldOfView;
+    auto& chooser = stand.add_component<HelmetChooser>();
+    for (const Color& c : helmets) chooser.paints.push_back(bike_material(c));
     for (std::size_t i = 0; i < bikes.size(); ++i) {
         GameObject& model = s.create("VehicleObject" + std::to_string(i), &stand);
         // A model file stands on its wheels 0.66 m below its origin, as the ridden bike does.
@@ -219,44 +351,85 @@ void build_garage(Scene& s, GameObject& garage, GameObject& env, VehicleLockHand
         model.transform().set_local_rotation(Quat::euler(0, 60, 0));
         GameObject& rider = s.create("GarageRider" + std::to_string(i), &model);
         add_bike_model(s, model, &rider, bikes[i].colour, bikes[i].model_file);
+        if (GameObject* shell = rider.find_child("Torso/Head/Helmet"))
+            chooser.helmets.push_back(
+                {*shell->get_component<MeshRenderer>(), bike_material(bikes[i].colour)});
         model.set_active(false);
         lock.AllVehicles.push_back(
             {model, bikes[i].price, !bikes[i].owned, bikes[i].unlock_videos > 0, bikes[i].unlock_videos});
     }
     build_bike_figures(s, garage, lock, bikes);
-    lock.CurrentBikeNumberText = label(s, garage, "CurrentBikeNumberText", "", {0, 440});
-    control(s, garage, "PreviousVehicle", ui_text("previous"), {-800, 0}, "VehicleLockHander.PreviousVehicle",
-            {120, 160});
-    control(s, garage, "NextVehicle", ui_text("next"), {800, 0}, "VehicleLockHander.NextVehicle", {120, 160});
-    lock.PlayButton = control(s, garage, "PlayButton", ui_text("play"), {0, -330}, "MainmenuManager.PlayGame")
-                          .game_object();
+    if (!helmets.empty()) {
+        Button& helmet = control(s, garage, "HelmetButton", ui_text("helmet"), {-500, -110},
+                                 "HelmetChooser.NextHelmet", {300, 90});
+        ui::style(helmet, "secondary");
+    }
+    const ThemeContent& theme = ui::theme();
+    Image& counter = ui::card(s, garage, "CurrentBikeNumberPill", {0, 440}, {200, 70}, "hud");
+    counter.raycast_target = false;
+    counter.shape.corner_radius = 35;
+    counter.shape.shadow = 0;
+    lock.CurrentBikeNumberText = ui::title(s, garage, "CurrentBikeNumberText", "", {0, 440}, {200, 70}, 44);
+    for (auto [name, op, at, icon] : {std::tuple{"PreviousVehicle", "PreviousVehicle", -800.0f, "back"},
+                                      std::tuple{"NextVehicle", "NextVehicle", 800.0f, "next"}}) {
+        Button& b = control(s, garage, name, "", {at, 0}, std::string("VehicleLockHander.") + op, {130, 170});
+        ui::style(b, "secondary");
+        ui::add_icon(s, b, icon);
+    }
+    Button& play =
+        control(s, garage, "PlayButton", ui_text("play"), {0, -330}, "MainmenuManager.PlayGame", {440, 130});
+    ui::style(play, "primary");
+    lock.PlayButton = play.game_object();
     GameObject& unlock = element(s, garage, "UnlockPanel", {0, -300}, {900, 200});
     lock.UnlockPanel = unlock;
-    lock.VehiclePriceText = label(s, unlock, "VehiclePriceText", "", {-200, 0}, {400, 80});
-    control(s, unlock, "BuyVehicle", ui_text("buy"), {220, 0}, "VehicleLockHander.BuyVehicle");
-    lock.WatchAdsToUnlock = control(s, garage, "WatchAdsToUnlock", ui_text("watch_video"), {650, -300},
-                                    "VehicleLockHander.WatchAdToUnlockBike")
-                                .game_object();
+    Image& price = ui::card(s, unlock, "VehiclePricePill", {-200, 0}, {360, 100}, "hud");
+    price.raycast_target = false;
+    price.shape.corner_radius = 50;
+    ui::icon(s, price.game_object(), "PriceIcon", "cash", {-130, 0}, 60, theme.colour("cash"));
+    ui::icon(s, price.game_object(), "PriceLockIcon", "lock", {130, 0}, 44, theme.colour("muted"));
+    lock.VehiclePriceText =
+        ui::title(s, unlock, "VehiclePriceText", "", {-200, 0}, {220, 80}, theme.title_size * 0.8f);
+    lock.VehiclePriceText->color = theme.colour("cash");
+    Button& buy = control(s, unlock, "BuyVehicle", ui_text("buy"), {220, 0}, "VehicleLockHander.BuyVehicle");
+    ui::style(buy, "confirm");
+    ui::add_icon(s, buy, "cash");
+    Button& video = control(s, garage, "WatchAdsToUnlock", ui_text("watch_video"), {650, -300},
+                            "VehicleLockHander.WatchAdToUnlockBike", {420, 110});
+    ui::style(video, "reward");
+    ui::add_icon(s, video, "video");
+    lock.WatchAdsToUnlock = video.game_object();
     // Above its button, never over it; long texts shrink to fit.
     GameObject& texts = element(s, garage, "WatchAdsToUnlockTextContainer", {650, -170}, {500, 120});
     lock.WatchAdsToUnlockTextContainer = texts;
     lock.WatchAdsToUnlockText = label(s, texts, "WatchAdsToUnlockText", "", {0, 28}, {500, 56}, 30);
     lock.WatchAdsToUnlockText->best_fit = true;
+    lock.WatchAdsToUnlockText->min_font_size = 24;
     lock.TotalWatchAds = label(s, texts, "TotalWatchAds", "", {0, -30}, {500, 56}, 30);
     lock.TotalWatchAds->best_fit = true;
+    lock.TotalWatchAds->min_font_size = 24;
     GameObject& notice =
-        label(s, garage, "NotEnoughCashText", ui_text("not_enough_cash"), {0, 200}).game_object();
+        ui::card(s, garage, "NotEnoughCashText", {0, 200}, {640, 96}, "danger").game_object();
+    notice.get_component<Image>()->raycast_target = false;
+    ui::title(s, notice, "NotEnoughCashCaption", ui_text("not_enough_cash"), {}, {600, 90},
+              theme.heading_size)
+        .color = theme.style("danger").text;
     notice.set_active(false);
     lock.NotEnoughCashText = notice;
-    control(s, garage, "BackButtonPress_Garage", ui_text("back"), {-760, 440},
-            "MainmenuManager.BackButtonPress", {240, 100});
+    Button& back = control(s, garage, "BackButtonPress_Garage", ui_text("back"), {-760, 440},
+                           "MainmenuManager.BackButtonPress", {260, 100});
+    ui::add_icon(s, back, "back");
 }
 
 void build_daily_reward(Scene& s, GameObject& canvas, GameObject& main_panel, Daily_Reward_Manager& chest,
                         const GameContent& content) {
-    GameObject& p = panel(s, canvas, "DailyRewardPanel", {0, 0, 0, 0.85f});
+    const ThemeContent& theme = ui::theme();
+    const ThemeStyle& back = theme.style("backdrop");
+    GameObject& p =
+        panel(s, canvas, "DailyRewardPanel", alpha_of(back.top, 0.94f), alpha_of(back.bottom, 0.94f));
     p.set_active(false);
     chest.DailyRewardPanel = p;
+    ui::icon(s, p, "DailyRewardIcon", "gift", {-330, 330}, 96, theme.colour("accent"));
+    ui::title(s, p, "DailyRewardTitle", ui_text("daily_reward"), {60, 330}, {700, 120}, theme.title_size);
     GameObject& row = element(s, p, "DailyRewardContainer", {0, 40}, {1760, 340});
     auto& layout = row.add_component<LayoutGroup>();
     layout.spacing = 18;
@@ -267,17 +440,23 @@ void build_daily_reward(Scene& s, GameObject& canvas, GameObject& main_panel, Da
         if (rewards) rewards->CloseDailyReward();
     });
     chest.DailyRewardTemplate = day_item_template();
-    control(s, p, "CloseDailyReward", ui_text("close"), {0, -400}, "Daily_Reward_Manager.CloseDailyReward");
-    chest.mainTimer = label(s, main_panel, "mainTimer", "", {700, 170}, {400, 60}, 30);
-    control(s, main_panel, "OpenDailyReward", ui_text("daily_reward"), {700, 260},
-            "Daily_Reward_Manager.OpenDailyReward");
+    ui::add_icon(s,
+                 control(s, p, "CloseDailyReward", ui_text("close"), {0, -400},
+                         "Daily_Reward_Manager.CloseDailyReward"),
+                 "back");
+    chest.mainTimer = label(s, main_panel, "mainTimer", "", {700, 178}, {400, 50}, theme.caption_size);
+    chest.mainTimer->color = theme.colour("muted");
+    Button& open = control(s, main_panel, "OpenDailyReward", ui_text("daily_reward"), {700, 260},
+                           "Daily_Reward_Manager.OpenDailyReward");
+    ui::style(open, "primary");
+    ui::add_icon(s, open, "gift");
     const GameAudio& audio = game_audio();
     chest.buttonClickSound = audio.click;
     for (std::size_t i = 0; i < content.reward_days.size(); ++i) {
         DailyRewardInfo day;
         day.DayInfo = "Day " + std::to_string(i + 1);
         day.RewardAmount = content.reward_days[i].amount;
-        day.RewardImage = solid_texture(content.reward_days[i].icon);
+        day.RewardImage = badge_texture(content.reward_days[i].icon);
         day.RewardCollectAudioClip = audio.chest_collect;
         chest.TotalReward.push_back(std::move(day));
     }
@@ -305,8 +484,7 @@ void build_main_menu_scene(Scene& s) {
 
     GameObject& env = s.create("Envirnment");
     env.set_active(false);
-    add_visual(s, env, {0, -0.05f, 0}, {6, 0.1f, 6}, palette().wall, true);
-    add_sun_and_sky(s);
+    build_showroom(s, env);
 
     GameObject& menu_obj = s.create("MainmenuManager");
     auto& menu = menu_obj.add_component<MainmenuManager>();
@@ -322,94 +500,120 @@ void build_main_menu_scene(Scene& s) {
     GameObject& panels = s.create("PanelRoot", &canvas);
     panels.add_component<RectTransform>().stretch();
 
-    const std::array<std::pair<const char*, Color>, kPanelCount> kPanels{{
-        {"Panels0", {0.1f, 0.12f, 0.2f, 0.6f}},
-        {"Panels1", {0, 0, 0, 0}},
-        {"Panels2", {0.1f, 0.1f, 0.15f, 0.95f}},
-        {"Panels3", {0.12f, 0.1f, 0.18f, 0.95f}},
-        {"Panels4", {0.05f, 0.05f, 0.08f, 1}},
-        {"Panels5", {0, 0, 0, 0.8f}},
+    // The main screen and the garage keep the 3D view behind them; the others cover it.
+    const ThemeContent& theme = ui::theme();
+    const ThemeStyle& back = theme.style("backdrop");
+    struct PanelLook {
+        const char* name;
+        Color top, bottom;
+    };
+    const std::array<PanelLook, kPanelCount> kPanels{{
+        {"Panels0", alpha_of(back.top, 0.8f), alpha_of(back.bottom, 0.35f)},
+        {"Panels1", alpha_of(back.top, 0.55f), alpha_of(back.bottom, 0)},
+        {"Panels2", alpha_of(back.top, 0.97f), alpha_of(back.bottom, 0.97f)},
+        {"Panels3", alpha_of(back.top, 0.97f), alpha_of(back.bottom, 0.97f)},
+        {"Panels4", back.top, back.bottom},
+        {"Panels5", alpha_of(back.top, 0.9f), alpha_of(back.bottom, 0.9f)},
     }};
     std::array<GameObject*, kPanelCount> p{};
     for (int i = 0; i < kPanelCount; ++i) {
-        p[i] = &panel(s, panels, kPanels[i].first, kPanels[i].second);
+        p[i] = &panel(s, panels, kPanels[i].name, kPanels[i].top, kPanels[i].bottom);
         p[i]->set_active(i == kMain);
         menu.Panels.push_back(*p[i]);
     }
     menu.Envirnment = env;
     menu.LoadingScreenIndex = kLoading;
 
-    auto open = [&](GameObject& parent, std::string name, std::string caption, Vec2 pos, int index) {
-        control(s, parent, std::move(name), std::move(caption), pos, "MainmenuManager.EnablePanel",
-                {360, 110}, index);
+    auto open = [&](GameObject& parent, std::string name, std::string caption, Vec2 pos, int index,
+                    const char* look = "secondary", const char* icon = nullptr, Vec2 size = {400, 110}) {
+        Button& b = control(s, parent, std::move(name), std::move(caption), pos,
+                            "MainmenuManager.EnablePanel", size, index);
+        ui::style(b, look);
+        if (icon) ui::add_icon(s, b, icon);
+        return std::ref(b);
     };
     // A button named after the manager's operation it calls (or `name` when given).
     auto action = [&](GameObject& parent, const std::string& op, std::string caption, Vec2 pos,
-                      std::string name = {}) {
-        control(s, parent, name.empty() ? op : std::move(name), std::move(caption), pos,
-                "MainmenuManager." + op);
+                      std::string name = {}, const char* look = "secondary", const char* icon = nullptr) {
+        Button& b = control(s, parent, name.empty() ? op : std::move(name), std::move(caption), pos,
+                            "MainmenuManager." + op, {360, 110});
+        ui::style(b, look);
+        if (icon) ui::add_icon(s, b, icon);
+        return std::ref(b);
     };
 
     GameObject& main = *p[kMain];
-    label(s, main, "Title", ui_text("pellacourt"), {0, 400}, {1000, 140}, 96);
+    ui::title(s, main, "Title", ui_text("pellacourt"), {0, 395}, {1100, 160}, theme.display_size).color =
+        theme.colour("accent");
     // Kept in the top left corner whatever the screen's shape.
     auto& version = label(s, main, "VersionText", "v" PELLACOURT_VERSION, {24, -12}, {180, 50}, 26);
     if (auto* rect = version.get_component<RectTransform>()) {
         rect->anchor_min = rect->anchor_max = rect->pivot = {0, 1};
         version.alignment = TextAlign::Left;
     }
-    open(main, "EnablePanel_Garage", ui_text("play"), {0, 120}, kGarage);
-    open(main, "EnablePanel_Settings", ui_text("settings"), {0, -20}, kSettings);
-    open(main, "EnablePanel_Shop", ui_text("shop"), {0, -160}, kShop);
-    open(main, "EnablePanel_Exit", ui_text("exit"), {0, -300}, kExit);
-    action(main, "WatchAd", ui_text("free_cash"), {-700, 260});
-    action(main, "Rateus", ui_text("rate_us"), {-700, -300});
-    action(main, "MoreGames", ui_text("more_games"), {700, -300});
+    open(main, "EnablePanel_Garage", ui_text("play"), {0, 130}, kGarage, "primary", nullptr, {460, 140});
+    open(main, "EnablePanel_Settings", ui_text("settings"), {0, -30}, kSettings, "secondary", "settings");
+    open(main, "EnablePanel_Shop", ui_text("shop"), {0, -165}, kShop, "secondary", "shop");
+    open(main, "EnablePanel_Exit", ui_text("exit"), {0, -300}, kExit, "secondary", "back");
+    action(main, "WatchAd", ui_text("free_cash"), {-700, 260}, {}, "reward", "video");
+    action(main, "Rateus", ui_text("rate_us"), {-700, -300}, {}, "secondary", "star");
+    action(main, "MoreGames", ui_text("more_games"), {700, -300}, {}, "secondary", "trophy");
     // The two main screens rotate to the next game at every rebuild of the list.
     auto& promo = s.create("QOR_Manager").add_component<QOR_Manager>();
     promo.isAd1 = promo.isAd2 = true;
     build_banner_views(s, main, false, 40);
 
-    menu.CashText.push_back(label(s, main, "CashText0", "", {700, 440}, {400, 70}));
-    menu.CashText.push_back(label(s, *p[kGarage], "CashText1", "", {700, 440}, {400, 70}));
-    menu.CashText.push_back(label(s, *p[kShop], "CashText2", "", {700, 440}, {400, 70}));
-    // Under the cash: the career's level, its tier and the next level's fill.
+    menu.CashText.push_back(cash_counter(s, main, "CashText0", {700, 440}));
+    menu.CashText.push_back(cash_counter(s, *p[kGarage], "CashText1", {700, 440}));
+    menu.CashText.push_back(cash_counter(s, *p[kShop], "CashText2", {700, 440}));
+    // Under the cash: the career's level, its tier and the next level's fill, on a pill of its own.
     auto& badge = main.add_component<ProfileLevelBadge>();
     for (const CareerTier& t : content.tiers) badge.Tiers.push_back({t.name, t.level});
     badge.Caption = ui_text("level");
-    badge.LevelText = label(s, main, "ProfileLevelText", "", {700, 385}, {460, 50}, 28);
-    decoration(s, main, "ProfileLevelTrack", {0.1f, 0.1f, 0.15f, 0.8f}, {700, 350}, {360, 14});
+    Image& badge_pill = ui::card(s, main, "ProfileLevelPill", {700, 352}, {460, 86}, "hud");
+    badge_pill.raycast_target = false;
+    badge_pill.shape.corner_radius = 30;
+    badge_pill.shape.shadow = 0;
+    badge.LevelText = label(s, main, "ProfileLevelText", "", {700, 368}, {440, 44}, theme.caption_size);
+    Image& level_track =
+        decoration(s, main, "ProfileLevelTrack", theme.colour("track"), {700, 330}, {400, 14});
+    level_track.shape.corner_radius = 7;
     Image& level_fill =
-        decoration(s, main, "ProfileLevelFill", {0.95f, 0.75f, 0.2f, 1}, {700, 350}, {360, 14});
+        decoration(s, main, "ProfileLevelFill", theme.colour("accent"), {700, 330}, {400, 14});
+    level_fill.shape.corner_radius = 7;
+    level_fill.shape.bottom_color = theme.style("primary").bottom;
     level_fill.fill_method = FillMethod::Horizontal;
     badge.LevelFill = level_fill;
 
-    build_garage(s, *p[kGarage], env, lock, content.bikes);
+    build_garage(s, *p[kGarage], env, lock, content.bikes, content.helmets);
 
     GameObject& settings = *p[kSettings];
     build_settings(s, settings, menu);
-    action(settings, "BackButtonPress", ui_text("back"), {0, -350}, "BackButtonPress_Settings");
+    action(settings, "BackButtonPress", ui_text("back"), {0, -350}, "BackButtonPress_Settings", "secondary",
+           "back");
 
     GameObject& shop = *p[kShop];
+    screen_title(s, shop, "ShopTitle", ui_text("shop"), "shop");
+    const Store* store = s.engine().service<Store>();
     for (const ShopItem& item : content.shop) {
-        Button& b = control(s, shop, item.name, item.label, item.position, item.operation);
+        Button& b = shop_card(s, shop, item, store);
         // Bought once, "remove ads" hides its buttons.
         if (item.operation == "MainmenuManager.RemoveAds") menu.RemoveAdsButtons.push_back(b.game_object());
     }
-    action(shop, "BackButtonPress", ui_text("back"), {0, -350}, "BackButtonPress_Shop");
+    action(shop, "BackButtonPress", ui_text("back"), {0, -350}, "BackButtonPress_Shop", "secondary", "back");
 
     GameObject& loading = *p[kLoading];
-    label(s, loading, "LoadingTitle", ui_text("loading"), {0, 100}, {800, 120}, 72);
-    loader.LoadingText = label(s, loading, "LoadingText", "0%", {0, -150});
-    Image& fill = decoration(s, loading, "LoadingFillAmount", {0.2f, 0.8f, 0.3f, 1}, {0, -60}, {1200, 40});
-    fill.fill_method = FillMethod::Horizontal;
-    fill.set_fill_amount(0);
-    loader.LoadingFillAmount = fill;
+    ui::title(s, loading, "LoadingTitle", ui_text("loading"), {0, 100}, {800, 140}, theme.title_size);
+    const ui::LoadingBar bar = ui::loading_bar(s, loading);
+    loader.LoadingText = bar.percentage;
+    loader.LoadingFillAmount = bar.fill;
 
     GameObject& exit = *p[kExit];
-    label(s, exit, "ExitQuestion", ui_text("quit_question"), {0, 150}, {1000, 120}, 64);
-    action(exit, "ExitGame", ui_text("yes"), {-250, -50});
-    action(exit, "BackButtonPress", ui_text("no"), {250, -50}, "BackButtonPress_Exit");
+    ui::card(s, exit, "ExitCard", {0, 70}, {940, 460}).raycast_target = false;
+    ui::title(s, exit, "ExitQuestion", ui_text("quit_question"), {0, 190}, {860, 120}, theme.title_size);
+    // Staying is the suggested answer.
+    action(exit, "ExitGame", ui_text("yes"), {-210, -50});
+    action(exit, "BackButtonPress", ui_text("no"), {210, -50}, "BackButtonPress_Exit", "primary");
     build_banner_views(s, exit, true, -300);
 
     // The keys and the pad move the focus within the panel on show; the daily reward over it

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numbers>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,8 +54,6 @@ void add_visual(Scene& s, GameObject& parent, Vec3 local_position, Vec3 size, co
     r.material = material;
 }
 
-namespace {
-
 MaterialPtr bike_material(Color colour) {
     static std::vector<std::pair<Color, MaterialPtr>> made;
     for (const auto& [c, m] : made)
@@ -61,6 +61,11 @@ MaterialPtr bike_material(Color colour) {
     made.emplace_back(colour, make_material("bike" + std::to_string(made.size()), colour));
     return made.back().second;
 }
+
+namespace {
+
+constexpr float kBeamLength = 7;  // metres of road the headlight's beam is drawn over
+constexpr float kBeamWidth = 1.3f;
 
 // The model's own materials, made once per model; "Paint" is the bike's colour.
 MaterialPtr model_material(const ModelPtr& model, int index, Color colour) {
@@ -88,6 +93,70 @@ const MaterialPtr& brake_light_lit() {
     return lit;
 }
 
+// A cone of light from its tip at the origin along +z, one long and one wide at its end; open,
+// so it is seen from outside as a soft beam.
+MeshPtr beam_mesh() {
+    static const MeshPtr beam = [] {
+        Mesh m;
+        constexpr int kSides = 12;
+        for (int i = 0; i < kSides; ++i) {
+            auto rim = [](int k) {
+                const float t = 2 * std::numbers::pi_v<float> * static_cast<float>(k) / kSides;
+                return Vec3{std::cos(t), std::sin(t), 1};
+            };
+            Vec3 a{}, b = rim(i), c = rim(i + 1);
+            Vec3 n = cross(b - a, c - a).normalized();
+            if (dot(n, b + c) < 0) {
+                std::swap(b, c);
+                n = -n;
+            }
+            const auto base = static_cast<std::uint32_t>(m.vertices.size());
+            m.vertices.push_back({a, n, {0.5f, 0}});
+            m.vertices.push_back({b, n, {0, 1}});
+            m.vertices.push_back({c, n, {1, 1}});
+            m.indices.insert(m.indices.end(), {base, base + 1, base + 2});
+        }
+        m.compute_bounds();
+        return std::make_shared<const Mesh>(std::move(m));
+    }();
+    return beam;
+}
+
+const MaterialPtr& beam_material() {
+    static const MaterialPtr lit = [] {
+        MaterialPtr m = make_material("headlight_beam", {1.0f, 0.95f, 0.75f, 0.16f});
+        m->unlit = true;
+        return m;
+    }();
+    return lit;
+}
+
+// Where a point of node `index` lies in the model's own space.
+Vec3 in_model_space(const Model& model, int index, Vec3 p) {
+    for (int i = index; i >= 0; i = model.nodes[static_cast<std::size_t>(i)].parent) {
+        const ModelNode& n = model.nodes[static_cast<std::size_t>(i)];
+        p = n.position + n.rotation * Vec3{p.x * n.scale.x, p.y * n.scale.y, p.z * n.scale.z};
+    }
+    return p;
+}
+
+// The middle of the model's lamps (the parts whose material is "Lamp"), if it has any.
+std::optional<Vec3> lamp_position(const Model& model) {
+    Vec3 sum{};
+    int count = 0;
+    for (std::size_t i = 0; i < model.nodes.size(); ++i)
+        for (const ModelPart& part : model.nodes[i].parts) {
+            if (part.material < 0 || part.material >= static_cast<int>(model.materials.size()) ||
+                model.materials[static_cast<std::size_t>(part.material)].name != "Lamp" || !part.mesh)
+                continue;
+            const Vec3 middle = (part.mesh->bounds_min + part.mesh->bounds_max) * 0.5f;
+            sum += in_model_space(model, static_cast<int>(i), middle);
+            ++count;
+        }
+    if (count == 0) return std::nullopt;
+    return sum / static_cast<float>(count);
+}
+
 // A box limb under `joint`, reaching `length` along the joint's forward axis.
 void add_limb(Scene& s, GameObject& joint, float length, float thickness, const MaterialPtr& material) {
     add_visual(s, joint, {0, 0, length / 2}, {thickness, thickness, length}, material);
@@ -108,9 +177,9 @@ Vec3 node_position(const Model& m, const char* name, Vec3 fallback) {
     return i >= 0 ? m.nodes[static_cast<std::size_t>(i)].position : fallback;
 }
 
-// A jointed rider on the model's seat, hands on its grips and feet on its pegs; the helmet
-// is in the bike's colour. The joints are posed by RiderPose as the bike rides.
-void add_rider(Scene& s, GameObject& rider, const Model& model, Color colour) {
+// A jointed rider on the model's seat, hands on its grips and feet on its pegs, wearing a
+// helmet of `helmet`. The joints are posed by RiderPose as the bike rides.
+void add_rider(Scene& s, GameObject& rider, const Model& model, Color helmet) {
     const MaterialPtr& suit = palette().rider;
     const Vec3 seat = node_position(model, "Seat", {0, 0.3f, -0.3f});
     const Vec3 grips = node_position(model, "Grips", {0, 0.45f, 0.4f}) - seat;
@@ -133,7 +202,8 @@ void add_rider(Scene& s, GameObject& rider, const Model& model, Color colour) {
     add_visual(s, torso, {0, 0.27f, 0}, {0.36f, 0.56f, 0.24f}, suit);
     GameObject& head = s.create("Head", &torso);
     head.transform().set_local_position({0, 0.68f, 0.02f});
-    add_visual(s, head, {}, {0.27f, 0.27f, 0.29f}, bike_material(colour));
+    add_visual(s, head, {}, {0.27f, 0.27f, 0.29f}, bike_material(helmet));
+    head.child(0)->set_name("Helmet");
     add_visual(s, head, {0, 0.0f, 0.1f}, {0.2f, 0.08f, 0.1f}, palette().glass);  // visor
     // Arms from the shoulders to the grips, in the torso's space.
     const Quat to_torso = Quat::euler(pitch, 0, 0).inverse();
@@ -157,13 +227,13 @@ void add_rider(Scene& s, GameObject& rider, const Model& model, Color colour) {
 }
 
 // The model's nodes as objects under a "Model" child of `bike`; false when it cannot be read.
-bool add_model_file(Scene& s, GameObject& bike, GameObject* rider, Color colour,
+bool add_model_file(Scene& s, GameObject& bike, GameObject* rider, Color colour, Color helmet,
                     const std::filesystem::path& file) {
     ModelLoader* loader = s.engine().service<ModelLoader>();
     if (file.empty() || !loader) return false;
     ModelPtr model = loader->load(file.string());
     if (!model) return false;
-    if (rider) add_rider(s, *rider, *model, colour);
+    if (rider) add_rider(s, *rider, *model, helmet);
     GameObject& root = s.create("Model", &bike);
     std::vector<GameObject*> made;
     for (const ModelNode& n : model->nodes) {
@@ -180,6 +250,16 @@ bool add_model_file(Scene& s, GameObject& bike, GameObject* rider, Color colour,
         }
         made.push_back(&g);
     }
+    if (auto lamp = lamp_position(*model)) {
+        // Ahead of the lamp and a little down onto the road, as a dipped beam falls.
+        GameObject& beam = s.create("HeadlightBeam", &root);
+        beam.transform().set_local_position(*lamp + Vec3{0, 0, 0.05f});
+        beam.transform().set_local_rotation(Quat::euler(6, 0, 0));
+        beam.transform().set_local_scale({kBeamWidth, kBeamWidth * 0.6f, kBeamLength});
+        auto& r = beam.add_component<MeshRenderer>();
+        r.mesh = beam_mesh();
+        r.material = beam_material();
+    }
     bike.add_component<MotorbikeRig>().brake_light_on = brake_light_lit();
     return true;
 }
@@ -187,9 +267,9 @@ bool add_model_file(Scene& s, GameObject& bike, GameObject* rider, Color colour,
 }  // namespace
 
 void add_bike_model(Scene& s, GameObject& bike, GameObject* rider, Color colour,
-                    const std::filesystem::path& model_file) {
+                    const std::filesystem::path& model_file, std::optional<Color> helmet) {
     const Palette& look = palette();
-    if (add_model_file(s, bike, rider, colour, model_file)) {
+    if (add_model_file(s, bike, rider, colour, helmet.value_or(colour), model_file)) {
         bike.add_component<BlobShadow>().radius = 1.0f;
         return;
     }
@@ -200,7 +280,11 @@ void add_bike_model(Scene& s, GameObject& bike, GameObject* rider, Color colour,
         wheel.transform().set_local_rotation(Quat::euler(0, 0, 90));
         add_visual(s, wheel, {}, {0.6f, 0.12f, 0.6f}, look.wheel, true);
     }
-    if (rider) add_visual(s, *rider, {0, -0.15f, 0}, {0.4f, 0.7f, 0.35f}, look.rider);
+    if (rider) {
+        add_visual(s, *rider, {0, -0.15f, 0}, {0.4f, 0.7f, 0.35f}, look.rider);
+        // Without joints to pose it is still thrown off in a crash.
+        rider->add_component<RiderPose>();
+    }
     bike.add_component<BlobShadow>().radius = 1.0f;
 }
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <filesystem>
+#include <optional>
 
 namespace pc {
 
@@ -28,8 +29,11 @@ void add_visual(Scene& s, GameObject& parent, Vec3 local_position, Vec3 size, co
 // comes from `model_file` when the scene's engine can read it (the parts called "Paint" take
 // `colour`, and the wheels, fork and brake light move with the bike's controller); otherwise
 // it is a plain body on two wheels.
+// The rider's helmet ("Helmet" under its "Head") is in `helmet`, else in the bike's colour.
 void add_bike_model(Scene& s, GameObject& bike, GameObject* rider, Color colour,
-                    const std::filesystem::path& model_file = {});
+                    const std::filesystem::path& model_file = {}, std::optional<Color> helmet = {});
+// The shared material of a bike's paint of `colour`.
+[[nodiscard]] MaterialPtr bike_material(Color colour);
 void add_car_model(Scene& s, GameObject& car);
 // The sun and the sky of a scene.
 void add_sun_and_sky(Scene& s);

@@ -2,6 +2,7 @@
 
 #include "gameplay/gameplay_manager.hpp"
 #include "menu/daily_reward_manager.hpp"
+#include "menu/helmet_chooser.hpp"
 #include "menu/mainmenu_manager.hpp"
 #include "menu/settings_menu.hpp"
 #include "menu/vehicle_lock_hander.hpp"
@@ -71,6 +72,7 @@ const std::map<std::string, Binder, std::less<>>& registry() {
          plain<MainmenuManager, &MainmenuManager::SpecialOffer>("MainmenuManager")},
         {"VehicleLockHander.PreviousVehicle",
          plain<VehicleLockHander, &VehicleLockHander::PreviousVehicle>("VehicleLockHander")},
+        {"HelmetChooser.NextHelmet", plain<HelmetChooser, &HelmetChooser::NextHelmet>("GarageTurntable")},
         {"VehicleLockHander.NextVehicle",
          plain<VehicleLockHander, &VehicleLockHander::NextVehicle>("VehicleLockHander")},
         {"VehicleLockHander.BuyVehicle",
@@ -105,6 +107,12 @@ const std::map<std::string, Binder, std::less<>>& registry() {
          plain<SettingsMenu, &SettingsMenu::NextCameraDistance>("SettingsMenu")},
         {"SettingsMenu.NextCameraFov", plain<SettingsMenu, &SettingsMenu::NextCameraFov>("SettingsMenu")},
         {"SettingsMenu.ToggleRumble", plain<SettingsMenu, &SettingsMenu::ToggleRumble>("SettingsMenu")},
+        {"SettingsMenu.NextTouchControls",
+         plain<SettingsMenu, &SettingsMenu::NextTouchControls>("SettingsMenu")},
+        {"SettingsMenu.NextSafeArea", plain<SettingsMenu, &SettingsMenu::NextSafeArea>("SettingsMenu")},
+        {"SettingsMenu.ToggleTiltSteering",
+         plain<SettingsMenu, &SettingsMenu::ToggleTiltSteering>("SettingsMenu")},
+        {"SettingsMenu.CalibrateTilt", plain<SettingsMenu, &SettingsMenu::CalibrateTilt>("SettingsMenu")},
         {"SettingsMenu.Rebind", with_argument<SettingsMenu, int, &SettingsMenu::Rebind>("SettingsMenu")},
         {"SettingsMenu.ResetControls", plain<SettingsMenu, &SettingsMenu::ResetControls>("SettingsMenu")},
         {"SettingsMenu.NextControlsPage",

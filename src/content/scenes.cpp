@@ -1,8 +1,12 @@
 #include "content/scenes.hpp"
 
+#include "content/city/city_scene.hpp"
+#include "content/content_data.hpp"
 #include "core/scene_names.hpp"
 #include "platform/scene_manager.hpp"
 
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace pc {
@@ -14,6 +18,13 @@ void register_scenes(SceneManager& scenes) {
     static_assert(std::size(builders) == std::size(kInBuildOrder));
     for (std::size_t i = 0; i < std::size(builders); ++i)
         scenes.add(std::string(kInBuildOrder[i]), builders[i]);
+}
+
+std::function<void()> scene_work_ahead(std::string_view scene) {
+    if (scene != scene_names::kGameplay) return {};
+    const std::optional<CityPlan>& plan = game_content().city.plan;
+    if (!plan) return {};
+    return [plan = *plan] { prepare_city(plan); };
 }
 
 }  // namespace pc

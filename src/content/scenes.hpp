@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <string_view>
+
 namespace pc {
 
 class Scene;
@@ -7,6 +10,9 @@ class SceneManager;
 
 // Registers the four scenes in their build order (core/scene_names.hpp).
 void register_scenes(SceneManager& scenes);
+// What of `scene`'s build can run on a worker while the window opens, read from the content
+// here and now (empty: nothing).
+[[nodiscard]] std::function<void()> scene_work_ahead(std::string_view scene);
 
 // Each scene's builder lives in a file of its own.
 void build_consent_scene(Scene& scene);

@@ -8,17 +8,24 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace pc {
 
 class Text;
 class Image;
 class Button;
+struct ThemeContent;
+struct ThemeStyle;
 
 // Small helpers that keep the scene builders readable.
 namespace ui {
 
-// A full-screen canvas at the reference resolution.
+// The look of the current content (theme.json).
+[[nodiscard]] const ThemeContent& theme();
+
+// A full-screen canvas at the reference resolution; the controls of its scene ease between
+// their states as the theme says.
 GameObject& canvas(Scene& scene, std::string name);
 // A UI element under `parent`, centred at `pos` (canvas units from the parent's centre).
 GameObject& element(Scene& scene, GameObject& parent, std::string name, Vec2 pos, Vec2 size);
@@ -30,6 +37,31 @@ Image& image(Scene& scene, GameObject& parent, std::string name, Color color, Ve
 Image& decoration(Scene& scene, GameObject& parent, std::string name, Color color, Vec2 pos, Vec2 size);
 // A panel that fills its parent, with a background colour.
 GameObject& panel(Scene& scene, GameObject& parent, std::string name, Color color);
+// A panel that fills its parent with the theme's style `style` as a top-to-bottom gradient.
+GameObject& backdrop(Scene& scene, GameObject& parent, std::string name, std::string_view style = "backdrop");
+// Gives `img` the face of `style`: rounded corners (`radius`, canvas units; negative: the
+// theme's), the gradient, a thin outline and, with `shadow`, the theme's soft drop shadow.
+void shape(Image& img, const ThemeStyle& style, float radius = -1, bool shadow = true);
+// A rounded, shadowed card that blocks the pointer (the face of a popup or a group of controls).
+Image& card(Scene& scene, GameObject& parent, std::string name, Vec2 pos, Vec2 size,
+            std::string_view style = "panel");
+// A title in the display face.
+Text& title(Scene& scene, GameObject& parent, std::string name, std::string text, Vec2 pos, Vec2 size,
+            float font_size);
+// An icon of the renderer's set ("cash", "fuel", ...), which lets the pointer through.
+Image& icon(Scene& scene, GameObject& parent, std::string name, std::string icon, Vec2 pos, float size,
+            Color color);
+// Restyles a button: its face and its caption's colour.
+void style(Button& button, std::string_view style);
+// Puts an icon on a button: before its caption, or alone in the middle when it has none.
+Image& add_icon(Scene& scene, Button& button, std::string icon);
+// A loading screen's progress bar on `screen`, its percentage under it and a tip of the theme
+// below ("LoadingFillAmount", "LoadingText", "LoadingTip").
+struct LoadingBar {
+    Image& fill;
+    Text& percentage;
+};
+LoadingBar loading_bar(Scene& scene, GameObject& screen);
 // A button bound to `binding` (the operation it calls), with its caption in a child "Caption".
 Button& button(Scene& scene, GameObject& parent, std::string name, std::string caption, Vec2 pos,
                std::string binding, std::function<void()> fn, Vec2 size = {360, 110});

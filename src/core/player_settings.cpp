@@ -30,6 +30,22 @@ bool PlayerSettings::rumble(Prefs& prefs) { return prefs.get_int(kRumbleKey, 1) 
 
 bool PlayerSettings::miles(Prefs& prefs) { return prefs.get_int(kUnitsKey, 0) == 1; }
 
+PlayerSettings::TouchControls PlayerSettings::touch_controls(Prefs& prefs) {
+    const int v = prefs.get_int(kTouchControlsKey, 0);
+    return v == 1 || v == 2 ? static_cast<TouchControls>(v) : TouchControls::Auto;
+}
+
+float PlayerSettings::safe_area(Prefs& prefs) {
+    return stored_step(prefs, kSafeAreaKey, kSafeAreas, kSafeAreas[0]);
+}
+
+bool PlayerSettings::tilt_steering(Prefs& prefs) { return prefs.get_int(kTiltSteeringKey, 0) == 1; }
+
+float PlayerSettings::tilt_neutral(Prefs& prefs) {
+    const float v = prefs.get_float(kTiltNeutralKey, 0);
+    return std::isfinite(v) && std::abs(v) <= 180 ? v : 0;
+}
+
 std::string PlayerSettings::in_speed_units(std::string text, bool miles) {
     if (!miles) return text;
     static const std::regex kSpeed(R"((\d+(?:\.\d+)?) km/h)");

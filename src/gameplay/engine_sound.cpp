@@ -21,12 +21,15 @@ void EngineSound::on_enable() {
             s->volume = 0;
             if (!s->is_playing()) s->play();
         }
+    was_down_ = false;
 }
 
 void EngineSound::update() {
     auto* source = game_object().get_component<AudioSource>();
     const auto* bike = game_object().get_component<MotorbikeController>();
     if (!source || !bike) return;
+    if (bike->down() && !was_down_ && crash) source->play_one_shot(crash);
+    was_down_ = bike->down();
     const GearState& g = bike->gear_state();
     const float idle = std::max(1.0f, bike->tuning.idle_rpm);
     source->set_pitch(std::max(1.0f, g.rpm / idle));

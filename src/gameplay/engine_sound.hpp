@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/audio/audio_clip.hpp"
 #include "platform/component.hpp"
 
 namespace pc {
@@ -17,10 +18,14 @@ public:
     // grip (full steering at speed); either may be missing.
     Ref<AudioSource> wind;
     Ref<AudioSource> tyres;
+    // Played once on the engine's source each time the bike goes down.
+    AudioClipPtr crash;
 
 private:
     void on_enable() override;
     void update() override;
+
+    bool was_down_ = false;
 };
 
 }  // namespace pc

@@ -197,6 +197,19 @@ void MainmenuManager::ExitGame() {
     if (auto* app = engine().service<AppServices>()) app->quit();
 }
 
+std::string_view MainmenuManager::product_for(std::string_view grant) {
+    static constexpr std::pair<std::string_view, std::string_view> kProducts[] = {
+        {"SilverPack", kSilverProduct},
+        {"BronzePack", kBronzeProduct},
+        {"GoldPack", kGoldProduct},
+        {"RemoveAds", kRemoveAdsProduct},
+        {"UnlockAllBikes", kUnlockAllProduct},
+        {"SpecialOffer", kSpecialOfferProduct}};
+    for (auto [g, product] : kProducts)
+        if (g == grant) return product;
+    return {};
+}
+
 void MainmenuManager::UnlockAllBikes() {
     buy(kUnlockAllProduct, [](MainmenuManager& m) { m.grant_all_bikes(); });
 }

@@ -34,6 +34,8 @@ public:
     static constexpr std::string_view kRemoveAdsProduct = "remove_ads";
     static constexpr std::string_view kUnlockAllProduct = "unlock_all_bikes";
     static constexpr std::string_view kSpecialOfferProduct = "special_offer";
+    // The store's product behind a grant of the shop ("GoldPack": "cash_gold"); empty for none.
+    [[nodiscard]] static std::string_view product_for(std::string_view grant);
     static constexpr std::string_view kGameName = "com.Tolvane.Pellacourt";
     static constexpr std::string_view kDeveloperName = "Tolvane";
     static constexpr std::string_view kDefaultStoreAddress = "https://play.google.com";

@@ -2,10 +2,13 @@
 
 #include "core/player_settings.hpp"
 #include "core/sound_manager.hpp"
+#include "gameplay/tilt_steering.hpp"
 #include "platform/control_bindings.hpp"
 #include "platform/engine.hpp"
 #include "platform/game_object.hpp"
+#include "platform/motion_sensor.hpp"
 #include "platform/prefs.hpp"
+#include "platform/screen.hpp"
 #include "platform/ui/text.hpp"
 #include "platform/window_settings.hpp"
 
@@ -63,7 +66,10 @@ std::string source_caption(const InputSource& s) {
 
 }  // namespace
 
-void SettingsMenu::on_enable() { refresh(); }
+void SettingsMenu::on_enable() {
+    calibration_.clear();
+    refresh();
+}
 
 void SettingsMenu::update() {
     auto* bindings = engine().service<ControlBindings>();
@@ -153,6 +159,58 @@ void SettingsMenu::ToggleRumble() {
     refresh();
 }
 
+void SettingsMenu::NextTouchControls() {
+    click();
+    Prefs& prefs = engine().prefs();
+    const int next = (static_cast<int>(PlayerSettings::touch_controls(prefs)) + 1) % 3;
+    prefs.set_int(PlayerSettings::kTouchControlsKey, next);
+    refresh();
+}
+
+void SettingsMenu::NextSafeArea() {
+    click();
+    Prefs& prefs = engine().prefs();
+    const float share = next_step(PlayerSettings::kSafeAreas, PlayerSettings::safe_area(prefs));
+    prefs.set_float(PlayerSettings::kSafeAreaKey, share);
+    if (Screen* screen = engine().service<Screen>()) screen->safe_inset = share;
+    refresh();
+}
+
+std::optional<float> SettingsMenu::device_roll(std::string& why) const {
+    const auto* sensor = engine().service<MotionSensor>();
+    const auto reading = sensor ? sensor->acceleration() : std::nullopt;
+    if (!reading) {
+        why = "NO SENSOR";
+        return std::nullopt;
+    }
+    auto roll = TiltSteering::roll_degrees(*reading);
+    if (!roll) why = "HOLD UPRIGHT";
+    return roll;
+}
+
+void SettingsMenu::ToggleTiltSteering() {
+    click();
+    Prefs& prefs = engine().prefs();
+    if (PlayerSettings::tilt_steering(prefs)) {
+        prefs.set_int(PlayerSettings::kTiltSteeringKey, 0);
+        calibration_.clear();
+    } else if (auto roll = device_roll(calibration_)) {
+        prefs.set_int(PlayerSettings::kTiltSteeringKey, 1);
+        prefs.set_float(PlayerSettings::kTiltNeutralKey, *roll);
+        calibration_ = "CENTRED";
+    }
+    refresh();
+}
+
+void SettingsMenu::CalibrateTilt() {
+    click();
+    if (auto roll = device_roll(calibration_)) {
+        engine().prefs().set_float(PlayerSettings::kTiltNeutralKey, *roll);
+        calibration_ = "CENTRED";
+    }
+    refresh();
+}
+
 void SettingsMenu::Rebind(int index) {
     click();
     auto* bindings = engine().service<ControlBindings>();
@@ -212,6 +270,12 @@ void SettingsMenu::refresh() {
         kDistances[index_of(PlayerSettings::kCameraDistances, PlayerSettings::camera_distance(prefs))]);
     set(CameraFovText, fmt::format("{:.0f}\u00b0", PlayerSettings::camera_fov(prefs)));
     set(RumbleText, PlayerSettings::rumble(prefs) ? "ON" : "OFF");
+    static constexpr std::array<const char*, 3> kTouch = {"AUTO", "ON", "OFF"};
+    set(TouchControlsText, kTouch[static_cast<std::size_t>(PlayerSettings::touch_controls(prefs))]);
+    const float safe = PlayerSettings::safe_area(prefs);
+    set(SafeAreaText, safe == 0 ? "NONE" : fmt::format("{:.0f}%", safe * 100));
+    set(TiltSteeringText, PlayerSettings::tilt_steering(prefs) ? "ON" : "OFF");
+    set(CalibrateTiltText, calibration_.empty() ? "CALIBRATE" : calibration_);
     set(ControlsPageText, MenuControls && MenuControls->active_self() ? "MENU KEYS" : "RIDING KEYS");
     const auto* bindings = engine().service<ControlBindings>();
     for (std::size_t i = 0; i < BindingText.size(); ++i)

@@ -4,7 +4,20 @@
 #include "platform/physics.hpp"
 #include "platform/rigidbody.hpp"
 
+#include <atomic>
+
 namespace pc {
+namespace {
+
+std::atomic<MeshPreparer> mesh_preparer{nullptr};
+
+}  // namespace
+
+void set_mesh_preparer(MeshPreparer preparer) { mesh_preparer = preparer; }
+
+void prepare_mesh(const std::shared_ptr<const TriangleMesh>& mesh) {
+    if (MeshPreparer p = mesh_preparer.load(); p && mesh) p(mesh);
+}
 
 Rigidbody* Collider::attached_rigidbody() const {
     for (const GameObject* o = &game_object(); o; o = o->parent())

@@ -17,6 +17,13 @@ struct TriangleMesh {
     std::vector<std::uint32_t> indices;  // three per triangle
 };
 
+// The physics back-end may turn a mesh collider's triangles into its own form ahead of the
+// first collider that uses them, on any thread (a scene being shaped on a worker); without a
+// back-end that does, prepare_mesh does nothing.
+using MeshPreparer = void (*)(const std::shared_ptr<const TriangleMesh>& mesh);
+void set_mesh_preparer(MeshPreparer preparer);
+void prepare_mesh(const std::shared_ptr<const TriangleMesh>& mesh);
+
 enum class ShapeKind { None, Box, Sphere, Capsule, Mesh };
 
 // Axis of a capsule, in the collider object's local space.

@@ -85,6 +85,10 @@ void ControlBindings::listen(std::string_view action) {
 
 std::string ControlBindings::pref_key(std::string_view action) { return "Controls." + std::string(action); }
 
+std::string ControlBindings::touch_key(std::string_view action) {
+    return std::string(Input::kTouchKeyPrefix) + std::string(action);
+}
+
 void ControlBindings::load(Prefs& prefs) {
     for (auto& [action, list] : sources_) {
         const std::string key = pref_key(action);
@@ -123,7 +127,7 @@ void ControlBindings::save(Prefs& prefs) const {
 void ControlBindings::begin_frame(Engine& engine) { apply(engine.input()); }
 
 float ControlBindings::strength(const Input& in, std::string_view action) const {
-    float v = 0;
+    float v = in.get_key(touch_key(action)) ? 1.0f : 0.0f;
     for (const InputSource& s : sources(action)) v = std::max(v, s.read(in));
     return v;
 }
@@ -133,6 +137,7 @@ bool ControlBindings::capture(Input& in) {
     std::optional<InputSource> taken;
     bool cancelled = false;
     for (const std::string& k : in.keys_down()) {
+        if (k.starts_with(Input::kTouchKeyPrefix)) continue;  // an on-screen control, not a binding
         if (k == "escape")
             cancelled = true;
         else if (!taken)
@@ -193,6 +198,11 @@ void ControlBindings::translate_menu_keys(Input& in) {
         if (!held && pressing_[i]) in.key_event(menu_key, false);
         pressing_[i] = held;
     }
+}
+
+bool ControlBindings::drives(std::string_view control) const {
+    auto it = owned_.find(std::string(control));
+    return it != owned_.end() && it->second;
 }
 
 void ControlBindings::feed(Input& in, const std::string& control, float value) {

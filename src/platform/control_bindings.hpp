@@ -34,7 +34,8 @@ struct InputSource {
 // Turns keyboard and gamepad input into the held driving controls "throttle", "brake",
 // "steer" (-1..1) and "shift". Each riding action is bound to a list of input sources the
 // player can change; the lists live in the profile, so a remapping survives a restart.
-// A control the devices leave at zero is not touched, so values a script holds survive.
+// The riding actions also answer their on-screen touch keys (touch_key), which no remapping
+// moves. A control the devices leave at zero is not touched, so values a script holds survive.
 // Add it after the device back-end.
 class ControlBindings final : public System {
 public:
@@ -72,6 +73,10 @@ public:
     void load(Prefs& prefs);
     void save(Prefs& prefs) const;
     [[nodiscard]] static std::string pref_key(std::string_view action);
+    // Whether the devices drive held control `control` ("steer") this frame.
+    [[nodiscard]] bool drives(std::string_view control) const;
+    // "touch throttle": the key an on-screen touch control holds for a riding action.
+    [[nodiscard]] static std::string touch_key(std::string_view action);
 
 private:
     void feed(Input& input, const std::string& control, float value);

@@ -7,6 +7,8 @@
 // are axes, under these names. Stick axes run -1..1 with up and right positive; triggers 0..1.
 namespace pc::gamepad {
 
+// Every gamepad name starts with this.
+inline constexpr std::string_view kPrefix = "gamepad ";
 inline constexpr std::string_view kA = "gamepad a";
 inline constexpr std::string_view kB = "gamepad b";
 inline constexpr std::string_view kX = "gamepad x";

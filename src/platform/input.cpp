@@ -1,6 +1,9 @@
 #include "platform/input.hpp"
 
+#include "platform/gamepad.hpp"
+
 #include <algorithm>
+#include <cmath>
 
 namespace pc {
 
@@ -56,7 +59,8 @@ Vec2 Input::mouse_position() const {
 }
 
 const Touch* Input::pointer_touch() const {
-    return touch_acts_as_mouse_ && pointer_finger_ ? find_touch(*pointer_finger_) : nullptr;
+    if (!touch_acts_as_mouse_ || !pointer_finger_ || touch_claimed(*pointer_finger_)) return nullptr;
+    return find_touch(*pointer_finger_);
 }
 
 const Touch* Input::find_touch(int finger_id) const {
@@ -67,7 +71,19 @@ const Touch* Input::find_touch(int finger_id) const {
 
 void Input::set_touches(std::vector<Touch> touches) {
     touches_ = std::move(touches);
+    note_began_touches();
     track_pointer();
+}
+
+void Input::note_began_touches() {
+    if (std::any_of(touches_.begin(), touches_.end(),
+                    [](const Touch& t) { return t.phase == TouchPhase::Began; }))
+        last_device_ = InputDevice::Touch;
+}
+
+void Input::set_axis(std::string_view axis, float value) {
+    axes_held_[std::string(axis)] = value;
+    if (std::abs(value) >= kDeviceAxisTravel) last_device_ = InputDevice::Gamepad;
 }
 
 void Input::touch_event(int finger_id, TouchPhase phase, Vec2 position) {
@@ -78,6 +94,7 @@ void Input::touch_event(int finger_id, TouchPhase phase, Vec2 position) {
         if (phase == TouchPhase::Ended || phase == TouchPhase::Canceled) return;
         if (it != touches_.end()) touches_.erase(it);
         touches_.push_back(Touch{finger_id, position, {}, TouchPhase::Began});
+        last_device_ = InputDevice::Touch;
     } else {
         it->delta_position = it->delta_position + (position - it->position);
         it->position = position;
@@ -120,9 +137,8 @@ void Input::begin_frame() {
     mouse_down_ = {};
     mouse_up_ = {};
     axes_frame_.clear();
-    std::erase_if(touches_, [](const Touch& t) {
-        return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
-    });
+    std::erase_if(touches_, [](const Touch& t) { return lifted(t); });
+    std::erase_if(claimed_, [this](int id) { return !find_touch(id); });
     for (auto& t : touches_) {
         t.delta_position = {};
         if (t.phase == TouchPhase::Began || t.phase == TouchPhase::Moved) t.phase = TouchPhase::Stationary;
@@ -133,6 +149,9 @@ void Input::begin_frame() {
 void Input::key_event(std::string_view key, bool down) {
     std::string k(key);
     if (down) {
+        // A touch key's finger has already said what the player plays with.
+        if (!k.starts_with(kTouchKeyPrefix))
+            last_device_ = k.starts_with(gamepad::kPrefix) ? InputDevice::Gamepad : InputDevice::Keyboard;
         if (held_.insert(k).second) down_.insert(k);
     } else if (held_.erase(k)) {
         up_.insert(k);
@@ -141,6 +160,7 @@ void Input::key_event(std::string_view key, bool down) {
 
 void Input::mouse_button_event(int button, bool down) {
     if (!valid(button)) return;
+    if (down) last_device_ = InputDevice::Mouse;
     if (down && !mouse_held_[button]) mouse_down_[button] = true;
     if (!down && mouse_held_[button]) mouse_up_[button] = true;
     mouse_held_[button] = down;

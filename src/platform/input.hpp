@@ -14,6 +14,9 @@ namespace pc {
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
+// The kind of device that last pressed something: what the player is playing with now.
+enum class InputDevice { None, Keyboard, Mouse, Gamepad, Touch };
+
 struct Touch {
     int finger_id = 0;
     Vec2 position;
@@ -36,6 +39,11 @@ public:
     // "Mouse X"/"Mouse Y" per pixel of pointer movement; mouse_move takes its delta already
     // in these units. One wheel notch is 0.1 on "Mouse ScrollWheel".
     static constexpr float kAxisPerPixel = 0.1f;
+    // Keys held by on-screen touch controls are named "touch <action>"; they are the fingers'
+    // doing, not a keyboard's.
+    static constexpr std::string_view kTouchKeyPrefix = "touch ";
+    // An axis counts as the player's doing once it travels this far.
+    static constexpr float kDeviceAxisTravel = 0.5f;
 
     [[nodiscard]] bool get_key(std::string_view key) const { return held_.count(std::string(key)) > 0; }
     [[nodiscard]] bool get_key_down(std::string_view key) const { return down_.count(std::string(key)) > 0; }
@@ -58,6 +66,11 @@ public:
     // The finger acting as the mouse, or null.
     [[nodiscard]] const Touch* pointer_touch() const;
     [[nodiscard]] bool touch_acts_as_mouse() const { return touch_acts_as_mouse_; }
+    // A finger an on-screen control holds (a throttle under a thumb) is that control's: it is
+    // neither the mouse nor a UI pointer until it lifts.
+    void claim_touch(int finger_id) { claimed_.insert(finger_id); }
+    [[nodiscard]] bool touch_claimed(int finger_id) const { return claimed_.count(finger_id) > 0; }
+    [[nodiscard]] InputDevice last_device() const { return last_device_; }
     void set_touch_acts_as_mouse(bool on) { touch_acts_as_mouse_ = on; }
 
     // Held analogue controls (throttle, brake, steer, shift) that scripts and devices set.
@@ -73,7 +86,7 @@ public:
     void mouse_button_event(int button, bool down);
     void mouse_move(Vec2 position, Vec2 delta);
     void mouse_wheel(float amount) { axes_frame_["Mouse ScrollWheel"] += amount; }
-    void set_axis(std::string_view axis, float value) { axes_held_[std::string(axis)] = value; }
+    void set_axis(std::string_view axis, float value);
     // The whole touch list of this frame, set once per frame.
     void set_touches(std::vector<Touch> touches);
     // One finger event, position in pixels; movements within a frame add up.
@@ -83,6 +96,7 @@ private:
     static bool valid(int b) { return b >= 0 && b < 3; }
     [[nodiscard]] const Touch* find_touch(int finger_id) const;
     void track_pointer();
+    void note_began_touches();
 
     std::set<std::string, std::less<>> held_, down_, up_;
     std::array<bool, 3> mouse_held_{}, mouse_down_{}, mouse_up_{};
@@ -93,6 +107,8 @@ private:
     std::vector<Touch> touches_;
     bool touch_acts_as_mouse_ = true;
     std::optional<int> pointer_finger_;
+    std::set<int> claimed_;
+    InputDevice last_device_ = InputDevice::None;
 };
 
 }  // namespace pc

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace pc {
@@ -16,6 +17,9 @@ public:
     // outcome; only Purchased grants anything. False, and no call, while another purchase is
     // under way.
     virtual bool purchase(std::string_view product_id, std::function<void(Outcome)> done) = 0;
+    // What the store asks for `product_id`, in the player's currency ("$0.99"); empty when the
+    // store does not list it.
+    [[nodiscard]] virtual std::string price(std::string_view product_id) const = 0;
 };
 
 }  // namespace pc

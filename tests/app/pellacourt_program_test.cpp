@@ -10,6 +10,7 @@
 #include <chrono>
 #include <fstream>
 #include <random>
+#include <regex>
 #include <thread>
 
 namespace pc {
@@ -245,6 +246,29 @@ TEST_F(ProgramTest, TheStoredWindowSizeOpensTheNextRunUnlessTheCommandLineSaysOt
     EXPECT_EQ(png_size(shot), std::make_pair(640, 360));
 }
 
+// Drawn, a scene named on the command line is built and readied in a frame of its own before
+// it shows; headless it is live in the very first frame.
+TEST_F(ProgramTest, ADirectStartIsBuiltUnseenWhenDrawnAndLiveAtOnceHeadless) {
+    const std::string live_first = "frames 1\nexpect scene 03_GameplayScene\n";
+    auto headless = run_script(live_first, {"--scene", "03_GameplayScene", "--ads", "enabled=0"});
+    EXPECT_EQ(headless.exit_code, 0) << headless.err;
+
+    test::write_file(dir.path / "drawn.txt", live_first);
+    auto drawn = test::run_program({PELLACOURT_BINARY, "--offscreen", "--data-dir", data.string(), "--script",
+                                    (dir.path / "drawn.txt").string(), "--scene", "03_GameplayScene", "--ads",
+                                    "enabled=0", "--scene-timings"});
+    EXPECT_EQ(drawn.exit_code, 1) << "not live in the first frame";
+    test::write_file(dir.path / "drawn.txt", "frames 2\nexpect scene 03_GameplayScene\n");
+    drawn = test::run_program({PELLACOURT_BINARY, "--offscreen", "--data-dir", data.string(), "--script",
+                               (dir.path / "drawn.txt").string(), "--scene", "03_GameplayScene", "--ads",
+                               "enabled=0", "--scene-timings"});
+    EXPECT_EQ(drawn.exit_code, 0) << drawn.err;
+    // One frame built it unseen; the scene's own first frame follows.
+    EXPECT_TRUE(std::regex_search(drawn.err, std::regex("03_GameplayScene first frame at [^;]*; the load's "
+                                                        "frames [0-9.]+ [0-9.]+ ms")))
+        << drawn.err;
+}
+
 TEST_F(ProgramTest, WaitUntilStopsWhenTheValueComesAndFailsWhenTheTimeRunsOut) {
     auto r = run_script(
         "pref-set Bool int 1\n"
@@ -259,6 +283,27 @@ TEST_F(ProgramTest, WaitUntilStopsWhenTheValueComesAndFailsWhenTheTimeRunsOut) {
         << r.err;
     auto off = run_script("pref-set Bool int 1\nwait-until scene 02_MainMenu 5\nexpect timescale 1.2 ~0.1\n");
     EXPECT_EQ(off.exit_code, 1) << off.err;
+}
+
+TEST_F(ProgramTest, ABoundAsksForMoreOrLessThanANumber) {
+    auto more = run_script(
+        "pref-set Bool int 1\nwait-until scene 02_MainMenu 5\nexpect timescale >0.5\nexpect timescale "
+        "<1.5\n");
+    EXPECT_EQ(more.exit_code, 0) << more.err;
+    auto less = run_script("pref-set Bool int 1\nwait-until scene 02_MainMenu 5\nexpect timescale <0.5\n");
+    EXPECT_EQ(less.exit_code, 1) << less.err;
+    EXPECT_NE(less.err.find("timescale: wanted <0.5, found"), std::string::npos) << less.err;
+}
+
+// A rotation is a place on the circle: a bike standing straight matches 0 and 360 alike,
+// and a bound still reads the plain number.
+TEST_F(ProgramTest, RotationsAreComparedRoundTheCircle) {
+    const std::vector<std::string> ride{"--scene", "03_GameplayScene", "--ads", "enabled=0"};
+    auto round = run_script(
+        "frames 2\nexpect rotation Vehicle0 359.9 0 360 ~0.5\nexpect rotation Vehicle0 <1 <1 <1\n", ride);
+    EXPECT_EQ(round.exit_code, 0) << round.err;
+    auto half = run_script("frames 2\nexpect rotation Vehicle0 180 0 0 ~0.5\n", ride);
+    EXPECT_EQ(half.exit_code, 1) << half.err;
 }
 
 TEST_F(ProgramTest, ListsTheNamedObjectsOfAScene) {

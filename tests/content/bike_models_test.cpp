@@ -196,5 +196,115 @@ TEST(RiddenBikeModel, TheRiderPutsAFootDownAtRestAndTucksInAtSpeed) {
     EXPECT_LT(w.rider->tuck_amount(), 0.2f);
 }
 
+// Into a corner the rider looks where the bike is going: the head turns to the side steered
+// towards, and back ahead out of it.
+TEST(RiddenBikeModel, TheRiderTurnsTheHeadIntoCorners) {
+    RiddenModel w;
+    GameObject* head = w.rider->game_object().find_child("Torso/Head");
+    ASSERT_TRUE(head);
+    w.bike->forward_input = 1;
+    w.run_for(2);
+    auto looking = [&] { return dot(head->transform().forward(), w.bike->transform().right()); };
+    const float ahead = looking();
+    EXPECT_NEAR(ahead, 0, 0.05f);
+    for (float side : {1.0f, -1.0f}) {
+        w.bike->steer_input = side;
+        w.steps(2);
+        EXPECT_GT(looking() * side, 0.3f) << side;
+    }
+    w.bike->steer_input = 0;
+    w.steps(30);
+    EXPECT_NEAR(looking(), 0, 0.05f);
+}
+
+// Dropped from a metre and a half, the wheels hang down on their springs in the air, are
+// pressed up into the bike as it lands (the front one along its fork) and settle where the
+// model has them.
+TEST(RiddenBikeModel, TheWheelsRideUpAndDownOnTheirSprings) {
+    RiddenModel w;
+    GameObject* rear = w.bike->game_object().find_child("Model/Bike/RearWheel");
+    ASSERT_TRUE(w.front && rear);
+    const Vec3 front_rest = w.front->transform().local_position();
+    const Vec3 rear_rest = rear->transform().local_position();
+    auto* rb = w.bike->game_object().get_component<Rigidbody>();
+    rb->transform().set_position(w.bike->transform().position() + Vec3{0, 1.5f, 0});
+    w.steps(3);
+    ASSERT_FALSE(w.bike->grounded());
+    EXPECT_LT(w.front->transform().local_position().y, front_rest.y - 0.05f);
+    EXPECT_LT(rear->transform().local_position().y, rear_rest.y - 0.05f);
+    float front_up = 0, rear_up = 0;
+    for (int i = 0; i < 60; ++i) {
+        w.steps(1);
+        front_up = std::max(front_up, w.front->transform().local_position().y - front_rest.y);
+        rear_up = std::max(rear_up, rear->transform().local_position().y - rear_rest.y);
+    }
+    EXPECT_GT(front_up, 0.05f);
+    EXPECT_GT(rear_up, 0.05f);
+    w.run_for(2);
+    EXPECT_NEAR(w.front->transform().local_position().y, front_rest.y, 0.01f);
+    EXPECT_NEAR(rear->transform().local_position().y, rear_rest.y, 0.01f);
+    EXPECT_NEAR(w.front->transform().local_position().z, front_rest.z, 1e-4f);
+}
+
+// The headlight of a ridden bike throws a see-through, unlit beam ahead of it from its lamp.
+TEST(RiddenBikeModel, TheHeadlightShinesAheadOfTheLamp) {
+    RiddenModel w;
+    GameObject* beam = w.bike->game_object().find_child("Model/HeadlightBeam");
+    ASSERT_TRUE(beam);
+    auto* r = beam->get_component<MeshRenderer>();
+    ASSERT_TRUE(r && r->material);
+    EXPECT_TRUE(r->material->unlit);
+    EXPECT_LT(r->material->color.a, 0.5f);
+    const Vec3 tip = beam->transform().local_position();
+    EXPECT_GT(tip.z, 0.5f);  // at the front of the bike
+    EXPECT_GT(tip.y, -0.4f);
+    const Vec3 far_end = beam->transform().transform_point({0, 0, 1});
+    const Vec3 start = beam->transform().position();
+    EXPECT_GT(dot(far_end - start, w.bike->transform().forward()), 5);
+    EXPECT_LT(far_end.y, start.y);  // dipped onto the road
+    EXPECT_TRUE(beam->active_in_hierarchy());
+
+    // On show, without a rider's controller, the beam is off.
+    GameObject& shown = w.spawn("ShownBike");
+    add_bike_model(w.engine.active_scene(), shown, nullptr, Color::white(),
+                   load_content(kShipped).bikes[1].model_file);
+    w.steps(1);
+    GameObject* shown_beam = shown.find_child("Model/HeadlightBeam");
+    ASSERT_TRUE(shown_beam);
+    EXPECT_FALSE(shown_beam->active_in_hierarchy());
+}
+
+// Ridden into a wall, the rider is thrown off the bike and comes to rest lying on the road
+// ahead; when the bike is back on its wheels the rider is back on the seat.
+TEST(RiddenBikeModel, TheRiderFallsOffInACrashAndGetsBackOnWhenTheBikeIsUp) {
+    RiddenModel w;
+    ASSERT_TRUE(w.rider);
+    GameObject& r = w.rider->game_object();
+    const Vec3 seat = r.transform().local_position();
+    w.box("Wall", {0, 2, 14}, {12, 4, 0.5f});
+    w.bike->forward_input = 1;
+    w.bike->game_object().get_component<Rigidbody>()->set_velocity({0, 0, 20});
+    float farthest = 0, lowest = 10;
+    bool lay_flat = false;
+    for (int i = 0; i < 100 && !w.bike->down(); ++i) w.steps(1);
+    ASSERT_TRUE(w.bike->down());
+    for (w.steps(1); w.bike->down(); w.steps(1)) {
+        EXPECT_TRUE(r.active_self());
+        ASSERT_TRUE(w.rider->thrown());
+        const Vec3 p = r.transform().position();
+        farthest = std::max(farthest, (p - w.bike->transform().position()).length());
+        lowest = std::min(lowest, p.y);
+        lay_flat = lay_flat || std::abs(dot(r.transform().up(), Vec3::up())) < 0.3f;
+        EXPECT_LT(p.z, 14.25f) << "through the wall";
+    }
+    EXPECT_GT(farthest, 1.0f);
+    EXPECT_LT(lowest, 0.4f);
+    EXPECT_GT(lowest, 0.0f);
+    EXPECT_TRUE(lay_flat);
+    EXPECT_FALSE(w.rider->thrown());
+    EXPECT_LT((r.transform().local_position() - seat).length(), 1e-4f);
+    EXPECT_GT(dot(r.transform().up(), w.bike->transform().up()), 0.9f);
+}
+
 }  // namespace
 }  // namespace pc

@@ -3,9 +3,12 @@
 #include "ads/policy_gdrp.hpp"
 #include "content/ad_managers.hpp"
 #include "content/scenes.hpp"
+#include "core/player_settings.hpp"
 #include "core/scene_names.hpp"
+#include "platform/screen.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/text.hpp"
+#include "support/screen_fit.hpp"
 #include "support/scripted_ads.hpp"
 #include "support/test_world.hpp"
 
@@ -42,6 +45,25 @@ TEST_F(ConsentScene, AsksOnFirstRunWithTheControlsBoundToTheConsentComponent) {
         ASSERT_NE(b, nullptr) << control;
         EXPECT_EQ(b->on_click.labels(), std::vector<std::string>{std::string("PolicyGDRP.") + control});
     }
+}
+
+// The consent popup's two answers lie inside the player's safe margin and clear of a banner
+// strip, each taking a click at its centre, at both screen shapes.
+TEST_F(ConsentScene, TheAnswersFitInsideTheSafeMarginAboveABanner) {
+    test::banner_strip(w.engine);
+    GameObject* popup = w.find("GDPR_Popup");
+    ASSERT_NE(popup, nullptr);
+    for (float inset : {0.0f, PlayerSettings::kSafeAreas.back()})
+        for (auto [width, height] : {std::pair{1280, 720}, std::pair{2400, 1080}}) {
+            Screen screen{width, height};
+            screen.safe_inset = inset;
+            w.engine.set_service<Screen>(&screen);
+            EXPECT_EQ(test::expect_controls_fit(w.engine, *popup, width, height,
+                                                test::room_above_banner(width, height, inset)),
+                      2)
+                << inset;
+            w.engine.set_service<Screen>(nullptr);
+        }
 }
 
 TEST_F(ConsentScene, AcceptMovesOnToTheStartSceneWithTheStartUpAdManagersKeptAlive) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 
 namespace pc {
@@ -37,6 +38,11 @@ TEST(ShippedContent, LoadsWithoutAFault) {
         return a.tuning.top_speed < b.tuning.top_speed;
     });
     EXPECT_FLOAT_EQ(fastest->tuning.top_speed, 77.8f);
+    // Each class has an engine of its own: a scooter buzzes higher than a chopper thumps.
+    std::set<EngineVoice> voices;
+    for (const auto& b : c.bikes) voices.insert(b.engine);
+    EXPECT_EQ(voices.size(), c.bikes.size());
+    EXPECT_GT(c.bikes[0].engine.note_hz, 2 * c.bikes[4].engine.note_hz) << c.bikes[4].name;
 }
 
 // A speed gate is only fair if the bike its tier expects can pass it with speed to spare: the
@@ -126,6 +132,22 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"redline_below_idle", "bikes.json",
                    [](json& d) { d["bikes"][1]["tuning"]["redline_rpm"] = 1000; },
                    "bikes.json: $.bikes[1].tuning.redline_rpm"},
+        BrokenCase{"engine_note_too_low", "bikes.json",
+                   [](json& d) { d["bikes"][1]["engine"]["note_hz"] = 5; },
+                   "bikes.json: $.bikes[1].engine.note_hz: expected a number from 15 to 200, found 5"},
+        BrokenCase{"engine_silent", "bikes.json",
+                   [](json& d) {
+                       d["bikes"][1]["engine"] = {{"note_hz", 40}, {"saw", 0}, {"square", 0}, {"sub", 0}};
+                   },
+                   "bikes.json: $.bikes[1].engine: expected saw, square and sub to add up to 0.05 or more"},
+        BrokenCase{"engine_timbre_missing", "bikes.json",
+                   [](json& d) { d["bikes"][1]["engine"].erase("sub"); },
+                   "bikes.json: $.bikes[1].engine.sub: missing"},
+        BrokenCase{"helmet_not_a_colour", "bikes.json",
+                   [](json& d) {
+                       d["helmets"][1] = {0.5, 2, 0.5};
+                   },
+                   "bikes.json: $.helmets[1]: expected"},
         BrokenCase{"first_bike_not_owned", "bikes.json", [](json& d) { d["bikes"][0]["owned"] = false; },
                    "bikes.json: $.bikes[0].owned: expected true"},
         BrokenCase{
@@ -143,6 +165,11 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"unknown_grant", "shop.json", [](json& d) { d["items"][0]["grant"] = "FreeMoney"; },
                    "shop.json: $.items[0].grant: expected one of"},
         BrokenCase{"not_json", "city.json", [](json& d) { d = "x"; }, "city.json: $: expected an object"},
+        BrokenCase{"ramp_steeper_than_a_wall", "city.json",
+                   [](json& d) {
+                       d["ramps"] = json::array({{{"start", {0, 0}}, {"length", 14}, {"height", 20}}});
+                   },
+                   "city.json: $.ramps[0].height: expected a number from 0.2 to 14, found 20"},
         BrokenCase{"no_days", "daily_rewards.json", [](json& d) { d["days"] = json::array(); },
                    "daily_rewards.json: $.days: expected at least one day"},
         BrokenCase{"object_of_another_mission", "missions.json",

@@ -3,6 +3,8 @@
 #include "backends/mix/software_mixer.hpp"
 #include "core/sound_manager.hpp"
 #include "platform/audio/audio_source.hpp"
+#include "platform/camera.hpp"
+#include "platform/rigidbody.hpp"
 #include "support/audio_world.hpp"
 
 #include <gtest/gtest.h>
@@ -23,7 +25,8 @@ TEST(GameAudio, EverySoundIsAudibleAndWithinRange) {
     const GameAudio& a = game_audio();
     for (const AudioClipPtr& c :
          {a.click, a.enable_panel, a.purchased_successful, a.purchased_failed, a.increase_cash, a.camera_move,
-          a.mission_failed, a.mission_complete, a.start, a.chest_collect, a.music_loop}) {
+          a.mission_failed, a.mission_complete, a.start, a.chest_collect, a.music_loop, a.wind, a.tyre_squeal,
+          a.car_engine, a.crash}) {
         ASSERT_TRUE(c && !c->empty());
         EXPECT_GT(peak(*c), 0.1f) << c->name;
         EXPECT_LE(peak(*c), 1.0f) << c->name;
@@ -49,6 +52,55 @@ TEST(GameAudio, TheSoundManagerObjectLoopsMusicThroughTheMusicMixer) {
     SoundManager::Instance->PlayClickSoundEffect();
     EXPECT_EQ(a.audio.played().back().clip, "Click");
     EXPECT_EQ(a.audio.played().back().mixer, "SFX");
+}
+
+// A car switched on is heard through the effects mixer, fainter the farther it is.
+TEST(GameAudio, ACarsEngineIsHeardFromWhereTheCarIs) {
+    AudioWorld a;
+    GameObject& ear = a.w.spawn("Camera");
+    ear.set_tag("MainCamera");
+    ear.add_component<Camera>();
+    GameObject& car = a.w.spawn_inactive("Car");
+    add_car_engine_sound(a.w.engine.active_scene(), car);
+    car.transform().set_position({0, 0, 10});
+    a.w.step();
+    EXPECT_TRUE(a.audio.played().empty());
+    car.set_active(true);
+    a.w.step();
+    ASSERT_EQ(a.audio.played().size(), 1u);
+    const NullAudio::Played& engine = a.audio.played()[0];
+    EXPECT_EQ(engine.mixer, "SFX");
+    EXPECT_TRUE(engine.loop);
+    const float near = engine.volume;
+    EXPECT_GT(near, 0.1f);
+    car.transform().set_position({0, 0, 60});
+    a.w.step();
+    EXPECT_LT(engine.volume, near / 4);
+}
+
+// Standing, a car's engine idles low; driving it climbs, and the note follows the car back down.
+TEST(GameAudio, ACarsEngineNoteClimbsWithItsSpeed) {
+    AudioWorld a;
+    GameObject& car = a.w.spawn_inactive("Car");
+    auto& body = car.add_component<Rigidbody>();
+    body.is_kinematic = true;
+    add_car_engine_sound(a.w.engine.active_scene(), car);
+    car.set_active(true);
+    a.w.step();
+    ASSERT_EQ(a.audio.played().size(), 1u);
+    const NullAudio::Played& engine = a.audio.played()[0];
+    const float idle = engine.pitch;
+    body.set_velocity({0, 0, 12});
+    a.w.step();
+    const float cruising = engine.pitch;
+    body.set_velocity({0, 0, 30});
+    a.w.step();
+    EXPECT_LT(idle, cruising);
+    EXPECT_LT(cruising, engine.pitch);
+    EXPECT_GT(engine.pitch, 1.5f * idle);
+    body.set_velocity({});
+    a.w.step();
+    EXPECT_FLOAT_EQ(engine.pitch, idle);
 }
 
 TEST(GameAudio, MusicAtTheDefaultVolumeMixesAtAboutAThirdOfItsLevel) {

@@ -4,16 +4,21 @@
 #include "content/content_data.hpp"
 #include "content/game_audio.hpp"
 #include "content/scenes.hpp"
+#include "core/player_settings.hpp"
 #include "core/scene_names.hpp"
 #include "core/user_profile_manager.hpp"
 #include "gameplay/gameplay_manager.hpp"
+#include "gameplay/touch_ride_controls.hpp"
 #include "gameplay/vehicle_gameplay_handler.hpp"
 #include "missions/mission_2d_arrow_direction.hpp"
 #include "missions/mission_manager.hpp"
 #include "missions/mission_selection_handler.hpp"
 #include "platform/rigidbody.hpp"
+#include "platform/screen.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/text.hpp"
+#include "platform/ui/touch_button.hpp"
+#include "platform/ui/touch_controls.hpp"
 #include "platform/vehicles/motorbike_controller.hpp"
 #include "support/screen_fit.hpp"
 #include "support/test_world.hpp"
@@ -123,23 +128,84 @@ TEST_F(GameplayScene, EveryReferencedObjectBearsItsFieldName) {
 }
 
 // With the ad banner claiming the bottom strip, the riding screen's controls and every panel
-// over it lie on screen above the strip, and no control is covered.
+// over it lie on screen above the strip and inside the safe margin, and no control is covered.
 TEST_F(GameplayScene, TheHudAndEveryPanelFitAboveTheBannerWithNoControlCovered) {
     banner_strip(w.engine);
     const char* panels[] = {"MissionInfoPanel", "MissionCompletePanel", "MissionFailedPanel",
                             "GamePausedPanel", "FuelPanel"};
-    for (auto [width, height] : {std::pair{1280, 720}, std::pair{2400, 1080}}) {
-        const float strip = 150 * canvas_scale({1920, 1080}, width, height);
-        for (const char* p : panels) w.find(p)->set_active(false);
-        EXPECT_GT(expect_controls_fit(w.engine, *w.find("GameControls"), width, height, strip), 0);
-        for (const char* p : panels) {
-            GameObject* shown = w.find(p);
-            ASSERT_TRUE(shown) << p;
-            shown->set_active(true);
-            EXPECT_GT(expect_controls_fit(w.engine, *shown, width, height, strip), 0) << p;
-            shown->set_active(false);
+    for (float inset : {0.0f, PlayerSettings::kSafeAreas.back()})
+        for (auto [width, height] : {std::pair{1280, 720}, std::pair{2400, 1080}}) {
+            Screen screen{width, height};
+            screen.safe_inset = inset;
+            w.engine.set_service<Screen>(&screen);
+            const Rect room = room_above_banner(width, height, inset);
+            for (const char* p : panels) w.find(p)->set_active(false);
+            EXPECT_GT(expect_controls_fit(w.engine, *w.find("GameControls"), width, height, room), 0);
+            for (const char* p : panels) {
+                GameObject* shown = w.find(p);
+                ASSERT_TRUE(shown) << p;
+                shown->set_active(true);
+                w.step(1);  // the panel fades in from clear
+                EXPECT_GT(expect_controls_fit(w.engine, *shown, width, height, room), 0) << p << " " << inset;
+                shown->set_active(false);
+            }
+            w.engine.set_service<Screen>(nullptr);
         }
-    }
+}
+
+// Under a finger the thumb pads come up in the screen's lower corners, above the banner and
+// inside the safe margin, each clear of every other graphic of the riding screen and taking a
+// finger at its centre.
+TEST_F(GameplayScene, TheThumbPadsSitInTheLowerCornersClearOfTheHudAndTheBanner) {
+    banner_strip(w.engine);
+    for (float inset : {0.0f, PlayerSettings::kSafeAreas.back()})
+        for (auto [width, height] : {std::pair{1280, 720}, std::pair{2400, 1080}}) {
+            Screen screen{width, height};
+            screen.safe_inset = inset;
+            w.engine.set_service<Screen>(&screen);
+            w.engine.input().touch_event(0, TouchPhase::Began, {1, 1});
+            w.step();
+            w.engine.input().touch_event(0, TouchPhase::Ended, {1, 1});
+            w.step();
+            ASSERT_TRUE(active("TouchPads"));
+            const Rect room = room_above_banner(width, height, inset);
+            auto nodes = layout_ui(w.engine, width, height);
+            auto under = [](const GameObject* o, const char* name) {
+                for (; o; o = o->parent())
+                    if (o->name() == name) return true;
+                return false;
+            };
+            int pads = 0;
+            for (const UiNode& pad : nodes) {
+                if (!pad.object->get_component<TouchButton>()) continue;
+                ++pads;
+                const Rect r = pad.bounds();
+                const std::string where = pad.object->name() + " at " + std::to_string(width) + "x" +
+                                          std::to_string(height) + " inset " + std::to_string(inset);
+                EXPECT_GE(r.y, room.y - 0.01f) << where;
+                EXPECT_LE(r.y + r.h, static_cast<float>(height) / 2) << where;
+                const bool left = r.x + r.w < static_cast<float>(width) / 3;
+                const bool right = r.x > static_cast<float>(width) * 2 / 3;
+                EXPECT_TRUE(left || right) << where;
+                EXPECT_GE(r.x, room.x - 0.01f) << where;
+                EXPECT_LE(r.x + r.w, room.x + room.w + 0.01f) << where;
+                EXPECT_EQ(TouchControls::button_at(nodes, pad.center()), pad.object) << where;
+                // Its size in pixels, whatever the banner takes from the canvas.
+                if (pad.object->name() == "TouchThrottle") {
+                    EXPECT_NEAR(r.w, TouchRideControls::pad_pixels(screen), 0.5f) << where;
+                }
+                for (const UiNode& other : nodes) {
+                    if (!under(other.object, "GameControls") || !other.object->get_component<Graphic>())
+                        continue;
+                    const Rect o = other.bounds();
+                    const bool apart =
+                        o.x >= r.x + r.w || r.x >= o.x + o.w || o.y >= r.y + r.h || r.y >= o.y + o.h;
+                    EXPECT_TRUE(apart) << where << " overlaps " << other.object->name();
+                }
+            }
+            EXPECT_EQ(pads, 5);
+            w.engine.set_service<Screen>(nullptr);
+        }
 }
 
 TEST_F(GameplayScene, TheBikeRidesOnTheGroundOfTheCity) {
@@ -266,6 +332,24 @@ TEST_F(GameplayScene, WindAndTyresFollowTheRide) {
     w.engine.input().release_control("brake");
     EXPECT_FLOAT_EQ(tyres->volume, 0);
     EXPECT_LT(wind->volume, fast_wind / 4);
+}
+
+// A bike ridden into a building goes down with one crash through the effects mixer.
+TEST_F(GameplayScene, ACrashIsHeardOnceThroughTheEffects) {
+    EXPECT_EQ(audio.count("Crash"), 0);
+    const auto* bike_control = bike().get_component<MotorbikeController>();
+    bike().transform().set_position({-60, 0.8f, -100});
+    bike().transform().set_rotation(Quat::identity());
+    w.engine.input().set_control("throttle", 1);
+    for (int i = 0; i < 400 && !bike_control->down(); ++i) w.step(1, 0.02);
+    w.engine.input().release_control("throttle");
+    ASSERT_TRUE(bike_control->down());
+    w.run_for(1.0, 0.02);
+    EXPECT_EQ(audio.count("Crash"), 1);
+    for (const auto& p : audio.played())
+        if (p.clip == "Crash") {
+            EXPECT_EQ(p.mixer, "SFX");
+        }
 }
 
 TEST_F(GameplayScene, TheCheckpointMissionRunsFromItsZoneToItsReward) {

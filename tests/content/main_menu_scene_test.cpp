@@ -1,5 +1,6 @@
 #include "backends/simulated_store/simulated_store.hpp"
 #include "content/scenes.hpp"
+#include "core/player_settings.hpp"
 #include "core/scene_names.hpp"
 
 #include "content/content_data.hpp"
@@ -8,7 +9,9 @@
 #include "crosspromo/qor_manager.hpp"
 #include "menu/vehicle_lock_hander.hpp"
 #include "platform/camera.hpp"
+#include "platform/mesh_renderer.hpp"
 #include "platform/prefs.hpp"
+#include "platform/screen.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/canvas_group.hpp"
 #include "platform/ui/image.hpp"
@@ -103,6 +106,40 @@ TEST_F(MainMenuSceneTest, TheGarageBrowsesTheBikesAndPlayLoadsTheGameplayScene) 
     EXPECT_EQ(w.engine.active_scene().name(), scene_names::kGameplay);
 }
 
+// The helmet button steps every garage rider's helmet through the paints and back to each
+// bike's own colour; the choice is kept and worn on the ride.
+TEST_F(MainMenuSceneTest, TheHelmetChosenInTheGarageIsWornOnTheRide) {
+    load();
+    press_and_settle("EnablePanel_Garage");
+    const GameContent& c = game_content();
+    ASSERT_GE(c.helmets.size(), 2u);
+    auto helmet = [&](const std::string& rider) {
+        GameObject* g = w.find(rider);
+        GameObject* shell = g ? g->find_child("Torso/Head/Helmet") : nullptr;
+        return shell ? shell->get_component<MeshRenderer>()->material->color : Color{};
+    };
+    EXPECT_EQ(helmet("GarageRider0"), c.bikes[0].colour);
+    EXPECT_EQ(helmet("GarageRider1"), c.bikes[1].colour);
+    ASSERT_TRUE(w.press("HelmetButton"));
+    w.step();
+    EXPECT_EQ(helmet("GarageRider0"), c.helmets[0]);
+    EXPECT_EQ(helmet("GarageRider1"), c.helmets[0]);
+    ASSERT_TRUE(w.press("HelmetButton"));
+    w.step();
+    EXPECT_EQ(helmet("GarageRider1"), c.helmets[1]);
+    EXPECT_EQ(w.prefs().get_int("HelmetColour", 0), 2);
+    for (std::size_t i = 2; i <= c.helmets.size(); ++i) ASSERT_TRUE(w.press("HelmetButton"));
+    w.step();
+    EXPECT_EQ(helmet("GarageRider1"), c.bikes[1].colour);
+    EXPECT_EQ(w.prefs().get_int("HelmetColour", 9), 0);
+
+    ASSERT_TRUE(w.press("HelmetButton"));
+    w.engine.scenes().load(scene_names::kGameplay);
+    w.step(2);
+    EXPECT_EQ(helmet("Rider0"), c.helmets[0]);
+    EXPECT_EQ(helmet("Rider1"), c.helmets[0]);
+}
+
 // The garage's card follows the browsing: each bike's name, class and bars from its data.
 TEST_F(MainMenuSceneTest, TheGarageCardShowsTheBikeOnShowWithItsBars) {
     load();
@@ -185,8 +222,8 @@ TEST_F(MainMenuSceneTest, TheDailyChestOpensAndPaysTheFirstDayWhenDue) {
 }
 
 // With the ad banner claiming the bottom strip, every panel of the menu (and the daily reward
-// row over it) lies on screen above the strip, and every shown control takes a click at its
-// centre: no label, picture or other control covers it.
+// row over it) lies on screen above the strip and inside the safe margin the player set, and
+// every shown control takes a click at its centre: no label, picture or other control covers it.
 TEST_F(MainMenuSceneTest, EveryPanelFitsAboveTheBannerWithNoControlCovered) {
     load();
     banner_strip(w.engine);
@@ -194,15 +231,21 @@ TEST_F(MainMenuSceneTest, EveryPanelFitsAboveTheBannerWithNoControlCovered) {
     for (int i = 0; i < 6; ++i)
         if (i != 4) screens.push_back(w.find("Panels" + std::to_string(i)));  // 4: loading, no controls
     screens.push_back(w.find("DailyRewardPanel"));
-    for (auto [width, height] : {std::pair{1280, 720}, std::pair{2400, 1080}}) {
-        const float strip = 150 * canvas_scale({1920, 1080}, width, height);
-        for (GameObject* shown : screens) {
-            ASSERT_TRUE(shown);
-            for (GameObject* other : screens) other->set_active(other == shown);
-            if (auto* g = shown->get_component<CanvasGroup>()) g->set_alpha(1);
-            EXPECT_GT(expect_controls_fit(w.engine, *shown, width, height, strip), 0) << shown->name();
+    for (float inset : {0.0f, PlayerSettings::kSafeAreas.back()})
+        for (auto [width, height] : {std::pair{1280, 720}, std::pair{2400, 1080}}) {
+            Screen screen{width, height};
+            screen.safe_inset = inset;
+            w.engine.set_service<Screen>(&screen);
+            const Rect room = room_above_banner(width, height, inset);
+            for (GameObject* shown : screens) {
+                ASSERT_TRUE(shown);
+                for (GameObject* other : screens) other->set_active(other == shown);
+                if (auto* g = shown->get_component<CanvasGroup>()) g->set_alpha(1);
+                EXPECT_GT(expect_controls_fit(w.engine, *shown, width, height, room), 0)
+                    << shown->name() << " inset " << inset;
+            }
+            w.engine.set_service<Screen>(nullptr);
         }
-    }
 }
 
 // The menu's two banner views rotate to the next game at each rebuild of the list, and the

@@ -43,6 +43,7 @@ struct ConfirmingStore final : Store {
         done(Outcome::Purchased);
         return true;
     }
+    [[nodiscard]] std::string price(std::string_view) const override { return "$1.00"; }
 };
 
 std::vector<std::string> watched_keys() {

@@ -1,5 +1,7 @@
 #include "menu/settings_menu.hpp"
 
+#include "backends/headless/held_motion_sensor.hpp"
+
 #include "content/scenes.hpp"
 #include "core/player_settings.hpp"
 #include "core/scene_names.hpp"
@@ -80,7 +82,9 @@ TEST_F(SettingsMenuTest, EachControlStepsItsSettingStoresItAndShowsIt) {
                          Row{"ToggleUnits", "KM/H", "MPH", PlayerSettings::kUnitsKey, 1},
                          Row{"NextCameraDistance", "MEDIUM", "FAR", PlayerSettings::kCameraDistanceKey, 7},
                          Row{"NextCameraFov", "60\u00b0", "70\u00b0", PlayerSettings::kCameraFovKey, 70},
-                         Row{"ToggleRumble", "ON", "OFF", PlayerSettings::kRumbleKey, 0}}) {
+                         Row{"ToggleRumble", "ON", "OFF", PlayerSettings::kRumbleKey, 0},
+                         Row{"NextTouchControls", "AUTO", "ON", PlayerSettings::kTouchControlsKey, 1},
+                         Row{"NextSafeArea", "NONE", "3%", PlayerSettings::kSafeAreaKey, 0.03f}}) {
         EXPECT_EQ(caption(r.control), r.before) << r.control;
         press(r.control);
         EXPECT_EQ(caption(r.control), r.after) << r.control;
@@ -116,6 +120,38 @@ TEST_F(SettingsMenuTest, ARebindTakesTheNextKeyStoresItAndShowsIt) {
     press("ResetControls");
     EXPECT_EQ(caption("Rebind1"), "S / LT");
     EXPECT_EQ(w.prefs().get_string(ControlBindings::pref_key("brake")), "s|down|axis:gamepad left trigger+");
+}
+
+// Tilt steering turns on only where the device reports an accelerometer held upright enough,
+// and turning it on, or calibrating, takes the pose held then as riding straight.
+TEST_F(SettingsMenuTest, TiltSteeringNeedsASensorAndTakesThePoseHeldAsStraight) {
+    press("ToggleTiltSteering");
+    EXPECT_EQ(caption("ToggleTiltSteering"), "OFF");
+    EXPECT_EQ(caption("CalibrateTilt"), "NO SENSOR");
+    EXPECT_FALSE(PlayerSettings::tilt_steering(w.prefs()));
+    HeldMotionSensor sensor;
+    w.engine.set_service<MotionSensor>(&sensor);
+    sensor.hold(Vec3{0.3f, 0.2f, 9.8f});  // lying on a table
+    press("ToggleTiltSteering");
+    EXPECT_EQ(caption("ToggleTiltSteering"), "OFF");
+    EXPECT_EQ(caption("CalibrateTilt"), "HOLD UPRIGHT");
+    sensor.hold(Vec3{0, 9.8f, 0});  // upright in its natural pose: 90 degrees from landscape
+    press("ToggleTiltSteering");
+    EXPECT_EQ(caption("ToggleTiltSteering"), "ON");
+    EXPECT_EQ(caption("CalibrateTilt"), "CENTRED");
+    EXPECT_TRUE(PlayerSettings::tilt_steering(w.prefs()));
+    EXPECT_NEAR(PlayerSettings::tilt_neutral(w.prefs()), 90, 1e-3f);
+    sensor.hold(Vec3{9.8f, 0, 0});
+    press("CalibrateTilt");
+    EXPECT_NEAR(PlayerSettings::tilt_neutral(w.prefs()), 0, 1e-3f);
+    sensor.hold(Vec3{0, 0, 9.8f});
+    press("CalibrateTilt");
+    EXPECT_EQ(caption("CalibrateTilt"), "HOLD UPRIGHT");
+    EXPECT_NEAR(PlayerSettings::tilt_neutral(w.prefs()), 0, 1e-3f);  // the good pose is kept
+    press("ToggleTiltSteering");
+    EXPECT_FALSE(PlayerSettings::tilt_steering(w.prefs()));
+    EXPECT_EQ(caption("CalibrateTilt"), "CALIBRATE");
+    w.engine.set_service<MotionSensor>(nullptr);
 }
 
 TEST(RideCameraSettings, TheStoredDistanceAndViewAngleReachTheFollowCamera) {

@@ -264,5 +264,31 @@ TEST(ControlBindings, AnUnreadableStoredBindingKeepsTheDefaultAndSaysSo) {
     EXPECT_EQ(log.count("stored binding \"s|axis:broken\" of brake is not readable"), 1);
 }
 
+// The on-screen pads hold their actions' touch keys; no remapping of the keyboard moves them.
+TEST(ControlBindings, TouchKeysDriveTheirActionsWhateverTheKeysAreBoundTo) {
+    Input in;
+    ControlBindings bindings;
+    bindings.bind("throttle", {{"k", 0}});
+    bindings.bind("steer left", {});
+    in.key_event(ControlBindings::touch_key("throttle"), true);
+    in.key_event(ControlBindings::touch_key("steer left"), true);
+    bindings.apply(in);
+    EXPECT_FLOAT_EQ(in.control("throttle"), 1);
+    EXPECT_FLOAT_EQ(in.control("steer"), -1);
+    in.key_event(ControlBindings::touch_key("throttle"), false);
+    bindings.apply(in);
+    EXPECT_FLOAT_EQ(in.control("throttle"), 0);
+}
+
+TEST(ControlBindings, ATouchKeyIsNotTakenAsANewBinding) {
+    Input in;
+    ControlBindings bindings;
+    bindings.listen("brake");
+    in.key_event(ControlBindings::touch_key("throttle"), true);
+    bindings.apply(in);
+    EXPECT_EQ(bindings.listening(), "brake");
+    EXPECT_EQ(bindings.sources("brake"), ControlBindings::defaults("brake"));
+}
+
 }  // namespace
 }  // namespace pc

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace pc {
 namespace {
 
@@ -106,6 +108,69 @@ TEST(Input, RealMouseAndPointerFingerAddUp) {
     in.begin_frame();
     EXPECT_TRUE(in.get_mouse_button(Input::kMiddleButton));
     EXPECT_FLOAT_EQ(in.get_axis("Mouse X"), 0);
+}
+
+// What the player plays with now is the device that last pressed something; a touch key an
+// on-screen pad holds and a resting stick say nothing.
+TEST(Input, TheLastDeviceIsTheOneThatLastPressedSomething) {
+    struct Case {
+        const char* what;
+        std::function<void(Input&)> event;
+        InputDevice expected;
+    };
+    const Case cases[] = {
+        {"key", [](Input& in) { in.key_event("w", true); }, InputDevice::Keyboard},
+        {"pad button", [](Input& in) { in.key_event("gamepad a", true); }, InputDevice::Gamepad},
+        {"stick pushed", [](Input& in) { in.set_axis("gamepad left x", -0.8f); }, InputDevice::Gamepad},
+        {"stick resting", [](Input& in) { in.set_axis("gamepad left x", 0.1f); }, InputDevice::Touch},
+        {"mouse button", [](Input& in) { in.mouse_button_event(0, true); }, InputDevice::Mouse},
+        {"mouse moved",
+         [](Input& in) {
+             in.mouse_move({5, 5}, {5, 5});
+         },
+         InputDevice::Touch},
+        {"finger",
+         [](Input& in) {
+             in.touch_event(4, TouchPhase::Began, {1, 1});
+         },
+         InputDevice::Touch},
+        {"finger list",
+         [](Input& in) {
+             in.set_touches({finger(2, TouchPhase::Began, {1, 1})});
+         },
+         InputDevice::Touch},
+        {"touch key", [](Input& in) { in.key_event("touch throttle", true); }, InputDevice::Touch},
+        {"key let go", [](Input& in) { in.key_event("w", false); }, InputDevice::Touch},
+    };
+    for (const Case& c : cases) {
+        Input in;
+        EXPECT_EQ(in.last_device(), InputDevice::None);
+        // Every case starts after a touch, so a case that says nothing leaves it there.
+        in.touch_event(9, TouchPhase::Began, {0, 0});
+        in.key_event("w", true);
+        in.touch_event(9, TouchPhase::Ended, {0, 0});
+        in.begin_frame();
+        in.touch_event(8, TouchPhase::Began, {0, 0});
+        in.begin_frame();
+        c.event(in);
+        EXPECT_EQ(in.last_device(), c.expected) << c.what;
+    }
+}
+
+TEST(Input, AClaimedFingerIsNotTheMouseAndIsReleasedWhenItLifts) {
+    Input in;
+    in.touch_event(0, TouchPhase::Began, {10, 10});
+    in.claim_touch(0);
+    EXPECT_EQ(in.pointer_touch(), nullptr);
+    EXPECT_FALSE(in.get_mouse_button_down(Input::kPrimaryButton));
+    in.begin_frame();
+    in.touch_event(0, TouchPhase::Ended, {10, 10});
+    EXPECT_TRUE(in.touch_claimed(0));
+    in.begin_frame();
+    EXPECT_FALSE(in.touch_claimed(0));
+    // The same id going down again is a new finger, free for the mouse.
+    in.touch_event(0, TouchPhase::Began, {10, 10});
+    EXPECT_TRUE(in.get_mouse_button_down(Input::kPrimaryButton));
 }
 
 }  // namespace

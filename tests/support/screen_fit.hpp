@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/engine.hpp"
+#include "platform/screen.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/ui_event_system.hpp"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace pc::test {
@@ -21,10 +23,22 @@ inline GameObject& banner_strip(Engine& engine, float height = 150) {
     return g;
 }
 
-// Every shown control under `root` lies on a `width` x `height` screen above a bottom strip of
-// `strip` pixels and takes a click at its centre. Returns how many controls were checked.
+// What a `width` x `height` screen with safe margin `safe_inset` (a share of its shorter side)
+// leaves the UI above a banner of `banner` canvas units at its bottom.
+inline Rect room_above_banner(int width, int height, float safe_inset = 0, float banner = 150) {
+    Screen s{width, height};
+    s.safe_inset = safe_inset;
+    const float m = s.safe_inset_pixels(width, height);
+    const float w = static_cast<float>(width) - 2 * m, h = static_cast<float>(height) - 2 * m;
+    const float strip = banner * canvas_scale({1920, 1080}, static_cast<int>(std::lround(w)),
+                                              static_cast<int>(std::lround(h)));
+    return {m, m + strip, w, h - strip};
+}
+
+// Every shown control under `root` lies on a `width` x `height` screen within `room` and takes a
+// click at its centre. Returns how many controls were checked.
 inline int expect_controls_fit(const Engine& engine, const GameObject& root, int width, int height,
-                               float strip) {
+                               const Rect& room) {
     auto nodes = layout_ui(engine, width, height);
     int controls = 0;
     for (const UiNode& n : nodes) {
@@ -36,10 +50,10 @@ inline int expect_controls_fit(const Engine& engine, const GameObject& root, int
         const Rect r = n.bounds();
         const std::string where = root.name() + "/" + n.object->name() + " at " + std::to_string(width) +
                                   "x" + std::to_string(height);
-        EXPECT_GE(r.x, -0.01f) << where;
-        EXPECT_LE(r.x + r.w, static_cast<float>(width) + 0.01f) << where;
-        EXPECT_GE(r.y, strip - 0.01f) << where;
-        EXPECT_LE(r.y + r.h, static_cast<float>(height) + 0.01f) << where;
+        EXPECT_GE(r.x, room.x - 0.01f) << where;
+        EXPECT_LE(r.x + r.w, room.x + room.w + 0.01f) << where;
+        EXPECT_GE(r.y, room.y - 0.01f) << where;
+        EXPECT_LE(r.y + r.h, room.y + room.h + 0.01f) << where;
         GameObject* took = UiEventSystem::control_at(nodes, n.center());
         EXPECT_EQ(took, n.object) << where << " is covered by " << (took ? took->name() : "nothing");
     }

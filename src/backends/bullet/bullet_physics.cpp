@@ -97,8 +97,18 @@ struct BulletPhysics::Impl {
         float impulse = 0;
     };
 
+    // Bullet's default pools hold 4,096 contact manifolds and as many collision algorithms,
+    // 4 MiB made at start whatever the scene. A scene has a few hundred touching pairs at most
+    // at once, and past its pool Bullet takes more from the heap, so a small pool only saves.
+    static btDefaultCollisionConstructionInfo pool_sizes() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 256;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+        return info;
+    }
+
     Engine& engine;
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{pool_sizes()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
@@ -772,5 +782,7 @@ std::size_t BulletPhysics::static_collider_count() const {
         std::count_if(impl_->colliders.begin(), impl_->colliders.end(),
                       [](const auto& c) { return c.second->object && !c.second->trigger; }));
 }
+
+MeshPreparer bullet_mesh_preparer() { return &bullet::prepare_mesh; }
 
 }  // namespace pc

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/collider.hpp"
 #include "platform/physics.hpp"
 #include "platform/system.hpp"
 
@@ -9,6 +10,9 @@
 namespace pc {
 
 class Engine;
+
+// Bullet's way of making a static mesh ready ahead of its collider (set_mesh_preparer).
+[[nodiscard]] MeshPreparer bullet_mesh_preparer();
 
 // The physics world on Bullet. Constructing it installs it in the engine as the Physics
 // service and as a System stepped on the fixed clock; existing live colliders and bodies

@@ -5,13 +5,44 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <unordered_map>
 
 namespace pc::bullet {
 namespace {
 
-std::unique_ptr<btCollisionShape> build_mesh(const ColliderShape& s, Vec3 k, std::string_view name,
-                                             std::unique_ptr<btTriangleMesh>& mesh_data) {
-    const auto& mesh = s.mesh;
+// Meshes built ahead, each until its first collider takes it (a shape knows one collider).
+struct Prepared {
+    std::weak_ptr<const TriangleMesh> source;
+    std::unique_ptr<btTriangleMesh> data;
+    std::unique_ptr<btCollisionShape> shape;
+};
+std::mutex prepared_mutex;
+std::unordered_map<const TriangleMesh*, Prepared> prepared;
+
+bool whole(const TriangleMesh& mesh) {
+    if (mesh.indices.size() < 3 || mesh.indices.size() % 3 != 0) return false;
+    return std::all_of(mesh.indices.begin(), mesh.indices.end(),
+                       [&](std::uint32_t i) { return i < mesh.vertices.size(); });
+}
+
+std::unique_ptr<btCollisionShape> take_prepared(const std::shared_ptr<const TriangleMesh>& mesh,
+                                                std::unique_ptr<btTriangleMesh>& mesh_data) {
+    std::lock_guard lock(prepared_mutex);
+    auto it = prepared.find(mesh.get());
+    if (it == prepared.end()) return nullptr;
+    std::unique_ptr<btCollisionShape> shape;
+    if (it->second.source.lock() == mesh) {
+        mesh_data = std::move(it->second.data);
+        shape = std::move(it->second.shape);
+    }
+    prepared.erase(it);
+    return shape;
+}
+
+std::unique_ptr<btCollisionShape> make_mesh(const std::shared_ptr<const TriangleMesh>& mesh, Vec3 k,
+                                            std::string_view name,
+                                            std::unique_ptr<btTriangleMesh>& mesh_data) {
     if (!mesh || mesh->indices.size() < 3 || mesh->indices.size() % 3 != 0) {
         log_warning("mesh collider on '{}' has no whole triangles; it is left out", name);
         return nullptr;
@@ -32,7 +63,23 @@ std::unique_ptr<btCollisionShape> build_mesh(const ColliderShape& s, Vec3 k, std
     return shape;
 }
 
+std::unique_ptr<btCollisionShape> build_mesh(const ColliderShape& s, Vec3 k, std::string_view name,
+                                             std::unique_ptr<btTriangleMesh>& mesh_data) {
+    if (k == Vec3::one())
+        if (auto shape = take_prepared(s.mesh, mesh_data)) return shape;
+    return make_mesh(s.mesh, k, name, mesh_data);
+}
+
 }  // namespace
+
+void prepare_mesh(const std::shared_ptr<const TriangleMesh>& mesh) {
+    if (!mesh || !whole(*mesh)) return;  // a collider on it says why, and builds nothing
+    Prepared p{mesh, nullptr, nullptr};
+    p.shape = make_mesh(mesh, Vec3::one(), "", p.data);
+    std::lock_guard lock(prepared_mutex);
+    std::erase_if(prepared, [](const auto& e) { return e.second.source.expired(); });
+    prepared[mesh.get()] = std::move(p);
+}
 
 std::unique_ptr<btCollisionShape> build_shape(const ColliderShape& s, Vec3 world_scale, bool for_body,
                                               std::string_view owner,

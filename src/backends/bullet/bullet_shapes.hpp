@@ -16,4 +16,8 @@ namespace pc::bullet {
                                                             bool for_body, std::string_view owner,
                                                             std::unique_ptr<btTriangleMesh>& mesh_data);
 
+// Builds the Bullet form of a static mesh at scale one ahead, on any thread: the first mesh
+// collider on it then takes that instead of building its own.
+void prepare_mesh(const std::shared_ptr<const TriangleMesh>& mesh);
+
 }  // namespace pc::bullet

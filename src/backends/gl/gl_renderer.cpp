@@ -269,6 +269,7 @@ struct GlRenderer::Impl {
     void collect(GameObject& o);
     void prepare(Engine& engine, const Scene& next, int w, int h);
     void draw_scene(int w, int h);
+    void clear(GLbitfield buffers) const;
     void prepare_items(Vec3 eye, const Frustum& frustum);
     void drop_occluded(const Mat4& vp);
     void sort_items();
@@ -288,13 +289,13 @@ struct GlRenderer::Impl {
 GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
 GlRenderer::~GlRenderer() = default;
 
-std::string GlRenderer::default_font_path() {
+std::string GlRenderer::beside_executable(const std::string& relative) {
     std::string base;
     if (char* p = SDL_GetBasePath()) {
         base = p;
         SDL_free(p);
     }
-    return base + "assets/fonts/DejaVuSans.ttf";
+    return base + relative;
 }
 
 std::unique_ptr<GlRenderer> GlRenderer::create(const RendererOptions& options, std::string& error) {
@@ -307,8 +308,13 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const RendererOptions& options, s
     glGenBuffers(1, &s.instance_vbo);
     s.resources = std::make_unique<GlResources>(s.instance_vbo);
     // First, so that the font bakes on its worker while the shaders compile.
-    s.ui = std::make_unique<GlUiPass>(*s.resources,
-                                      options.font_path.empty() ? default_font_path() : options.font_path);
+    auto or_beside = [](const std::string& given, const char* relative) {
+        return given.empty() ? beside_executable(relative) : given;
+    };
+    s.ui = std::make_unique<GlUiPass>(
+        *s.resources, UiFiles{or_beside(options.font_path, "assets/fonts/DejaVuSans.ttf"),
+                              or_beside(options.display_font_path, "assets/fonts/display.otf"),
+                              or_beside(options.icon_folder, "assets/icons")});
     const std::string untextured = std::string(kMeshFragmentUntextured) + kMeshFragment;
     const std::string textured = std::string(kMeshFragmentTextured) + kMeshFragment;
     if (!s.mesh.build(kMeshVertex, untextured.c_str(), error) ||
@@ -359,6 +365,7 @@ void GlRenderer::Impl::prepare(Engine& engine, const Scene& next, int w, int h) 
     glEnable(GL_SCISSOR_TEST);
     glScissor(0, 0, 1, 1);
     draw_scene(w, h);
+    ui->warm(w, h);
     glDisable(GL_SCISSOR_TEST);
 }
 
@@ -523,7 +530,7 @@ void GlRenderer::Impl::draw_scene(int w, int h) {
     glDepthMask(GL_TRUE);
     if (!cam) {
         glClearColor(top.r, top.g, top.b, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         return;
     }
     Light* sun = parts.sun;
@@ -542,7 +549,7 @@ void GlRenderer::Impl::draw_scene(int w, int h) {
     // Below the horizon the sky is all horizon colour (the sun has set there): the clear paints
     // it, and only the part above is shaded.
     glClearColor(horizon.r, horizon.g, horizon.b, 1);
-    glClear(sky_covers_screen(w, h) ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    clear(sky_covers_screen(w, h) ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     Vec3 eye = cam->transform().position();
     Mat4 proj = Mat4::perspective(cam->field_of_view, static_cast<float>(w) / static_cast<float>(h),
@@ -575,6 +582,12 @@ void GlRenderer::Impl::draw_scene(int w, int h) {
     if (opaque < items.size()) draw_items(opaque, items.size());
     if (quality.shadows) draw_shadows(vp, frustum);
     glBindVertexArray(0);
+}
+
+// Nothing a scene not yet live draws is seen, and inside the scissor that keeps it to one pixel
+// a clear is a draw of its own for the driver, with shaders that no frame uses: it is left out.
+void GlRenderer::Impl::clear(GLbitfield buffers) const {
+    if (collecting_live) glClear(buffers);
 }
 
 // Looking up, the sky covers the whole screen and paints every pixel the surfaces leave: the

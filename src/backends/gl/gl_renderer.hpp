@@ -13,8 +13,11 @@ class Engine;
 class UiEventSystem;
 
 struct RendererOptions {
-    // Empty: the font copied beside the executable at build time (assets/fonts/DejaVuSans.ttf).
+    // Each empty: the file copied beside the executable at build time (assets/fonts/DejaVuSans.ttf,
+    // assets/fonts/display.otf, the PNGs of assets/icons/).
     std::string font_path;
+    std::string display_font_path;
+    std::string icon_folder;
 };
 
 // What the last frame cost.
@@ -60,7 +63,8 @@ public:
     [[nodiscard]] Texture capture() override;
     bool write_png(const std::string& path) override;
 
-    [[nodiscard]] static std::string default_font_path();
+    // `relative` in the folder of the executable.
+    [[nodiscard]] static std::string beside_executable(const std::string& relative);
 
 private:
     GlRenderer();

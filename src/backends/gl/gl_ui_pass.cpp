@@ -17,12 +17,15 @@ const char* kVertex = R"(#version 330 core
 layout(location = 0) in vec2 a_pos;
 layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_color;
+layout(location = 3) in vec4 a_shape;
 uniform vec2 u_screen;
 out vec2 v_uv;
 out vec4 v_color;
+out vec4 v_shape;
 void main() {
     v_uv = a_uv;
     v_color = a_color;
+    v_shape = a_shape;
     gl_Position = vec4(a_pos / u_screen * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
@@ -44,25 +47,47 @@ out vec4 o_color;
 void main() { o_color = v_color; }
 )";
 
+// A rounded box by its signed distance: a panel's corners, its outline and its blurred shadow
+// cost a few arithmetic steps a pixel and no texture read.
+const char* kShapeFragment = R"(#version 330 core
+in vec2 v_uv;
+in vec4 v_color;
+in vec4 v_shape;
+out vec4 o_color;
+void main() {
+    vec2 q = abs(v_uv) - v_shape.xy + v_shape.z;
+    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - v_shape.z;
+    float a = 1.0 - smoothstep(-0.5 * v_shape.w, 0.5 * v_shape.w, d);
+    o_color = vec4(v_color.rgb, v_color.a * a);
+}
+)";
+
+constexpr float kNoShape[4] = {0, 0, 0, 1};
+
 Color mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 Color faded(Color c, float alpha) { return {c.r, c.g, c.b, c.a * alpha}; }
 
 }  // namespace
 
-GlUiPass::GlUiPass(GlResources& resources, const std::string& font_path)
-    : resources_(resources),
-      baking_(std::async(std::launch::async, [font_path] { return FontAtlas::load(font_path); })) {}
+GlUiPass::GlUiPass(GlResources& resources, const UiFiles& files) : resources_(resources) {
+    faces_[0].baking = std::async(std::launch::async, [f = files.body_font] { return FontAtlas::load(f); });
+    faces_[1].baking =
+        std::async(std::launch::async, [f = files.display_font] { return FontAtlas::load(f); });
+    packing_ = std::async(std::launch::async, [f = files.icon_folder] { return IconSheet::load(f); });
+}
 
 GlUiPass::~GlUiPass() {
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
-    if (white_) glDeleteTextures(1, &white_);
-    if (font_texture_) glDeleteTextures(1, &font_texture_);
+    for (Face& f : faces_)
+        if (f.texture) glDeleteTextures(1, &f.texture);
+    if (icon_texture_) glDeleteTextures(1, &icon_texture_);
     if (sampler_) glDeleteSamplers(1, &sampler_);
 }
 
 bool GlUiPass::init(std::string& error) {
-    if (!program_.build(kVertex, kFragment, error) || !plain_.build(kVertex, kPlainFragment, error))
+    if (!program_.build(kVertex, kFragment, error) || !plain_.build(kVertex, kPlainFragment, error) ||
+        !shape_.build(kVertex, kShapeFragment, error))
         return false;
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
@@ -76,14 +101,10 @@ bool GlUiPass::init(std::string& error) {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
                           reinterpret_cast<void*>(4 * sizeof(float)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                          reinterpret_cast<void*>(8 * sizeof(float)));
     glBindVertexArray(0);
-    const unsigned char white[4] = {255, 255, 255, 255};
-    glGenTextures(1, &white_);
-    glBindTexture(GL_TEXTURE_2D, white_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-    glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     // UI images stop at their edges instead of wrapping round; bilinear is plenty at UI sizes.
     glGenSamplers(1, &sampler_);
     glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -94,41 +115,137 @@ bool GlUiPass::init(std::string& error) {
 }
 
 // The atlas goes up as one coverage byte a pixel, read as white with that alpha, and without
-// mipmaps, which the UI's sampler never reads; the baked bytes are freed once uploaded.
-const FontAtlas* GlUiPass::font() {
-    if (!baking_.valid()) return font_.get();
-    font_ = baking_.get();
-    if (!font_) return nullptr;
-    std::vector<unsigned char> coverage = font_->take_coverage();
+// mipmaps, which the UI's sampler never reads; the baked bytes are freed once uploaded. A
+// display face that cannot be read leaves its titles to the body face.
+GlUiPass::Face* GlUiPass::font(FontFace face) {
+    Face& f = faces_[face == FontFace::Display ? 1 : 0];
+    if (f.baking.valid()) {
+        f.atlas = f.baking.get();
+        if (f.atlas) upload(f);
+    }
+    if (f.atlas) return &f;
+    return face == FontFace::Display ? font(FontFace::Body) : nullptr;
+}
+
+void GlUiPass::upload(Face& f) {
+    std::vector<unsigned char> coverage = f.atlas->take_coverage();
     const int size = FontAtlas::atlas_size();
-    glGenTextures(1, &font_texture_);
-    glBindTexture(GL_TEXTURE_2D, font_texture_);
+    glGenTextures(1, &f.texture);
+    glBindTexture(GL_TEXTURE_2D, f.texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, size, size, 0, GL_RED, GL_UNSIGNED_BYTE, coverage.data());
     const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
     glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    return font_.get();
 }
 
-void GlUiPass::set_texture(GLuint texture) {
-    if (!texture) texture = white_;
+// The sheet goes up once, as the font atlases do: one coverage byte a pixel read as white
+// with that alpha, without mipmaps (the UI's sampler reads none); only the cells stay here.
+void GlUiPass::upload(IconSheet sheet) {
+    icons_ = std::move(sheet);
+    if (icons_.empty()) return;
+    const std::vector<std::uint8_t> coverage = icons_.take_coverage();
+    glGenTextures(1, &icon_texture_);
+    glBindTexture(GL_TEXTURE_2D, icon_texture_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, icons_.width(), icons_.height(), 0, GL_RED, GL_UNSIGNED_BYTE,
+                 coverage.data());
+    const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+}
+
+void GlUiPass::use(Kind kind, GLuint texture) {
+    if (kind != Kind::Textured) texture = 0;
     auto first = static_cast<GLsizei>(vertices_.size());
-    if (!commands_.empty() && commands_.back().texture == texture) return;
+    if (!commands_.empty() && commands_.back().kind == kind && commands_.back().texture == texture) return;
     if (!commands_.empty() && commands_.back().count == 0) {
+        commands_.back().kind = kind;
         commands_.back().texture = texture;
         return;
     }
-    commands_.push_back({texture, first, 0});
+    commands_.push_back({kind, texture, first, 0});
+}
+
+void GlUiPass::push(Vec2 p, Vec2 uv, Color c, const float shape[4]) {
+    p = xf_.apply(p);
+    vertices_.push_back({p.x, p.y, uv.x, uv.y, c.r, c.g, c.b, c.a, shape[0], shape[1], shape[2], shape[3]});
 }
 
 void GlUiPass::triangle(Vec2 a, Vec2 b, Vec2 c, Vec2 ua, Vec2 ub, Vec2 uc, Color col) {
-    a = xf_.apply(a), b = xf_.apply(b), c = xf_.apply(c);
-    vertices_.push_back({a.x, a.y, ua.x, ua.y, col.r, col.g, col.b, col.a});
-    vertices_.push_back({b.x, b.y, ub.x, ub.y, col.r, col.g, col.b, col.a});
-    vertices_.push_back({c.x, c.y, uc.x, uc.y, col.r, col.g, col.b, col.a});
+    push(a, ua, col, kNoShape);
+    push(b, ub, col, kNoShape);
+    push(c, uc, col, kNoShape);
     commands_.back().count += 3;
+}
+
+void GlUiPass::box(const Rect& r, float radius, float soft, Color top, Color bottom) {
+    if (r.w <= 0 || r.h <= 0 || (top.a <= 0 && bottom.a <= 0)) return;
+    use(Kind::Shape);
+    const float hw = r.w * 0.5f, hh = r.h * 0.5f;
+    const float shape[4] = {hw, hh, std::clamp(radius, 0.0f, std::min(hw, hh)), std::max(soft, 1.0f)};
+    // The quad reaches past the box by the blur, so the soft edge is not cut.
+    const float m = shape[3] * 0.5f + 1;
+    const Vec2 c{r.x + hw, r.y + hh};
+    const float y0 = -hh - m, y1 = hh + m;
+    auto at = [&](float y) {
+        const float t = std::clamp((y + hh) / (2 * hh), 0.0f, 1.0f);  // 0 at the bottom edge
+        return Color{bottom.r + (top.r - bottom.r) * t, bottom.g + (top.g - bottom.g) * t,
+                     bottom.b + (top.b - bottom.b) * t, bottom.a + (top.a - bottom.a) * t};
+    };
+    const Color cb = at(y0), ct = at(y1);
+    Vec2 p[4] = {{-hw - m, y0}, {hw + m, y0}, {hw + m, y1}, {-hw - m, y1}};
+    const Color col[4] = {cb, cb, ct, ct};
+    for (int i : {0, 1, 2, 0, 2, 3}) push({c.x + p[i].x, c.y + p[i].y}, p[i], col[i], shape);
+    commands_.back().count += 6;
+    ++quads_;
+}
+
+// The shadow first, then the outline as a larger box behind the face, then the face.
+void GlUiPass::shaped(const ImageShape& shape, const Rect& r, float scale, Color top, Color bottom,
+                      float alpha) {
+    const float radius = shape.corner_radius * scale;
+    const float aa = 1.5f;
+    if (radius <= 0 && shape.shadow <= 0 && shape.outline <= 0) {
+        // A square gradient (a full-screen backdrop) needs no distance field: the plain
+        // shader blends the corners' colours at a fraction of the cost per pixel.
+        if (r.w <= 0 || r.h <= 0 || (top.a <= 0 && bottom.a <= 0)) return;
+        use(Kind::Plain);
+        const Vec2 p[4] = {{r.x, r.y}, {r.x + r.w, r.y}, {r.x + r.w, r.y + r.h}, {r.x, r.y + r.h}};
+        const Color col[4] = {bottom, bottom, top, top};
+        for (int i : {0, 1, 2, 0, 2, 3}) push(p[i], {}, col[i], kNoShape);
+        commands_.back().count += 6;
+        ++quads_;
+        return;
+    }
+    if (shape.shadow > 0 && shape.shadow_opacity > 0) {
+        const float blur = shape.shadow * scale;
+        const Color s{0, 0, 0, shape.shadow_opacity * alpha * std::max(top.a, bottom.a)};
+        box({r.x + shape.shadow_offset.x * scale, r.y + shape.shadow_offset.y * scale, r.w, r.h},
+            radius + blur * 0.5f, blur, s, s);
+    }
+    Rect face = r;
+    if (shape.outline > 0) {
+        const Color o = faded(shape.outline_color, alpha);
+        box(r, radius, aa, o, o);
+        const float w = shape.outline * scale;
+        face = {r.x + w, r.y + w, r.w - 2 * w, r.h - 2 * w};
+        top = {top.r, top.g, top.b, top.a};
+    }
+    box(face, radius - (r.w - face.w) * 0.5f, aa, top, bottom);
+}
+
+void GlUiPass::icon(const Image& img, const Rect& r, Color c) {
+    if (packing_.valid()) upload(packing_.get());
+    auto cell = icons_.find(img.icon);
+    if (!cell || !icon_texture_) return;
+    set_texture(icon_texture_);
+    // Square, centred in the element whatever its shape.
+    const float side = std::min(r.w, r.h);
+    quad({r.x + (r.w - side) * 0.5f, r.y + (r.h - side) * 0.5f, side, side}, cell->u0, cell->v1, cell->u1,
+         cell->v0, c);
 }
 
 void GlUiPass::quad(const Rect& r, float u0, float v0, float u1, float v1, Color c) {
@@ -139,7 +256,22 @@ void GlUiPass::quad(const Rect& r, float u0, float v0, float u1, float v1, Color
     ++quads_;
 }
 
-void GlUiPass::image(const Image& img, const Rect& r, Color c) {
+void GlUiPass::image(const Image& img, const Rect& r, float scale, Color tint, float alpha) {
+    const Color c = faded(mul(img.color, tint), alpha);
+    if (!img.icon.empty()) {
+        icon(img, r, c);
+        return;
+    }
+    const ImageShape& shape = img.shape;
+    const bool fancy = shape.corner_radius > 0 || shape.bottom_color || shape.outline > 0 || shape.shadow > 0;
+    if (!img.sprite && fancy &&
+        (img.fill_method == FillMethod::None || img.fill_method == FillMethod::Horizontal)) {
+        const Color bottom = shape.bottom_color ? faded(mul(*shape.bottom_color, tint), alpha) : c;
+        Rect filled = r;
+        if (img.fill_method == FillMethod::Horizontal) filled.w *= img.fill_amount();
+        if (filled.w > 0) shaped(shape, filled, scale, c, bottom, alpha);
+        return;
+    }
     set_texture(resources_.texture(img.sprite));
     float f = img.fill_amount();
     // Texture rows run from the top, so v is 1 at the bottom edge.
@@ -203,17 +335,15 @@ void GlUiPass::slider(const UiNode& node, Color tint) {
          faded(mul(Color::white(), tint), node.alpha));
 }
 
-// A frame round the focused control, in whichever of white or black stands out against it.
+// A ring round the focused control, in whichever of white or black stands out against it: a
+// larger rounded box drawn behind the control's own face.
 void GlUiPass::focus_outline(const UiNode& node) {
     const auto* img = node.object->get_component<Image>();
     Color c = faded(focus_outline_color(img ? img->color : Color::white()), node.alpha);
     const Rect& r = node.rect;
     const float t = std::max(3.0f, 6 * node.scale);
-    set_texture(0);
-    quad({r.x - t, r.y - t, r.w + 2 * t, t}, 0, 0, 1, 1, c);
-    quad({r.x - t, r.y + r.h, r.w + 2 * t, t}, 0, 0, 1, 1, c);
-    quad({r.x - t, r.y, t, r.h}, 0, 0, 1, 1, c);
-    quad({r.x + r.w, r.y, t, r.h}, 0, 0, 1, 1, c);
+    const float radius = img ? img->shape.corner_radius * node.scale : 0;
+    box({r.x - t, r.y - t, r.w + 2 * t, r.h + 2 * t}, radius + t, 1.5f, c, c);
 }
 
 int GlUiPass::draw(const Engine& engine, int width, int height, const UiEventSystem* ui) {
@@ -225,35 +355,53 @@ int GlUiPass::draw(const Engine& engine, int width, int height, const UiEventSys
         GameObject& o = *n.object;
         xf_ = n.transform;
         Color tint = ui ? ui->tint(o) : Color::white();
+        if (ui && ui->focused() == &o) focus_outline(n);
         if (auto* img = o.get_component<Image>(); img && img->is_active_and_enabled())
-            image(*img, n.rect, faded(mul(img->color, tint), n.alpha));
+            image(*img, n.rect, n.scale, tint, n.alpha);
         if (auto* raw = o.get_component<RawImage>(); raw && raw->is_active_and_enabled()) {
             set_texture(resources_.texture(raw->texture));
             quad(n.rect, 0, 1, 1, 0, faded(mul(raw->color, tint), n.alpha));
         }
         if (auto* s = o.get_component<Slider>(); s && s->is_active_and_enabled()) slider(n, tint);
         if (auto* txt = o.get_component<Text>(); txt && txt->is_active_and_enabled() && !txt->text.empty()) {
-            const FontAtlas* f = font();
-            if (!f) continue;
+            Face* face = font(txt->face);
+            if (!face) continue;
+            const FontAtlas* f = face->atlas.get();
             glyphs_.clear();
             float size = txt->font_size * n.scale;
             if (txt->best_fit) size = f->fitting_size(txt->text, n.rect, size, txt->min_font_size * n.scale);
             f->layout(txt->text, n.rect, size, txt->alignment, glyphs_);
-            set_texture(font_texture_);
+            set_texture(face->texture);
             Color c = faded(txt->color, n.alpha);
             for (const auto& q : glyphs_)
                 quad({q.x0, q.y0, q.x1 - q.x0, q.y1 - q.y0}, q.u0, q.v0, q.u1, q.v1, c);
         }
-        if (ui && ui->focused() == &o) focus_outline(n);
     }
     xf_ = {};
-    if (vertices_.empty()) return 0;
+    return submit(width, height);
+}
 
+void GlUiPass::warm(int width, int height) {
+    vertices_.clear();
+    commands_.clear();
+    const Rect pixel{0, 0, 1, 1};
+    use(Kind::Plain);
+    quad(pixel, 0, 0, 1, 1, Color::white());
+    box(pixel, 0.5F, 1, Color::white(), Color::white());
+    if (Face* f = font(FontFace::Body)) {
+        use(Kind::Textured, f->texture);
+        quad(pixel, 0, 0, 1, 1, Color::white());
+    }
+    submit(width, height);
+}
+
+int GlUiPass::submit(int width, int height) {
+    if (vertices_.empty()) return 0;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    for (const GlProgram* p : {&plain_, &program_}) {
+    for (const GlProgram* p : {&plain_, &program_, &shape_}) {
         p->use();
         glUniform2f(p->uniform("u_screen"), static_cast<float>(width), static_cast<float>(height));
     }
@@ -267,8 +415,10 @@ int GlUiPass::draw(const Engine& engine, int width, int height, const UiEventSys
     int calls = 0;
     for (const Command& c : commands_) {
         if (c.count == 0) continue;
-        if (c.texture == white_) {
+        if (c.kind == Kind::Plain) {
             plain_.use();
+        } else if (c.kind == Kind::Shape) {
+            shape_.use();
         } else {
             program_.use();
             glBindTexture(GL_TEXTURE_2D, c.texture);

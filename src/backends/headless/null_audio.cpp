@@ -12,7 +12,7 @@ VoiceId NullAudio::play(const VoiceRequest& request) {
     voices_[id] = {request.clip->length_seconds(), request.loop};
     if (record_)
         played_.push_back({request.clip->name, request.mixer ? request.mixer->name() : std::string{},
-                           request.volume, request.pitch, request.loop, id, frame_});
+                           request.volume, request.pitch, request.pan, request.loop, id, frame_});
     return id;
 }
 
@@ -26,6 +26,11 @@ void NullAudio::set_volume(VoiceId voice, float volume) {
 void NullAudio::set_pitch(VoiceId voice, float pitch) {
     for (auto& p : played_)
         if (p.voice == voice) p.pitch = pitch;
+}
+
+void NullAudio::set_pan(VoiceId voice, float pan) {
+    for (auto& p : played_)
+        if (p.voice == voice) p.pan = pan;
 }
 
 bool NullAudio::is_playing(VoiceId voice) const { return voices_.contains(voice); }

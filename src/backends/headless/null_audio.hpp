@@ -21,6 +21,7 @@ public:
         std::string mixer;  // empty when the voice goes straight to the output
         float volume = 1.0f;
         float pitch = 1.0f;  // the latest set
+        float pan = 0.0f;    // the latest set
         bool loop = false;
         VoiceId voice = kNoVoice;
         std::uint64_t frame = 0;
@@ -30,6 +31,7 @@ public:
     void stop(VoiceId voice) override;
     void set_volume(VoiceId voice, float volume) override;
     void set_pitch(VoiceId voice, float pitch) override;
+    void set_pan(VoiceId voice, float pan) override;
     [[nodiscard]] bool is_playing(VoiceId voice) const override;
     void set_paused(bool paused) override { paused_ = paused; }
     [[nodiscard]] bool paused() const override { return paused_; }

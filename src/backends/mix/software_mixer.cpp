@@ -45,6 +45,14 @@ void SoftwareMixer::set_pitch(VoiceId voice, float pitch) {
     pending_.push_back({Command::Kind::Pitch, voice, std::move(r)});
 }
 
+void SoftwareMixer::set_pan(VoiceId voice, float pan) {
+    if (!live_.contains(voice)) return;
+    VoiceRequest r;
+    r.pan = pan;
+    std::lock_guard lock(mutex_);
+    pending_.push_back({Command::Kind::Pan, voice, std::move(r)});
+}
+
 bool SoftwareMixer::is_playing(VoiceId voice) const {
     forget_finished();
     return live_.contains(voice);
@@ -89,6 +97,10 @@ void SoftwareMixer::apply(Command& c) {
                     v.step = static_cast<double>(v.request.clip->sample_rate) / rate_ *
                              pitch_step(c.request.pitch);
             break;
+        case Command::Kind::Pan:
+            for (Voice& v : voices_)
+                if (v.id == c.id) v.request.pan = c.request.pan;
+            break;
     }
 }
 
@@ -122,6 +134,12 @@ bool SoftwareMixer::mix_voice(Voice& v, float* out, int frames) const {
     const std::vector<float>& s = v.request.clip->samples;
     const double size = static_cast<double>(s.size());
     const float gain = v.request.volume * (v.request.mixer ? v.request.mixer->gain() : 1.0f);
+    // Panned, the far speaker fades while the near one keeps the full level, so a centred
+    // voice sounds as loud as it did before panning was asked for. Channels past the first
+    // two (a surround device's) are left as they are.
+    const float pan = std::isnan(v.request.pan) ? 0.0f : std::clamp(v.request.pan, -1.0f, 1.0f);
+    float side[2] = {std::min(1.0f, 1 - pan), std::min(1.0f, 1 + pan)};
+    if (channels_ < 2) side[0] = side[1] = 1;
     for (int f = 0; f < frames; ++f) {
         if (v.position >= size) {
             if (!v.request.loop) return false;
@@ -131,7 +149,8 @@ bool SoftwareMixer::mix_voice(Voice& v, float* out, int frames) const {
         double frac = v.position - static_cast<double>(i);
         float next = i + 1 < s.size() ? s[i + 1] : (v.request.loop ? s[0] : 0.0f);
         float sample = static_cast<float>(s[i] + (next - s[i]) * frac) * gain;
-        for (int c = 0; c < channels_; ++c) out[static_cast<std::size_t>(f) * channels_ + c] += sample;
+        for (int c = 0; c < channels_; ++c)
+            out[static_cast<std::size_t>(f) * channels_ + c] += c < 2 ? sample * side[c] : sample;
         v.position += v.step;
     }
     return v.request.loop || v.position < size;

@@ -21,6 +21,7 @@ public:
     void stop(VoiceId voice) override;
     void set_volume(VoiceId voice, float volume) override;
     void set_pitch(VoiceId voice, float pitch) override;
+    void set_pan(VoiceId voice, float pan) override;
     [[nodiscard]] bool is_playing(VoiceId voice) const override;
     void set_paused(bool paused) override { paused_.store(paused, std::memory_order_relaxed); }
     [[nodiscard]] bool paused() const override { return paused_.load(std::memory_order_relaxed); }
@@ -37,7 +38,7 @@ public:
 
 private:
     struct Command {
-        enum class Kind { Play, Stop, Volume, Pitch } kind;
+        enum class Kind { Play, Stop, Volume, Pitch, Pan } kind;
         VoiceId id;
         VoiceRequest request;
     };

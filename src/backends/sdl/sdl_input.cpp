@@ -71,11 +71,29 @@ SdlInput::SdlInput(SdlWindow& window, const std::string& mapping_file) : window_
     if (!mapping_file.empty() && SDL_GameControllerAddMappingsFromFile(mapping_file.c_str()) < 0)
         log_warning("input: cannot read controller mappings from {} ({})", mapping_file, SDL_GetError());
     SDL_GameControllerEventState(SDL_ENABLE);
+    open_accelerometer();
 }
 
 SdlInput::~SdlInput() {
     for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    if (accelerometer_) {
+        SDL_SensorClose(accelerometer_);
+        SDL_QuitSubSystem(SDL_INIT_SENSOR);
+    }
+}
+
+void SdlInput::open_accelerometer() {
+    // Most desktops have no sensor at all; that is the usual case, not a fault.
+    if (SDL_InitSubSystem(SDL_INIT_SENSOR) != 0) return;
+    for (int i = 0; i < SDL_NumSensors() && !accelerometer_; ++i)
+        if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) accelerometer_ = SDL_SensorOpen(i);
+    if (!accelerometer_) {
+        SDL_QuitSubSystem(SDL_INIT_SENSOR);
+        return;
+    }
+    log_info("input: tilt from {}",
+             SDL_SensorGetName(accelerometer_) ? SDL_SensorGetName(accelerometer_) : "?");
 }
 
 std::string SdlInput::key_name(std::int32_t keycode) {
@@ -104,6 +122,11 @@ void SdlInput::begin_frame(Engine& engine) {
     end_deferred_touches(engine.input());
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle_event(engine, e);
+    // Polling the events brings the sensors' readings up to date.
+    if (accelerometer_) {
+        float v[3] = {};
+        if (SDL_SensorGetData(accelerometer_, v, 3) == 0) acceleration_ = Vec3{v[0], v[1], v[2]};
+    }
 }
 
 void SdlInput::handle_event(Engine& engine, const SDL_Event& e) {

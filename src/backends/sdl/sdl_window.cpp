@@ -27,10 +27,17 @@ void spread_software_rasteriser() {
     setenv("LP_NUM_THREADS", std::to_string(std::min(2 * cores, 16)).c_str(), 0);
 }
 
+// SDL opens an X input method for text entry, and libX11 then reads the locale's compose
+// table a character at a time: 15-25 ms of start-up on a weak machine. The game takes no
+// typed text (its keys are read as keys), so the table goes unused; an empty one stands in.
+// A table the user names wins. A text field would have to take this out.
+void skip_compose_table() { setenv("XCOMPOSEFILE", "/dev/null", 0); }
+
 }  // namespace
 
 std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& o, std::string& error) {
     spread_software_rasteriser();
+    skip_compose_table();
     if (o.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     // Touches and mouse clicks arrive as what they are; none is copied into the other.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -99,6 +106,10 @@ void SdlWindow::refresh_size() {
     screen_.width = std::max(dw, 1);
     screen_.height = std::max(dh, 1);
     screen_.pixel_ratio = static_cast<float>(screen_.width) / static_cast<float>(window_w_);
+    // The off-screen driver and many virtual displays report nothing, or nonsense, for DPI.
+    float ddpi = 0;
+    const bool known = SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window_), &ddpi, nullptr, nullptr) == 0;
+    screen_.dpi = known && ddpi >= 50 && ddpi <= 1000 ? ddpi : 0;
 }
 
 float SdlWindow::pixels_per_point_x() const {

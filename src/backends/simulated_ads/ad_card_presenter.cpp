@@ -1,5 +1,6 @@
 #include "backends/simulated_ads/ad_card_presenter.hpp"
 
+#include "backends/simulated_ads/card_face.hpp"
 #include "platform/engine.hpp"
 #include "platform/game_object.hpp"
 #include "platform/log.hpp"
@@ -18,14 +19,18 @@ namespace {
 
 constexpr int kCardSortOrder = 1000;
 
-Text& add_text(Engine& engine, GameObject& parent, std::string name, std::string words, float size, Vec2 at) {
+Text& add_text(Engine& engine, GameObject& parent, std::string name, std::string words, float size, Vec2 at,
+               Vec2 box = {1400, 120}) {
     GameObject& g = engine.create(std::move(name), &parent);
     auto& rt = g.add_component<RectTransform>();
     rt.anchored_position = at;
-    rt.size_delta = {1400, 120};
+    rt.size_delta = box;
     auto& t = g.add_component<Text>();
     t.text = std::move(words);
     t.font_size = size;
+    t.color = kSampleInk;
+    t.best_fit = true;
+    t.min_font_size = 24;  // no smaller than the game's own smallest text
     return t;
 }
 
@@ -35,9 +40,11 @@ GameObject& add_button(Engine& engine, GameObject& parent, std::string name, std
     auto& rt = g.add_component<RectTransform>();
     rt.anchor_min = rt.anchor_max = anchor;
     rt.size_delta = {260, 100};
-    g.add_component<Image>().color = Color{1, 1, 1, 0.15f};
+    card_face(g.add_component<Image>(), {0.2f, 0.2f, 0.22f, 1}, {0.1f, 0.1f, 0.12f, 1}, 26);
     g.add_component<Button>().on_click.add("AdCard." + name, std::move(on_click));
-    add_text(engine, g, name + "Text", std::move(words), 40, {});
+    Text& t = add_text(engine, g, name + "Text", std::move(words), 44, {}, {240, 90});
+    t.face = FontFace::Display;
+    t.color = Color::white();
     return g;
 }
 
@@ -63,8 +70,16 @@ bool AdCardPresenter::present(Card card) {
     root.add_component<Canvas>().sort_order = kCardSortOrder;
     root.add_component<RectTransform>().stretch();
     root.add_component<Image>().color = Color{0.05f, 0.05f, 0.08f, 1};
-    add_text(engine_, root, "AdTitle", card_.title, 72, {0, 120});
-    countdown_ = &add_text(engine_, root, "AdCountdown", "", 48, {0, -40});
+    GameObject& paper = engine_.create("AdPaper", &root);
+    auto& paper_rt = paper.add_component<RectTransform>();
+    paper_rt.size_delta = {1300, 640};
+    card_face(paper.add_component<Image>(), kSamplePaperTop, kSamplePaperBottom, 30);
+    add_sample_tag(engine_, paper, "AdSampleTag", {0.5f, 0.5f}, {-480, 240});
+    add_text(engine_, paper, "AdTitle", card_.title, 96, {0, 90}, {1200, 140}).face = FontFace::Display;
+    add_text(engine_, paper, "AdNote", "A stand-in for a real network's ad: nothing is advertised.", 34,
+             {0, -20}, {1200, 60});
+    countdown_ = &add_text(engine_, paper, "AdCountdown", "", 48, {0, -160}, {1200, 90});
+    countdown_->face = FontFace::Display;
     close_ =
         &add_button(engine_, root, "AdClose", "CLOSE", {0.92f, 0.9f}, [this] { close(Outcome::Completed); });
     close_->set_active(false);

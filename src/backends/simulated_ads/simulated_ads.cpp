@@ -1,5 +1,6 @@
 #include "backends/simulated_ads/simulated_ads.hpp"
 
+#include "backends/simulated_ads/card_face.hpp"
 #include "platform/engine.hpp"
 #include "platform/game_object.hpp"
 #include "platform/log.hpp"
@@ -46,12 +47,15 @@ public:
         rt.anchor_max = {1, bottom ? 0.0f : 1.0f};
         rt.pivot = {0.5f, bottom ? 0.0f : 1.0f};
         rt.size_delta = {0, kBannerHeight};
-        strip.add_component<Image>().color = Color{0.95f, 0.8f, 0.2f, 1};
+        auto& face = strip.add_component<Image>();
+        face.color = kSamplePaperTop;
+        face.shape.bottom_color = kSamplePaperBottom;
+        add_sample_tag(engine, strip, "AdBannerTag", {0, 0.5f}, {170, 0});
         GameObject& label = engine.create("AdBannerText", &strip);
         label.add_component<RectTransform>().stretch();
         auto& t = label.add_component<Text>();
         t.text = fmt::format("Sample banner ad ({})", unit_id_);
-        t.color = Color::black();
+        t.color = kSampleInk;
         root.set_active(false);
         engine.keep_alive(root);
         root_ = &root;

@@ -1,5 +1,6 @@
 #include "backends/simulated_store/simulated_store.hpp"
 
+#include "backends/simulated_ads/card_face.hpp"
 #include "backends/simulated_ads/simulated_ad_settings.hpp"
 #include "platform/engine.hpp"
 #include "platform/game_object.hpp"
@@ -36,15 +37,18 @@ Text& label(Engine& engine, GameObject& parent, std::string name, std::string wo
     t.text = std::move(words);
     t.font_size = size;
     t.best_fit = true;
+    t.min_font_size = 24;  // no smaller than the game's own smallest text
     return t;
 }
 
-void button(Engine& engine, GameObject& parent, std::string name, std::string words, Vec2 at, Color color,
-            std::function<void()> on_click) {
+void button(Engine& engine, GameObject& parent, std::string name, std::string words, Vec2 at, Color top,
+            Color bottom, Color ink, std::function<void()> on_click) {
     GameObject& g = element(engine, parent, name, at, {320, 110});
-    g.add_component<Image>().color = color;
+    card_face(g.add_component<Image>(), top, bottom, 26);
     g.add_component<Button>().on_click.add("PurchaseCard." + name, std::move(on_click));
-    label(engine, g, "Caption", std::move(words), 44, {}, {300, 100});
+    Text& t = label(engine, g, "Caption", std::move(words), 48, {}, {300, 100});
+    t.face = FontFace::Display;
+    t.color = ink;
 }
 
 }  // namespace
@@ -108,6 +112,11 @@ bool SimulatedStore::purchase(std::string_view product_id, std::function<void(Ou
     return true;
 }
 
+std::string SimulatedStore::price(std::string_view product_id) const {
+    auto it = catalogue_.find(product_id);
+    return it == catalogue_.end() ? std::string() : it->second.price;
+}
+
 void SimulatedStore::show_card(const Product& product) {
     GameObject& root = engine_.create("PurchaseCard");
     root.add_component<Canvas>().sort_order = kCardSortOrder;
@@ -116,13 +125,15 @@ void SimulatedStore::show_card(const Product& product) {
     root.add_component<FocusScope>().on_cancel.add("PurchaseCard.Cancel",
                                                    [this] { answer(Outcome::Cancelled); });
     GameObject& box = element(engine_, root, "PurchaseBox", {0, 0}, {1000, 560});
-    box.add_component<Image>().color = Color{0.12f, 0.13f, 0.2f, 1};
+    card_face(box.add_component<Image>(), {0.12f, 0.17f, 0.28f, 1}, {0.07f, 0.11f, 0.18f, 1}, 30);
     label(engine_, box, "PurchaseTitle", product.title, 56, {0, 170}, {920, 130});
-    label(engine_, box, "PurchasePrice", product.price, 80, {0, 30}, {600, 120});
-    button(engine_, box, "PurchaseConfirm", "CONFIRM", {-190, -170}, {0.15f, 0.6f, 0.3f, 1},
-           [this] { confirm(); });
-    button(engine_, box, "PurchaseCancel", "CANCEL", {190, -170}, {0.55f, 0.2f, 0.2f, 1},
-           [this] { answer(Outcome::Cancelled); });
+    Text& price = label(engine_, box, "PurchasePrice", product.price, 110, {0, 30}, {600, 130});
+    price.face = FontFace::Display;
+    price.color = {1, 0.82f, 0.29f, 1};
+    button(engine_, box, "PurchaseConfirm", "CONFIRM", {190, -170}, {0.29f, 0.88f, 0.56f, 1},
+           {0.13f, 0.71f, 0.4f, 1}, {0.02f, 0.13f, 0.06f, 1}, [this] { confirm(); });
+    button(engine_, box, "PurchaseCancel", "CANCEL", {-190, -170}, {0.23f, 0.29f, 0.43f, 1},
+           {0.16f, 0.22f, 0.33f, 1}, Color::white(), [this] { answer(Outcome::Cancelled); });
     engine_.keep_alive(root);
     card_ = &root;
 }

@@ -43,6 +43,7 @@ public:
     ~SimulatedStore() override;
 
     bool purchase(std::string_view product_id, std::function<void(Outcome)> done) override;
+    [[nodiscard]] std::string price(std::string_view product_id) const override;
     void begin_frame(Engine& engine) override;
     [[nodiscard]] bool busy() const { return static_cast<bool>(done_); }
 

@@ -6,12 +6,16 @@
 
 #include <fmt/format.h>
 
+#include <atomic>
 #include <cassert>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <system_error>
+#include <thread>
 
 namespace pc {
 namespace {
@@ -57,15 +61,97 @@ std::string uri_path(const std::filesystem::path& file) {
 
 constexpr int kCopyBusyTimeoutMs = 200;
 
+// Pages in the log past which it is copied back into the file, as SQLite's own default does.
+constexpr int kCheckpointPages = 1000;
+
+// Copies the write-ahead log back into the file on a thread of its own, through a connection of
+// its own. A commit only appends to the log, without a sync; the copy syncs the file and takes
+// milliseconds, which on the game's thread is a hitch. A passive copy never holds a writer up.
+class Checkpointer {
+public:
+    Checkpointer(std::string file, std::string vfs)
+        : thread_([this, file = std::move(file), vfs = std::move(vfs)] { run(file, vfs); }) {}
+    Checkpointer(const Checkpointer&) = delete;
+    Checkpointer& operator=(const Checkpointer&) = delete;
+    // Waits for a copy under way.
+    ~Checkpointer() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+
+    void request() {
+        {
+            std::lock_guard lock(mutex_);
+            wanted_ = true;
+        }
+        wake_.notify_one();
+    }
+    // The thread could not reach the file: the writer copies for itself.
+    [[nodiscard]] bool failed() const { return failed_.load(std::memory_order_acquire); }
+
+private:
+    void run(const std::string& file, const std::string& vfs) {
+        sqlite3* db = nullptr;
+        // The log is found on the connection's first read; until then a copy finds nothing.
+        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                            vfs.empty() ? nullptr : vfs.c_str()) != SQLITE_OK ||
+            sqlite3_busy_timeout(db, kCopyBusyTimeoutMs) != SQLITE_OK ||
+            sqlite3_exec(db, "PRAGMA journal_mode", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            log_warning("preference store: the log is copied back on the game's thread: {}",
+                        db ? sqlite3_errmsg(db) : "out of memory");
+            sqlite3_close_v2(db);
+            failed_.store(true, std::memory_order_release);
+            return;
+        }
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return wanted_ || stopping_; });
+            if (stopping_) break;
+            wanted_ = false;
+            lock.unlock();
+            // Busy (another program's copy, or a reader at the end) only leaves it for the next.
+            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            lock.lock();
+        }
+        lock.unlock();
+        sqlite3_close_v2(db);
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool wanted_ = false, stopping_ = false;
+    std::atomic<bool> failed_{false};
+    std::thread thread_;  // last: starts once the rest exists
+};
+
 }  // namespace
 
 struct SqlitePrefs::Impl {
     sqlite3* db = nullptr;
     Stmt get, put, has, del, del_all;
-    int code = SQLITE_OK;  // of the last failure
+    int code = SQLITE_OK;                        // of the last failure
+    std::unique_ptr<Checkpointer> checkpointer;  // on a file
 
-    // close_v2 waits for the statements, which the members finalise after this body.
-    ~Impl() { sqlite3_close_v2(db); }
+    // close_v2 waits for the statements, which the members finalise after this body; the last
+    // connection's close copies what is left of the log.
+    ~Impl() {
+        checkpointer.reset();
+        sqlite3_close_v2(db);
+    }
+
+    static int on_commit(void* self, sqlite3* db, const char*, int pages) {
+        if (pages < kCheckpointPages) return SQLITE_OK;
+        auto* c = static_cast<Checkpointer*>(self);
+        if (c->failed())
+            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        else
+            c->request();
+        return SQLITE_OK;
+    }
 
     [[nodiscard]] std::string error() const { return db ? sqlite3_errmsg(db) : "out of memory"; }
 
@@ -129,6 +215,9 @@ struct SqlitePrefs::Impl {
         }
         if (!exec("BEGIN IMMEDIATE")) return error();
         if (!exec("COMMIT")) return error();
+        // In place of SQLite's own copying back, which runs inside the commit that fills the log.
+        checkpointer = std::make_unique<Checkpointer>(file.string(), o.vfs);
+        sqlite3_wal_hook(db, &Impl::on_commit, checkpointer.get());
         return std::nullopt;
     }
 

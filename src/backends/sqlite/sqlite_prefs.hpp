@@ -17,7 +17,8 @@ struct SqlitePrefsOptions {
 };
 
 // The preference store on an SQLite file in WAL mode. Every write outside a batch is its
-// own committed transaction, so a killed process keeps everything written before it died.
+// own committed transaction, so a killed process keeps everything written before it died. The
+// log is copied back into the file on a thread of the store's own, off the writer's path.
 class SqlitePrefs final : public Prefs {
 public:
     // Opens or creates the store. Only a file that SQLite finds is not a database, or

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <deque>
 #include <map>
+#include <mutex>
 #include <random>
 #include <utility>
 
@@ -386,7 +387,10 @@ City generate_city(const CityPlan& plan) {
 }
 
 const City& generated_city(const CityPlan& plan) {
-    // Keyed by the plan's own digest: a content folder read again gives the same plan.
+    // Keyed by the plan's own digest: a content folder read again gives the same plan. A
+    // worker may be making it ahead of the scene that asks for it.
+    static std::mutex busy;
+    std::lock_guard lock(busy);
     static std::uint64_t key = 0;
     static City cached;
     std::uint64_t h = 0xCBF29CE484222325ull;

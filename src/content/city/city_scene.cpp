@@ -11,9 +11,13 @@
 #include "world/rotate_heli_wings.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
+#include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <numbers>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -26,6 +30,7 @@ constexpr float kBay = 4;       // window spacing along a facade
 constexpr float kKerb = 0.15f;
 constexpr float kWaterLevel = -2.5f;
 constexpr float kBridgeRise = 2.5f;
+constexpr std::size_t kPaletteSize = 32;  // the street props' colours
 
 // Windows: a light wall with one dark pane, tinted per building by its material.
 TexturePtr facade_texture() {
@@ -98,13 +103,15 @@ struct MeshBuilder {
 Vec3 cross_y(Vec2 v, float y) { return {v.x, y, v.y}; }
 
 struct Tile {
-    std::map<const Material*, std::pair<MaterialPtr, MeshBuilder>> looks;
+    // In the order first used, so that the same city always gives the same objects; a deque, as
+    // a builder in use stays in place while another look is added.
+    std::deque<std::pair<MaterialPtr, MeshBuilder>> looks;
     TriangleMesh solid;
 
     MeshBuilder& look(const MaterialPtr& m) {
-        auto& slot = looks[m.get()];
-        slot.first = m;
-        return slot.second;
+        for (auto& [material, builder] : looks)
+            if (material == m) return builder;
+        return looks.emplace_back(m, MeshBuilder{}).second;
     }
     void solid_quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d) {
         const auto base = static_cast<std::uint32_t>(solid.vertices.size());
@@ -153,9 +160,41 @@ struct Looks {
                                         make_material("city_box2", {0.2f, 0.52f, 0.3f, 1}),
                                         make_material("city_box3", {0.85f, 0.65f, 0.15f, 1})};
     std::map<std::pair<int, int>, MaterialPtr> facades;
+    // The street props' colours, one texel each, and the two looks that read them.
+    TexturePtr palette = std::make_shared<Texture>();
+    MaterialPtr props = make_material("city_props", Color::white(), palette);
+    MaterialPtr props_glowing = make_material("city_props_glowing", Color::white(), palette);
+    std::vector<const Material*> painted;
 
     Looks() {
-        for (const auto& m : {lamp, beacon}) m->unlit = true;
+        for (const auto& m : {lamp, beacon, props_glowing}) m->unlit = true;
+        for (const auto& m : {metal, lamp, trunk, leaves, wood, red, glass, orange})
+            painted.push_back(m.get());
+        for (const auto& m : cars) painted.push_back(m.get());
+        for (const auto& m : containers) painted.push_back(m.get());
+        // A colour past the palette's end would show another's: the palette is made larger.
+        assert(painted.size() <= kPaletteSize);
+        paint_palette();
+    }
+    // Where `m`'s colour lies in the palette (the first texel for one that is not a prop's).
+    [[nodiscard]] Vec2 palette_uv(const MaterialPtr& m) const {
+        auto it = std::find(painted.begin(), painted.end(), m.get());
+        assert(it != painted.end());
+        const auto i = it == painted.end() ? 0 : it - painted.begin();
+        return {(static_cast<float>(i) + 0.5f) / static_cast<float>(kPaletteSize), 0.5f};
+    }
+    void paint_palette() {
+        palette->width = kPaletteSize;
+        palette->height = 1;
+        palette->rgba.assign(kPaletteSize * 4, 255);
+        for (std::size_t i = 0; i < painted.size() && i < kPaletteSize; ++i) {
+            const Color c = painted[i]->color;
+            const float rgb[3] = {c.r, c.g, c.b};
+            for (std::size_t k = 0; k < 3; ++k)
+                palette->rgba[i * 4 + k] =
+                    static_cast<std::uint8_t>(std::lround(std::clamp(rgb[k], 0.0f, 1.0f) * 255));
+        }
+        ++palette->version;
     }
     const MaterialPtr& facade(const CityPlan& plan, int district, int colour) {
         auto& m = facades[{district, colour}];
@@ -168,18 +207,200 @@ struct Looks {
     }
 };
 
+// Everything of the city that is data rather than objects: its looks, and per tile the merged
+// meshes, the collider's triangles and the props standing there. It takes most of a build,
+// needs no scene, and so can be made ahead on a worker.
+struct CityMeshes {
+    Looks looks;
+    struct TileMeshes {
+        std::vector<std::pair<MaterialPtr, MeshPtr>> parts;
+        std::shared_ptr<const TriangleMesh> solid;
+        std::vector<Prop> props;  // made into meshes only while the player is near
+    };
+    std::vector<TileMeshes> tiles;
+};
+
+// A tile's street props as one mesh (two, the lamps' glowing heads apart): thousands of
+// them as objects of their own cost the scene's build, the renderer's walk and memory,
+// and the activator switches them a tile at a time anyway. Each part takes its colour
+// from one texel of a palette, the same across the part, so the mesh needs no colours.
+struct PropMesh {
+    const Looks& looks;
+    Vec3 origin;  // the group's position: the mesh is laid around it
+    MeshBuilder lit, glowing;
+    Vec3 at{};
+    float cos_yaw = 1, sin_yaw = 0;
+
+    void place(Vec3 position, float yaw_degrees) {
+        at = position - origin;
+        cos_yaw = std::cos(yaw_degrees * kDeg2Rad);
+        sin_yaw = std::sin(yaw_degrees * kDeg2Rad);
+    }
+    // A unit box or six-sided post, centred on `local` and stretched to `size`; no face
+    // underneath, as every prop stands on something.
+    void add(Vec3 local, Vec3 size, const MaterialPtr& m, bool cylinder = false) {
+        const Mesh& shape = cylinder ? post() : block();
+        Mesh& out = (m->unlit ? glowing : lit).mesh;
+        const Vec2 uv = looks.palette_uv(m);
+        const auto base = static_cast<std::uint32_t>(out.vertices.size());
+        const auto turn = [&](Vec3 v) {
+            return Vec3{v.x * cos_yaw + v.z * sin_yaw, v.y, v.z * cos_yaw - v.x * sin_yaw};
+        };
+        for (const Vertex& v : shape.vertices) {
+            const Vec3 p{local.x + v.position.x * size.x, local.y + v.position.y * size.y,
+                         local.z + v.position.z * size.z};
+            const Vec3 n{v.normal.x / size.x, v.normal.y / size.y, v.normal.z / size.z};
+            out.vertices.push_back({at + turn(p), turn(n).normalized(), uv});
+        }
+        for (std::uint32_t i : shape.indices) out.indices.push_back(base + i);
+    }
+
+    static const Mesh& block() {
+        static const Mesh m = [] {
+            MeshBuilder b;
+            b.sides({-0.5f, -0.5f}, {0.5f, 0.5f}, -0.5f, 0.5f, false);
+            b.flat({-0.5f, -0.5f}, {0.5f, 0.5f}, 0.5f);
+            return b.mesh;
+        }();
+        return m;
+    }
+    static const Mesh& post() {
+        static const Mesh m = [] {
+            MeshBuilder b;
+            constexpr int kSides = 6;
+            Vec2 ring[kSides];
+            for (int i = 0; i < kSides; ++i) {
+                const float a = 2 * std::numbers::pi_v<float> * static_cast<float>(i) / kSides;
+                ring[i] = {0.5f * std::cos(a), 0.5f * std::sin(a)};
+            }
+            for (int i = 0; i < kSides; ++i) {
+                const Vec2 a = ring[i], c = ring[(i + 1) % kSides];
+                b.quad(cross_y(c, -0.5f), cross_y(a, -0.5f), cross_y(a, 0.5f), cross_y(c, 0.5f));
+            }
+            const auto top = static_cast<std::uint32_t>(b.mesh.vertices.size());
+            for (Vec2 r : ring) b.mesh.vertices.push_back({cross_y(r, 0.5f), Vec3::up(), {}});
+            for (std::uint32_t i = 1; i + 1 < kSides; ++i)
+                for (std::uint32_t k : {0u, i + 1, i}) b.mesh.indices.push_back(top + k);
+            return b.mesh;
+        }();
+        return m;
+    }
+};
+
+void prop_parts(PropMesh& g, const Prop& p, const Looks& looks) {
+    switch (p.kind) {
+        case PropKind::Lamp:
+            g.add({0, 3.5f, 0}, {0.22f, 7, 0.22f}, looks.metal, true);
+            g.add({0, 7, 0}, {0.5f, 0.25f, 1.2f}, looks.lamp);
+            break;
+        case PropKind::Tree: {
+            const float s = 0.8f + 0.15f * static_cast<float>(p.variant);
+            g.add({0, 1.5f * s, 0}, {0.45f * s, 3 * s, 0.45f * s}, looks.trunk, true);
+            g.add({0, 4.2f * s, 0}, {3.6f * s, 3.6f * s, 3.6f * s}, looks.leaves);
+            break;
+        }
+        case PropKind::Bench:
+            g.add({0, 0.45f, 0}, {0.6f, 0.5f, 1.8f}, looks.wood);
+            break;
+        case PropKind::Bin:
+            g.add({0, 0.5f, 0}, {0.6f, 1, 0.6f}, looks.metal, true);
+            break;
+        case PropKind::Hydrant:
+            g.add({0, 0.4f, 0}, {0.35f, 0.8f, 0.35f}, looks.red, true);
+            break;
+        case PropKind::BusStop:
+            g.add({0, 1.25f, 0}, {1.2f, 2.5f, 3.2f}, looks.glass);
+            g.add({0, 2.6f, 0}, {1.6f, 0.15f, 3.6f}, looks.metal);
+            break;
+        case PropKind::ParkedCar: {
+            const MaterialPtr& body = looks.cars[static_cast<std::size_t>(p.variant) % looks.cars.size()];
+            g.add({0, 0.55f, 0}, {1.8f, 0.8f, 4.2f}, body);
+            g.add({0, 1.2f, -0.3f}, {1.6f, 0.6f, 2.2f}, looks.glass);
+            break;
+        }
+        case PropKind::Cone:
+            g.add({0, 0.35f, 0}, {0.4f, 0.7f, 0.4f}, looks.orange, true);
+            break;
+        case PropKind::Barrier:
+            g.add({0, 0.5f, 0}, {0.3f, 1, 2.4f}, looks.red);
+            break;
+        case PropKind::Container: {
+            const MaterialPtr& m =
+                looks.containers[static_cast<std::size_t>(p.variant) % looks.containers.size()];
+            g.add({0, 1.3f, 0}, {2.6f, 2.6f, 6}, m);
+            break;
+        }
+    }
+}
+
+// A tile's props as meshes laid around `origin`: the lit parts and the glowing ones.
+std::pair<MeshPtr, MeshPtr> prop_meshes(const Looks& looks, Vec3 origin, const std::vector<Prop>& props) {
+    PropMesh m{looks, origin};
+    for (const Prop& p : props) {
+        m.place(p.position + Vec3{0, kKerb, 0}, p.yaw);
+        prop_parts(m, p, looks);
+    }
+    std::pair<MeshPtr, MeshPtr> out;
+    for (auto [builder, mesh] : {std::pair{&m.lit, &out.first}, std::pair{&m.glowing, &out.second}}) {
+        if (builder->empty()) continue;
+        builder->mesh.compute_bounds();
+        *mesh = std::make_shared<const Mesh>(std::move(builder->mesh));
+    }
+    return out;
+}
+
+// A tile's street props, switched by the activator with their group: they are made into
+// meshes when the group comes on near the player and let go when it goes off, so that only
+// the few tiles around the player hold any. At the scene's start every group is on until the
+// activator's first pass reaches it: one far from the player waits, unmade, until it is near.
+class CityPropTile final : public Component {
+public:
+    std::shared_ptr<const CityMeshes> city;
+    std::size_t tile = 0;
+    Ref<ItemActivator> activator;
+    Ref<MeshRenderer> lit, glowing;
+
+private:
+    void on_enable() override {
+        waiting_ = true;
+        make_if_near();
+    }
+    void on_disable() override {
+        waiting_ = false;
+        for (const Ref<MeshRenderer>& r : {lit, glowing})
+            if (r) r->mesh = nullptr;
+    }
+    void update() override {
+        if (waiting_) make_if_near();
+    }
+    // Waits on while not wired up yet (added to a live object, its fields come after).
+    void make_if_near() {
+        if (!city || !activator) return;
+        GameObject* player = activator->player.get();
+        if (player && distance(player->transform().position(), transform().position()) >
+                          static_cast<float>(activator->distanceFromPlayer))
+            return;
+        waiting_ = false;
+        auto [l, g] = prop_meshes(city->looks, transform().position(), city->tiles[tile].props);
+        if (lit) lit->mesh = std::move(l);
+        if (glowing) glowing->mesh = std::move(g);
+    }
+
+    bool waiting_ = false;
+};
+
 class CityScene {
 public:
-    CityScene(Scene& s, GameObject& parent, const CityPlan& plan, const City& city, ItemActivator& activator)
-        : s_(s),
-          parent_(parent),
-          plan_(plan),
+    CityScene(const CityPlan& plan, const City& city, std::shared_ptr<CityMeshes> out)
+        : plan_(plan),
           city_(city),
-          activator_(activator),
+          out_(std::move(out)),
+          looks_(out_->looks),
           per_side_(static_cast<int>(std::ceil(2 * plan.half_size / kCityTile))),
           tiles_(static_cast<std::size_t>(per_side_ * per_side_)) {}
 
-    void build() {
+    // Lays out the meshes, into the CityMeshes given.
+    void shape() {
         ground();
         for (const Area& b : city_.blocks) slab(b, looks_.pavement, kKerb);
         for (const Area& p : city_.parks) slab(p, looks_.grass, p.district < 0 ? kKerb : kKerb + 0.02f);
@@ -198,8 +419,31 @@ public:
             }
         canal_railings();
         sea_wall();
-        emit_tiles();
+        finish_tiles();
         props();
+    }
+
+    // The objects, from meshes shaped before (here or on a worker).
+    void emit(Scene& s, GameObject& parent, ItemActivator& activator) {
+        s_ = &s;
+        parent_ = &parent;
+        activator_ = &activator;
+        const float h = plan_.half_size;
+        // The ground the bike rides on: two slabs, the canal open between them.
+        const float wz0 = city_.water_min.y, wz1 = city_.water_max.y;
+        for (auto [name, z0, z1] :
+             {std::tuple{"CityGroundSouth", -h, wz0}, std::tuple{"CityGroundNorth", wz1, h}}) {
+            GameObject& g = s.create(name, &parent);
+            g.transform().set_position({0, -0.5f, (z0 + z1) / 2});
+            g.add_component<BoxCollider>().size = {2 * h, 1, z1 - z0};
+        }
+        GameObject& sea = s.create("Sea", &parent);
+        sea.transform().set_position({0, kWaterLevel, 0});
+        sea.transform().set_local_scale({8 * h, 1, 8 * h});
+        auto& r = sea.add_component<MeshRenderer>();
+        r.mesh = meshes::plane();
+        r.material = looks_.water;
+        emit_tiles();
         landmarks();
     }
 
@@ -231,14 +475,6 @@ private:
                     bank.quad({lo.x, 0, wz1}, {hi.x, 0, wz1}, {hi.x, -6, wz1}, {lo.x, -6, wz1});
                 }
             }
-        // The ground the bike rides on: two slabs, the canal open between them.
-        const float wz0 = city_.water_min.y, wz1 = city_.water_max.y;
-        for (auto [name, z0, z1] :
-             {std::tuple{"CityGroundSouth", -h, wz0}, std::tuple{"CityGroundNorth", wz1, h}}) {
-            GameObject& g = s_.create(name, &parent_);
-            g.transform().set_position({0, -0.5f, (z0 + z1) / 2});
-            g.add_component<BoxCollider>().size = {2 * h, 1, z1 - z0};
-        }
     }
 
     void slab(const Area& a, const MaterialPtr& m, float height) {
@@ -403,148 +639,82 @@ private:
                 tile.solid_quad(cross_y(q, 0), cross_y(p, 0), cross_y(p, 6), cross_y(q, 6));
             }
         }
-        GameObject& sea = s_.create("Sea", &parent_);
-        sea.transform().set_position({0, kWaterLevel, 0});
-        sea.transform().set_local_scale({8 * h, 1, 8 * h});
-        auto& r = sea.add_component<MeshRenderer>();
-        r.mesh = meshes::plane();
-        r.material = looks_.water;
+    }
+
+    void finish_tiles() {
+        out_->tiles.resize(tiles_.size());
+        for (std::size_t n = 0; n < tiles_.size(); ++n) {
+            Tile& t = tiles_[n];
+            CityMeshes::TileMeshes& done = out_->tiles[n];
+            for (auto& [look, builder] : t.looks) {
+                if (builder.empty()) continue;
+                builder.mesh.compute_bounds();
+                done.parts.emplace_back(look, std::make_shared<const Mesh>(std::move(builder.mesh)));
+            }
+            if (!t.solid.indices.empty())
+                done.solid = std::make_shared<const TriangleMesh>(std::move(t.solid));
+        }
     }
 
     void emit_tiles() {
         for (int i = 0; i < per_side_; ++i)
             for (int j = 0; j < per_side_; ++j) {
-                Tile& t = tiles_[static_cast<std::size_t>(i * per_side_ + j)];
-                GameObject& g = s_.create("CityTile" + std::to_string(i) + "_" + std::to_string(j), &parent_);
-                for (auto& [key, look] : t.looks) {
-                    if (look.second.empty()) continue;
-                    GameObject& part = s_.create(look.first->name, &g);
-                    look.second.mesh.compute_bounds();
+                const std::size_t n = static_cast<std::size_t>(i * per_side_ + j);
+                const CityMeshes::TileMeshes& t = out_->tiles[n];
+                GameObject& g = s_->create("CityTile" + std::to_string(i) + "_" + std::to_string(j), parent_);
+                for (const auto& [look, mesh] : t.parts) {
+                    GameObject& part = s_->create(look->name, &g);
                     auto& r = part.add_component<MeshRenderer>();
-                    r.mesh = std::make_shared<const Mesh>(std::move(look.second.mesh));
-                    r.material = look.first;
+                    r.mesh = mesh;
+                    r.material = look;
                 }
-                if (!t.solid.indices.empty())
-                    g.add_component<MeshCollider>().mesh =
-                        std::make_shared<const TriangleMesh>(std::move(t.solid));
+                if (t.solid) g.add_component<MeshCollider>().mesh = t.solid;
+                if (t.props.empty()) continue;
+                GameObject& props = prop_group(n);
+                auto& made = props.add_component<CityPropTile>();
+                made.city = out_;
+                made.tile = n;
+                made.activator = *activator_;
+                for (auto [look, renderer] :
+                     {std::pair{looks_.props, &made.lit}, std::pair{looks_.props_glowing, &made.glowing}}) {
+                    auto& r = s_->create(look->name, &props).add_component<MeshRenderer>();
+                    r.material = look;
+                    *renderer = r;
+                }
             }
     }
 
-    // The first part is drawn by the prop's own object, scaled to it, so that a prop of one or
-    // two parts costs one or two objects; a later part undoes that scale.
-    struct Parts {
-        Scene& s;
-        GameObject& g;
-        Vec3 first_at{}, first_size{};
-        bool any = false;
-
-        void add(Vec3 at, Vec3 size, const MaterialPtr& m, bool cylinder = false) {
-            GameObject* target = &g;
-            if (!any) {
-                first_at = at, first_size = size, any = true;
-                g.transform().set_position(g.transform().position() + at);
-                g.transform().set_local_scale(size);
-            } else {
-                target = &s.create("Part", &g);
-                const Vec3 d = at - first_at;
-                target->transform().set_local_position(
-                    {d.x / first_size.x, d.y / first_size.y, d.z / first_size.z});
-                target->transform().set_local_scale(
-                    {size.x / first_size.x, size.y / first_size.y, size.z / first_size.z});
-            }
-            auto& r = target->add_component<MeshRenderer>();
-            r.mesh = cylinder ? meshes::cylinder() : meshes::box();
-            r.material = m;
-        }
-    };
-
     void part(GameObject& g, Vec3 at, Vec3 size, const MaterialPtr& m, bool cylinder = false) {
-        add_visual(s_, g, at, size, m, cylinder);
+        add_visual(*s_, g, at, size, m, cylinder);
     }
 
     // Props are switched a tile at a time: the activator walks one entry a frame, so a pass
     // over each prop alone would take a minute of riding.
     void props() {
-        std::vector<GameObject*> groups(tiles_.size(), nullptr);
-        for (const Prop& p : city_.props) {
-            const std::size_t t = tile_index({p.position.x, p.position.z});
-            if (!groups[t]) groups[t] = &prop_group(t);
-            GameObject& g = s_.create(prop_name(p.kind), groups[t]);
-            g.transform().set_position(p.position + Vec3{0, kKerb, 0});
-            g.transform().set_rotation(Quat::euler(0, p.yaw, 0));
-            Parts parts{s_, g};
-            prop_parts(parts, p);
-        }
+        for (const Prop& p : city_.props)
+            out_->tiles[tile_index({p.position.x, p.position.z})].props.push_back(p);
+    }
+
+    [[nodiscard]] Vec3 tile_centre(std::size_t tile) const {
+        const int i = static_cast<int>(tile) / per_side_, j = static_cast<int>(tile) % per_side_;
+        const float h = plan_.half_size;
+        return {-h + kCityTile * (static_cast<float>(i) + 0.5f), 0,
+                -h + kCityTile * (static_cast<float>(j) + 0.5f)};
     }
 
     GameObject& prop_group(std::size_t tile) {
         const int i = static_cast<int>(tile) / per_side_, j = static_cast<int>(tile) % per_side_;
-        GameObject& g = s_.create("CityProps" + std::to_string(i) + "_" + std::to_string(j), &parent_);
-        const float h = plan_.half_size;
-        g.transform().set_position({-h + kCityTile * (static_cast<float>(i) + 0.5f), 0,
-                                    -h + kCityTile * (static_cast<float>(j) + 0.5f)});
+        GameObject& g = s_->create("CityProps" + std::to_string(i) + "_" + std::to_string(j), parent_);
+        g.transform().set_position(tile_centre(tile));
         auto& far = g.add_component<DisableIfFarAway>();
-        far.itemActivatorObject = activator_.game_object();
-        far.activationScript = activator_;
+        far.itemActivatorObject = activator_->game_object();
+        far.activationScript = *activator_;
         return g;
-    }
-
-    static std::string prop_name(PropKind k) {
-        static constexpr const char* kNames[] = {"StreetLamp", "Tree",      "Bench", "Bin",     "Hydrant",
-                                                 "BusStop",    "ParkedCar", "Cone",  "Barrier", "Container"};
-        return kNames[static_cast<int>(k)];
-    }
-
-    void prop_parts(Parts& g, const Prop& p) {
-        switch (p.kind) {
-            case PropKind::Lamp:
-                g.add({0, 3.5f, 0}, {0.22f, 7, 0.22f}, looks_.metal, true);
-                g.add({0, 7, 0}, {0.5f, 0.25f, 1.2f}, looks_.lamp);
-                break;
-            case PropKind::Tree: {
-                const float s = 0.8f + 0.15f * static_cast<float>(p.variant);
-                g.add({0, 1.5f * s, 0}, {0.45f * s, 3 * s, 0.45f * s}, looks_.trunk, true);
-                g.add({0, 4.2f * s, 0}, {3.6f * s, 3.6f * s, 3.6f * s}, looks_.leaves);
-                break;
-            }
-            case PropKind::Bench:
-                g.add({0, 0.45f, 0}, {0.6f, 0.5f, 1.8f}, looks_.wood);
-                break;
-            case PropKind::Bin:
-                g.add({0, 0.5f, 0}, {0.6f, 1, 0.6f}, looks_.metal, true);
-                break;
-            case PropKind::Hydrant:
-                g.add({0, 0.4f, 0}, {0.35f, 0.8f, 0.35f}, looks_.red, true);
-                break;
-            case PropKind::BusStop:
-                g.add({0, 1.25f, 0}, {1.2f, 2.5f, 3.2f}, looks_.glass);
-                g.add({0, 2.6f, 0}, {1.6f, 0.15f, 3.6f}, looks_.metal);
-                break;
-            case PropKind::ParkedCar: {
-                const MaterialPtr& body =
-                    looks_.cars[static_cast<std::size_t>(p.variant) % looks_.cars.size()];
-                g.add({0, 0.55f, 0}, {1.8f, 0.8f, 4.2f}, body);
-                g.add({0, 1.2f, -0.3f}, {1.6f, 0.6f, 2.2f}, looks_.glass);
-                break;
-            }
-            case PropKind::Cone:
-                g.add({0, 0.35f, 0}, {0.4f, 0.7f, 0.4f}, looks_.orange, true);
-                break;
-            case PropKind::Barrier:
-                g.add({0, 0.5f, 0}, {0.3f, 1, 2.4f}, looks_.red);
-                break;
-            case PropKind::Container: {
-                const MaterialPtr& m =
-                    looks_.containers[static_cast<std::size_t>(p.variant) % looks_.containers.size()];
-                g.add({0, 1.3f, 0}, {2.6f, 2.6f, 6}, m);
-                break;
-            }
-        }
     }
 
     void landmarks() {
         for (const Landmark& l : plan_.landmarks) {
-            GameObject& g = s_.create("Landmark_" + l.kind, &parent_);
+            GameObject& g = s_->create("Landmark_" + l.kind, parent_);
             g.transform().set_position({l.position.x, kKerb, l.position.y});
             if (l.kind == "tower") tower(g);
             if (l.kind == "ferris_wheel") ferris_wheel(g);
@@ -565,15 +735,15 @@ private:
     void ferris_wheel(GameObject& g) {
         const float r = 28;
         for (float side : {-1.0f, 1.0f}) part(g, {side * 3, r / 2 + 2, 0}, {0.8f, r + 4, 0.8f}, looks_.metal);
-        GameObject& wheel = s_.create("WheelRim", &g);
+        GameObject& wheel = s_->create("WheelRim", &g);
         wheel.transform().set_local_position({0, r + 4, 0});
         for (int i = 0; i < 24; ++i) {
             const float a = static_cast<float>(i) * 15;
-            GameObject& spoke = s_.create("Spoke", &wheel);
+            GameObject& spoke = s_->create("Spoke", &wheel);
             spoke.transform().set_local_rotation(Quat::euler(a, 0, 0));
-            add_visual(s_, spoke, {0, r / 2, 0}, {0.3f, r, 0.3f}, looks_.metal);
-            add_visual(s_, spoke, {0, r, 0}, {1.6f, 0.6f, 7.5f}, looks_.fence);
-            add_visual(s_, spoke, {0, r - 2, 0}, {2.2f, 2.2f, 2.2f}, looks_.cars[i % 4]);
+            add_visual(*s_, spoke, {0, r / 2, 0}, {0.3f, r, 0.3f}, looks_.metal);
+            add_visual(*s_, spoke, {0, r, 0}, {1.6f, 0.6f, 7.5f}, looks_.fence);
+            add_visual(*s_, spoke, {0, r - 2, 0}, {2.2f, 2.2f, 2.2f}, looks_.cars[i % 4]);
         }
         auto& spin = wheel.add_component<RotateHeliWings>();
         spin.MoveRight = true;
@@ -588,37 +758,73 @@ private:
         part(g, {0, 0.05f, 0}, {2 * r, 0.1f, 2 * r}, looks_.grass);
         for (int i = 0; i < 20; ++i) {
             const float a = static_cast<float>(i) * 18;
-            GameObject& seg = s_.create("StandSegment", &g);
+            GameObject& seg = s_->create("StandSegment", &g);
             seg.transform().set_local_rotation(Quat::euler(0, a, 0));
-            add_visual(s_, seg, {0, 9, r}, {11.5f, 18, 4}, looks_.concrete);
-            add_visual(s_, seg, {0, 18.5f, r + 1}, {11.5f, 1, 6}, looks_.cars[1]);
+            add_visual(*s_, seg, {0, 9, r}, {11.5f, 18, 4}, looks_.concrete);
+            add_visual(*s_, seg, {0, 18.5f, r + 1}, {11.5f, 1, 6}, looks_.cars[1]);
             auto& box = seg.add_component<BoxCollider>();
             box.center = {0, 9, r};
             box.size = {11.5f, 18, 4};
         }
         for (int i = 0; i < 4; ++i) {
-            GameObject& mast = s_.create("FloodLight", &g);
+            GameObject& mast = s_->create("FloodLight", &g);
             mast.transform().set_local_rotation(Quat::euler(0, 45.0f + 90.0f * static_cast<float>(i), 0));
-            add_visual(s_, mast, {0, 17, r + 6}, {0.8f, 34, 0.8f}, looks_.metal);
-            add_visual(s_, mast, {0, 34, r + 6}, {5, 3, 1}, looks_.lamp);
+            add_visual(*s_, mast, {0, 17, r + 6}, {0.8f, 34, 0.8f}, looks_.metal);
+            add_visual(*s_, mast, {0, 34, r + 6}, {5, 3, 1}, looks_.lamp);
         }
     }
 
-    Scene& s_;
-    GameObject& parent_;
     const CityPlan& plan_;
     const City& city_;
-    ItemActivator& activator_;
+    std::shared_ptr<CityMeshes> out_;
+    Looks& looks_;
     int per_side_;
     std::vector<Tile> tiles_;
-    Looks looks_;
+    Scene* s_ = nullptr;
+    GameObject* parent_ = nullptr;
+    ItemActivator* activator_ = nullptr;
 };
+
+std::mutex& prepared_mutex() {
+    static std::mutex m;
+    return m;
+}
+// Made ahead for the next build; taken by it, so that the meshes live no longer than a city.
+std::shared_ptr<CityMeshes>& prepared() {
+    static std::shared_ptr<CityMeshes> p;
+    return p;
+}
+std::uint64_t prepared_for = 0;  // the hash of the city they were made for
+bool built_one = false;          // work ahead that comes too late is left undone
 
 }  // namespace
 
+void prepare_city(const CityPlan& plan) {
+    std::lock_guard lock(prepared_mutex());
+    const City& city = generated_city(plan);
+    if (built_one || (prepared() && prepared_for == city.hash())) return;
+    auto meshes = std::make_shared<CityMeshes>();
+    CityScene(plan, city, meshes).shape();
+    for (const CityMeshes::TileMeshes& t : meshes->tiles) prepare_mesh(t.solid);
+    prepared() = std::move(meshes);
+    prepared_for = city.hash();
+}
+
 void build_city_scene(Scene& s, GameObject& parent, const CityPlan& plan, const City& city,
                       ItemActivator& activator) {
-    CityScene(s, parent, plan, city, activator).build();
+    std::shared_ptr<CityMeshes> meshes;
+    {
+        std::lock_guard lock(prepared_mutex());
+        if (prepared() && prepared_for == city.hash()) meshes = std::move(prepared());
+        prepared() = nullptr;
+        prepared_for = 0;
+        built_one = true;
+    }
+    if (!meshes) {
+        meshes = std::make_shared<CityMeshes>();
+        CityScene(plan, city, meshes).shape();
+    }
+    CityScene(plan, city, meshes).emit(s, parent, activator);
 }
 
 }  // namespace pc

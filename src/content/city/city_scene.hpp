@@ -14,6 +14,10 @@ class Scene;
 void build_city_scene(Scene& s, GameObject& parent, const CityPlan& plan, const City& city,
                       ItemActivator& activator);
 
+// Generates the city and shapes its meshes ahead of the scene, on any thread: the next
+// build_city_scene of the same city takes them and is left only the objects to make.
+void prepare_city(const CityPlan& plan);
+
 // Side of the square tiles the city is split into.
 inline constexpr float kCityTile = 200;
 

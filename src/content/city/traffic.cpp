@@ -1,5 +1,6 @@
 #include "content/city/traffic.hpp"
 
+#include "content/game_audio.hpp"
 #include "content/models.hpp"
 #include "platform/blob_shadow.hpp"
 #include "platform/collider.hpp"
@@ -95,6 +96,7 @@ void TrafficSystem::spawn(Scene& s, GameObject& parent, int count, Vec2 around) 
         add_visual(s, obj, {0, van ? 0.1f : -0.15f, 0}, {size.x, van ? 1.9f : 0.9f, size.z}, body);
         if (!van) add_visual(s, obj, {0, 0.5f, -0.3f}, {1.6f, 0.6f, 2.2f}, palette().glass);
         obj.add_component<BlobShadow>().radius = 2.4f;
+        add_car_engine_sound(s, obj);
         GameObject& carrot = s.create("TrafficTarget", &parent);
         auto& driver = obj.add_component<AiDriver>();
         driver.waypoints = {carrot};

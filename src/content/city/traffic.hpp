@@ -24,9 +24,10 @@ public:
     float respawn_distance = 550;
     // Only near the player does a car drive as a body on its wheels: forty of them cost more
     // than the rest of a headless step. Beyond `drive_distance` it glides along its lane as a
-    // kinematic body (a few pixels; it still turns, keeps its gap and blocks the others), beyond
-    // `sleep_distance` it stands still. On a bridge it drives, as the deck is a slope.
-    float drive_distance = 250;
+    // kinematic body (too far for its wheels' bounce to show; it still turns, keeps its gap and
+    // blocks the others), beyond `sleep_distance` it stands still. On a bridge it drives, as the
+    // deck is a slope.
+    float drive_distance = 150;
     float sleep_distance = 250;
     std::uint32_t seed = 1;
 

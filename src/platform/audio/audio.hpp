@@ -18,6 +18,7 @@ struct VoiceRequest {
     bool loop = false;
     AudioMixerPtr mixer;
     float pitch = 1.0f;  // playback rate: 2 plays an octave up and twice as fast
+    float pan = 0.0f;    // -1 only the left speaker, 1 only the right, 0 both at full level
 };
 
 class Engine;
@@ -31,6 +32,7 @@ public:
     virtual void stop(VoiceId voice) = 0;
     virtual void set_volume(VoiceId voice, float volume) = 0;
     virtual void set_pitch(VoiceId voice, float pitch) = 0;
+    virtual void set_pan(VoiceId voice, float pan) = 0;
     [[nodiscard]] virtual bool is_playing(VoiceId voice) const = 0;
 };
 

@@ -17,7 +17,7 @@ void AudioSource::play() {
         log_warning("Audio source on {} has no clip to play", game_object().name());
         return;
     }
-    voice_ = a->play({clip, clamped_volume(1.0f), loop, output, pitch});
+    voice_ = a->play({clip, clamped_volume(1.0f), loop, output, pitch, pan});
 }
 
 void AudioSource::set_volume(float value) {
@@ -28,6 +28,11 @@ void AudioSource::set_volume(float value) {
 void AudioSource::set_pitch(float value) {
     pitch = value;
     if (Audio* a = audio(); a && voice_ != kNoVoice) a->set_pitch(voice_, value);
+}
+
+void AudioSource::set_pan(float value) {
+    pan = value;
+    if (Audio* a = audio(); a && voice_ != kNoVoice) a->set_pan(voice_, value);
 }
 
 void AudioSource::stop() {
@@ -50,7 +55,7 @@ void AudioSource::play_one_shot(const AudioClipPtr& one_shot, float volume_scale
     }
     // Forget finished one-shots so the list stays as short as what is audible.
     std::erase_if(one_shots_, [a](VoiceId v) { return !a->is_playing(v); });
-    VoiceId v = a->play({one_shot, clamped_volume(volume_scale), false, output});
+    VoiceId v = a->play({one_shot, clamped_volume(volume_scale), false, output, 1.0f, pan});
     if (v != kNoVoice) one_shots_.push_back(v);
 }
 

@@ -17,6 +17,7 @@ public:
     bool loop = false;
     bool play_on_awake = false;
     float pitch = 1.0f;
+    float pan = 0.0f;  // -1 left .. 1 right, for the main voice and the one-shots
 
     void play();
     void stop();
@@ -24,6 +25,7 @@ public:
     // Change the main voice while it plays, as well as the next play.
     void set_volume(float value);
     void set_pitch(float value);
+    void set_pan(float value);
     // Plays on top of whatever this source plays, at volume × volume_scale.
     void play_one_shot(const AudioClipPtr& one_shot, float volume_scale = 1.0f);
 

@@ -3,13 +3,19 @@
 #include "platform/engine.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/rect_transform.hpp"
+#include "platform/ui/text.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace pc {
 namespace {
 
 constexpr double kScanInterval = 0.5;  // real seconds between looks for new markers
+// Canvas units below the strip's top edge: the compass points' row, the markers' under it.
+constexpr float kPointsRow = -24;
+constexpr float kMarkersRow = -58;
 
 }  // namespace
 
@@ -32,6 +38,7 @@ void NavigationOverlay::update() {
     Vec3 origin = p->transform().position();
     Vec3 heading = p->transform().forward();
     float heading_deg = std::atan2(heading.x, heading.z) * kRad2Deg;
+    place_compass_points(heading_deg);
     auto add = [&](GameObject& obj, NavigationMarker::Kind kind) {
         Vec3 d = obj.transform().position() - origin;
         d.y = 0;
@@ -60,7 +67,11 @@ void NavigationOverlay::place_icons() {
         auto& rt = icon.add_component<RectTransform>();
         rt.anchor_min = rt.anchor_max = {0.5f, 1.0f};
         rt.size_delta = {32, 32};
-        icon.add_component<Image>();
+        auto& dot = icon.add_component<Image>();
+        dot.shape.corner_radius = 16;
+        dot.shape.outline = 4;
+        dot.shape.outline_color = {0, 0, 0, 0.55f};
+        dot.raycast_target = false;
         icons_.emplace_back(icon);
     }
     for (std::size_t i = 0; i < icons_.size(); ++i) {
@@ -70,10 +81,39 @@ void NavigationOverlay::place_icons() {
         icon->set_active(shown);
         if (!shown) continue;
         if (auto* rt = icon->get_component<RectTransform>())
-            rt->anchored_position = {blips_[i].bearing / strip_half_angle * strip_half_width, -40};
+            rt->anchored_position = {blips_[i].bearing / strip_half_angle * strip_half_width, kMarkersRow};
         if (auto* img = icon->get_component<Image>())
-            img->color =
-                blips_[i].kind == NavigationMarker::Kind::Target ? Color{1, 0.8f, 0.1f, 1} : Color::white();
+            img->color = blips_[i].kind == NavigationMarker::Kind::Target ? target_colour : zone_colour;
+    }
+}
+
+// The letters slide along the strip as the player turns; north stands out in red.
+void NavigationOverlay::place_compass_points(float heading_deg) {
+    GameObject* c = canvas.get();
+    if (!c) return;
+    static constexpr const char* kLetters[] = {"N", "E", "S", "W"};
+    if (points_.size() != 4 || std::any_of(points_.begin(), points_.end(), [](auto& r) { return !r; })) {
+        for (Ref<GameObject>& r : points_)
+            if (r) engine().destroy(*r);
+        points_.clear();
+        for (const char* letter : kLetters) {
+            GameObject& point = engine().create(std::string("Compass") + letter, c);
+            auto& rt = point.add_component<RectTransform>();
+            rt.anchor_min = rt.anchor_max = {0.5f, 1.0f};
+            rt.size_delta = {48, 48};
+            auto& text = point.add_component<Text>();
+            text.text = letter;
+            text.font_size = 40;
+            text.color = letter[0] == 'N' ? Color{1, 0.35f, 0.3f, 1} : Color::white();
+            points_.emplace_back(point);
+        }
+    }
+    for (std::size_t i = 0; i < points_.size(); ++i) {
+        const float bearing = mathf::delta_angle(heading_deg, 90.0f * static_cast<float>(i));
+        const bool shown = std::abs(bearing) <= strip_half_angle;
+        points_[i]->set_active(shown);
+        if (auto* rt = points_[i]->get_component<RectTransform>(); rt && shown)
+            rt->anchored_position = {bearing / strip_half_angle * strip_half_width, kPointsRow};
     }
 }
 

@@ -14,9 +14,9 @@ public:
     Kind kind = Kind::Zone;
 };
 
-// A compass strip across the top of the screen: where each marker lies, left or right of
-// the player's heading and how far. `player` is what it measures from, `canvas` the UI
-// object that shows it; the game activates the canvas when play starts.
+// A compass strip across the top of the screen: the four points of the compass (north is +z)
+// and where each marker lies, left or right of the player's heading and how far. `player` is what it measures
+// from, `canvas` the UI object that shows it; the game activates the canvas when play starts.
 class NavigationOverlay final : public Component {
 public:
     struct Blip {
@@ -34,6 +34,9 @@ public:
     float range = 600;  // metres; farther markers are left off
     float strip_half_angle = 90;
     float strip_half_width = 400;  // canvas units
+    // The blips are round dots with a dark rim, so that they read against sky and walls alike.
+    Color zone_colour{0.3f, 0.8f, 1, 1};
+    Color target_colour{1, 0.8f, 0.1f, 1};
 
     [[nodiscard]] const std::vector<Blip>& blips() const { return blips_; }
 
@@ -42,10 +45,12 @@ private:
 
     void refresh_markers();
     void place_icons();
+    void place_compass_points(float heading_deg);
 
     std::vector<Ref<NavigationMarker>> markers_;
     std::vector<Blip> blips_;
     std::vector<Ref<GameObject>> icons_;
+    std::vector<Ref<GameObject>> points_;  // N, E, S, W
     double next_scan_ = 0;
 };
 

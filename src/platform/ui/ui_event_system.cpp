@@ -66,6 +66,7 @@ bool any_held(const Input& in, std::initializer_list<std::string_view> keys) {
 }  // namespace
 
 void UiEventSystem::begin_frame(Engine& engine) {
+    animate(engine.time().unscaled_delta_time());
     // Laying the UI out walks every object; with no input this frame there is nothing to
     // answer, and the next input lays it out afresh before anything reads it.
     if (engine.input().idle()) {
@@ -120,11 +121,12 @@ void UiEventSystem::handle_cancel(Input& in) {
 UiEventSystem::Pointer UiEventSystem::read_pointer(const Input& in) {
     Pointer p;
     const Touch* t = nullptr;
+    // A finger an on-screen control holds is no pointer: another finger still taps the menus.
     for (const Touch& c : in.touches())
-        if (c.finger_id == finger_) t = &c;
+        if (c.finger_id == finger_ && !in.touch_claimed(c.finger_id)) t = &c;
     if (!t)
         for (const Touch& c : in.touches())
-            if (c.phase == TouchPhase::Began) {
+            if (c.phase == TouchPhase::Began && !in.touch_claimed(c.finger_id)) {
                 t = &c;
                 break;
             }
@@ -287,6 +289,55 @@ void UiEventSystem::step_slider(GameObject& o, float direction) {
 }
 
 Color UiEventSystem::tint(const GameObject& o) const {
+    for (const Motion& m : moving_)
+        if (m.object.get() == &o) return m.tint;
+    return target_tint(o);
+}
+
+float UiEventSystem::scale(const GameObject& o) const {
+    for (const Motion& m : moving_)
+        if (m.object.get() == &o) return m.scale;
+    return 1;
+}
+
+float UiEventSystem::target_scale(const GameObject& o) const {
+    if (!accepts(o)) return 1;
+    if ((pressed_ == &o && hovered_ == &o) || (focused_ == &o && submit_held_)) return looks.press_scale;
+    if (hovered_ == &o || focused_ == &o) return looks.hover_scale;
+    return 1;
+}
+
+// Only the few controls that are, or were just now, hovered, pressed or focused are eased; the
+// rest show their state's look at once.
+void UiEventSystem::animate(float seconds) {
+    for (const Ref<GameObject>& r : {hovered_, pressed_, focused_}) {
+        GameObject* o = r.get();
+        if (!o || !control_of(o) || control_of(o) != o) continue;
+        if (std::none_of(moving_.begin(), moving_.end(),
+                         [&](const Motion& m) { return m.object.get() == o; }))
+            moving_.push_back({r, target_tint(*o), 1});
+    }
+    const float step = looks.seconds > 0 ? seconds / looks.seconds : 1;
+    auto toward = [&](float from, float to, float span) {
+        const float d = std::max(span, 1e-3f) * step;
+        return from < to ? std::min(from + d, to) : std::max(from - d, to);
+    };
+    const float span = looks.hover_scale - looks.press_scale;
+    std::erase_if(moving_, [&](Motion& m) {
+        GameObject* o = m.object.get();
+        if (!o || !o->active_in_hierarchy()) return true;
+        const Color tt = target_tint(*o);
+        const float ts = target_scale(*o);
+        m.tint = {toward(m.tint.r, tt.r, 1), toward(m.tint.g, tt.g, 1), toward(m.tint.b, tt.b, 1),
+                  toward(m.tint.a, tt.a, 1)};
+        m.scale = toward(m.scale, ts, span);
+        const bool settled =
+            m.tint.r == tt.r && m.tint.g == tt.g && m.tint.b == tt.b && m.tint.a == tt.a && m.scale == ts;
+        return settled && ts == 1 && o != hovered_.get() && o != pressed_.get() && o != focused_.get();
+    });
+}
+
+Color UiEventSystem::target_tint(const GameObject& o) const {
     if (!o.get_component<Button>() && !o.get_component<Slider>()) return looks.normal;
     if (!accepts(o)) return looks.disabled;
     if ((pressed_ == &o && hovered_ == &o) || (focused_ == &o && submit_held_)) return looks.pressed;

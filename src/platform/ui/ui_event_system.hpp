@@ -19,6 +19,11 @@ struct ButtonLooks {
     Color pressed{0.68f, 0.68f, 0.68f, 1};
     Color focused{0.82f, 0.82f, 0.92f, 1};
     Color disabled{0.6f, 0.6f, 0.6f, 0.5f};
+    // A control eases into the look of its new state over `seconds` of real time, and grows
+    // while hovered or focused and shrinks while pressed (with its caption and icon).
+    float seconds = 0.1f;
+    float hover_scale = 1.05f;
+    float press_scale = 0.94f;
 };
 
 // Pointer and focus input for the UI: buttons press when a mouse button or a finger goes down
@@ -38,6 +43,8 @@ public:
 
     // The look multiplier for the graphic on a control's own object; white for anything else.
     [[nodiscard]] Color tint(const GameObject& object) const;
+    // The control's size factor in its state, eased like the tint; 1 for anything else.
+    [[nodiscard]] float scale(const GameObject& object) const;
     [[nodiscard]] GameObject* focused() const { return focused_.get(); }
     [[nodiscard]] GameObject* hovered() const { return hovered_.get(); }
     void set_focus(GameObject* object) { focused_ = object; }
@@ -67,6 +74,17 @@ private:
     void move_focus(Vec2 direction);
     void step_slider(GameObject& object, float direction);
     void drag(Vec2 p);
+    [[nodiscard]] Color target_tint(const GameObject& o) const;
+    [[nodiscard]] float target_scale(const GameObject& o) const;
+    void animate(float seconds);
+
+    // The controls on their way between two looks.
+    struct Motion {
+        Ref<GameObject> object;
+        Color tint;
+        float scale = 1;
+    };
+    std::vector<Motion> moving_;
 
     std::vector<UiNode> nodes_;
     Ref<GameObject> hovered_, pressed_, focused_, dragging_;

@@ -1,9 +1,11 @@
 #include "platform/ui/ui_layout.hpp"
 
 #include "platform/engine.hpp"
+#include "platform/screen.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/canvas_group.hpp"
 #include "platform/ui/layout_group.hpp"
+#include "platform/ui/ui_event_system.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +16,8 @@ namespace {
 
 struct Context {
     float scale;
-    Vec2 origin;  // screen pixels of the canvas's bottom-left corner
+    Vec2 origin;                        // screen pixels of the canvas's bottom-left corner
+    const UiEventSystem* ui = nullptr;  // eases the controls' sizes
 };
 
 Rect to_screen(const Rect& units, const Context& ctx) {
@@ -22,11 +25,16 @@ Rect to_screen(const Rect& units, const Context& ctx) {
             units.h * ctx.scale};
 }
 
-UiTransform own_transform(const GameObject& o, const Rect& screen) {
+UiTransform own_transform(const GameObject& o, const Rect& screen, const UiEventSystem* ui) {
     const auto* rt = o.get_component<RectTransform>();
     if (!rt) return {};
     const Transform& t = o.transform();
-    const Vec3 s = t.local_scale();
+    Vec3 s = t.local_scale();
+    if (ui) {
+        const float k = ui->scale(o);
+        s.x *= k;
+        s.y *= k;
+    }
     const Quat q = t.local_rotation();
     if (q.x == 0 && q.y == 0 && q.z == 0 && s.x == 1 && s.y == 1) return {};
     // A screen element turns only about the axis out of the screen.
@@ -102,7 +110,7 @@ void visit(GameObject& o, const Rect& units, const Context& ctx, const UiTransfo
         blocks = blocks && g->blocks_raycasts;
     }
     const Rect screen = to_screen(units, ctx);
-    const UiTransform own = own_transform(o, screen);
+    const UiTransform own = own_transform(o, screen, ctx.ui);
     const UiTransform xf = own.identity() ? parent_xf : parent_xf * own;
     out.push_back({&o, screen, xf, alpha, ctx.scale, blocks});
     visit_children(o, units, ctx, xf, alpha, blocks, out);
@@ -148,29 +156,66 @@ float canvas_scale(Vec2 reference, int width, int height) {
     return std::min(static_cast<float>(width) / reference.x, static_cast<float>(height) / reference.y);
 }
 
-std::vector<UiNode> layout_ui(const Engine& engine, int width, int height) {
+namespace {
+
+float scale_within(const Canvas& c, float width, float height) {
+    return canvas_scale(c.reference_resolution, static_cast<int>(std::lround(width)),
+                        static_cast<int>(std::lround(height)));
+}
+
+std::vector<Canvas*> shown_canvases(const Engine& engine) {
     std::vector<Canvas*> canvases;
     for (Canvas* c : engine.find_objects_of_type<Canvas>())
         if (c->is_active_and_enabled()) canvases.push_back(c);
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sort_order < b->sort_order; });
-    float bottom = 0, top = 0;  // pixels claimed by reserving canvases
+    return canvases;
+}
+
+// The pixels the reserving canvases (banners) claim at the bottom and the top of `area`.
+std::pair<float, float> reserved_strips(const std::vector<Canvas*>& canvases, const Rect& area) {
+    float bottom = 0, top = 0;
     for (const Canvas* c : canvases) {
-        const float s = canvas_scale(c->reference_resolution, width, height);
+        const float s = scale_within(*c, area.w, area.h);
         bottom = std::max(bottom, c->reserve_bottom * s);
         top = std::max(top, c->reserve_top * s);
     }
-    const float fh = static_cast<float>(height);
-    bottom = std::min(bottom, fh * 0.5f);
-    top = std::min(top, fh * 0.5f);
+    return {std::min(bottom, area.h * 0.5f), std::min(top, area.h * 0.5f)};
+}
+
+// Where the UI may go: the screen less the safe margin the player set.
+Rect safe_area(const Engine& engine, int width, int height) {
+    const Screen* screen = engine.service<Screen>();
+    const float m = screen ? screen->safe_inset_pixels(width, height) : 0;
+    return {m, m, static_cast<float>(width) - 2 * m, static_cast<float>(height) - 2 * m};
+}
+
+bool reserving(const Canvas& c) { return c.reserve_bottom > 0 || c.reserve_top > 0; }
+
+// The rectangle canvas `c` lays out in: a banner's the whole safe area, any other's what the
+// banners leave of it.
+Rect canvas_area(const Canvas& c, const Rect& area, std::pair<float, float> strips) {
+    if (reserving(c)) return area;
+    return {area.x, area.y + strips.first, area.w, area.h - strips.first - strips.second};
+}
+
+}  // namespace
+
+float laid_out_scale(const Engine& engine, const Canvas& canvas, int width, int height) {
+    const Rect area = safe_area(engine, width, height);
+    const Rect r = canvas_area(canvas, area, reserved_strips(shown_canvases(engine), area));
+    return scale_within(canvas, r.w, r.h);
+}
+
+std::vector<UiNode> layout_ui(const Engine& engine, int width, int height) {
+    const std::vector<Canvas*> canvases = shown_canvases(engine);
+    const Rect area = safe_area(engine, width, height);
+    const auto strips = reserved_strips(canvases, area);
     std::vector<UiNode> out;
     for (Canvas* c : canvases) {
-        const bool reserving = c->reserve_bottom > 0 || c->reserve_top > 0;
-        const float y0 = reserving ? 0 : bottom;
-        const float h = reserving ? fh : fh - bottom - top;
-        const int ih = static_cast<int>(std::lround(h));
-        const Context ctx{canvas_scale(c->reference_resolution, width, ih), {0, y0}};
-        const Rect units{0, 0, static_cast<float>(width) / ctx.scale, h / ctx.scale};
+        const Rect r = canvas_area(*c, area, strips);
+        const Context ctx{scale_within(*c, r.w, r.h), {r.x, r.y}, engine.service<UiEventSystem>()};
+        const Rect units{0, 0, r.w / ctx.scale, r.h / ctx.scale};
         float alpha = 1;
         bool blocks = true;
         // The canvas's own panel group and those above it still fade and switch it.
@@ -180,7 +225,7 @@ std::vector<UiNode> layout_ui(const Engine& engine, int width, int height) {
                 blocks = blocks && g->blocks_raycasts;
             }
         GameObject& root = c->game_object();
-        out.push_back({&root, {0, y0, static_cast<float>(width), h}, {}, alpha, ctx.scale, blocks});
+        out.push_back({&root, r, {}, alpha, ctx.scale, blocks});
         visit_children(root, units, ctx, {}, alpha, blocks, out);
     }
     return out;

@@ -6,6 +6,7 @@
 
 namespace pc {
 
+class Canvas;
 class Engine;
 class GameObject;
 
@@ -46,10 +47,15 @@ struct UiNode {
 // and nothing placed near an edge is cut off.
 [[nodiscard]] float canvas_scale(Vec2 reference, int width, int height);
 
+// Pixels per canvas unit of `canvas` as layout_ui lays it out now: in the screen less the safe
+// margin and the strips that shown banners claim.
+[[nodiscard]] float laid_out_scale(const Engine& engine, const Canvas& canvas, int width, int height);
+
 // Every active object under every active canvas, canvases by sort order, objects depth
 // first in sibling order. Objects without a rect transform take their parent's rectangle.
-// A canvas that reserves a screen edge (an ad banner) keeps every other canvas out of it:
-// they lay out, scaled, in the rest of the screen.
+// Every canvas lays out inside the Screen service's safe margin. A canvas that reserves a
+// screen edge (an ad banner) keeps every other canvas out of it: they lay out, scaled, in the
+// rest of the screen.
 [[nodiscard]] std::vector<UiNode> layout_ui(const Engine& engine, int width, int height);
 
 }  // namespace pc

@@ -1,5 +1,6 @@
 #include "platform/vehicles/motorbike_controller.hpp"
 
+#include "platform/vehicles/rider_pose.hpp"
 #include "platform/vehicles/wheel_suspension.hpp"
 
 #include "platform/collider.hpp"
@@ -34,6 +35,21 @@ constexpr float kDownSeconds = 2.0f;
 constexpr float kThrowRoll = 7;         // rad/s about the heading, enough to lay the bike over
 constexpr float kDownSpinDecay = 4.5f;  // per second: the throw turns it about ninety degrees
 constexpr float kSteepFace = 0.6f;      // |normal.y| below this is a wall, not the ground
+// Wheelies and stoppies: how hard a pull or a brake lifts a wheel, how far, and how fast.
+constexpr float kWheeliePull = 6;             // m/s² of pull before the front lifts
+constexpr float kWheelieDegPerPull = 2.5f;    // degrees more per m/s² beyond it
+constexpr float kWheelieMax = 28 * kDeg2Rad;  // the rider holds it there, never further
+constexpr float kStoppieBrake = 9;            // m/s² of braking before the rear lifts
+constexpr float kStoppieDegPerBrake = 2;      // degrees per m/s² beyond it
+constexpr float kStoppieMax = 14 * kDeg2Rad;
+constexpr float kStoppieSpeed = 5;           // m/s: below this the rear settles
+constexpr float kPitchRise = 70 * kDeg2Rad;  // per second, into a wheelie or stoppie
+constexpr float kPitchFall = 45 * kDeg2Rad;  // per second, back onto both wheels
+constexpr float kPitchGain = 8;              // pitch rate per radian of pitch error
+constexpr float kAirPitchControl = 1.8f;     // rad/s the rider's weight tips the bike in the air
+constexpr float kLandingAirTime = 0.25f;     // seconds off the ground that make a landing
+
+float pitch_of(Vec3 forward) { return std::asin(std::clamp(forward.y, -1.0f, 1.0f)); }
 
 Vec3 flatten(Vec3 v, Vec3 n) { return (v - n * dot(v, n)).normalized(); }
 
@@ -61,6 +77,8 @@ bool MotorbikeController::shifting() const {
 void MotorbikeController::on_enable() {
     crash_time_ = 0;
     down_time_ = -1;
+    pitch_hold_ = 0;
+    air_time_ = 0;
     show_rider(true);
     if (Rigidbody* rb = body()) {
         rb->mass = tuning.mass;
@@ -73,19 +91,29 @@ void MotorbikeController::hit(const Collision& c) {
         return;
     Rigidbody* rb = body();
     if (!rb) return;
-    Vec3 heading = flatten(c.relative_velocity, Vec3::up());
+    throw_down(*rb, flatten(c.relative_velocity, Vec3::up()), c.relative_velocity);
+}
+
+void MotorbikeController::throw_down(Rigidbody& rb, Vec3 heading, Vec3 velocity) {
     if (heading == Vec3{}) heading = flatten(transform().forward(), Vec3::up());
     if (heading != Vec3{}) heading_before_ = heading;
     down_time_ = 0;
+    pitch_hold_ = 0;
+    thrown_velocity_ = velocity;
+    ++crashes_;
     show_rider(false);
     // Over to the side, with a little hop so it does not catch on the wall.
-    rb->set_angular_velocity(heading_before_ * kThrowRoll);
-    rb->set_velocity(rb->velocity() * 0.3f + Vec3::up() * 2.0f);
+    rb.set_angular_velocity(heading_before_ * kThrowRoll);
+    rb.set_velocity(rb.velocity() * 0.3f + Vec3::up() * 2.0f);
 }
 
 void MotorbikeController::show_rider(bool on) {
-    if (GameObject* r = rider.get()) r->set_active(on);
+    GameObject* r = rider.get();
+    // A posed rider falls off by itself; a plain stand-in just goes.
+    if (r && (on || !r->get_component<RiderPose>())) r->set_active(on);
 }
+
+float MotorbikeController::rest_compression() { return kRestCompression; }
 
 Rigidbody* MotorbikeController::body() const { return game_object().get_component<Rigidbody>(); }
 
@@ -101,6 +129,8 @@ void MotorbikeController::fixed_update() {
     rb->mass = tuning.mass;
     speed = rb->velocity().length() * kSpeedFactor;
     suspend(*rb);
+    watch_landing(*rb);
+    air_time_ = grounded_ ? 0 : air_time_ + dt;
     if (down()) {
         // The throw lays it over; then it comes to rest on its side instead of rolling on.
         rb->set_angular_velocity(rb->angular_velocity() * std::exp(-kDownSpinDecay * dt));
@@ -126,12 +156,14 @@ void MotorbikeController::suspend(Rigidbody& rb) {
                             {suspension_length + wheel_radius, kRestCompression, kSpringDamping});
     grounded_ = contact.grounded;
     ground_normal_ = contact.normal;
+    compression_ = {contact.compression[0], contact.compression[1]};
 }
 
 void MotorbikeController::drive(Rigidbody& rb, float dt) {
     Vec3 heading = flatten(transform().forward(), Vec3::up());
     Vec3 v = rb.velocity();
     forward_speed_ = dot(v, heading);
+    accel_ = 0;
     if (!grounded_ || heading == Vec3{}) return;
     Vec3 along = flatten(heading, ground_normal_);
     Vec3 side = cross(ground_normal_, along);
@@ -152,6 +184,7 @@ void MotorbikeController::drive(Rigidbody& rb, float dt) {
             a -= tuning.acceleration * 0.5f * rev;
     }
     if (thr == 0 && rev == 0) a -= std::copysign(std::min(kRolling, std::abs(vf) / dt), vf);
+    accel_ = a;
     rb.add_force(along * (a * rb.mass));
 
     // Grip: the tyres cancel sliding up to what friction allows.
@@ -169,6 +202,22 @@ void MotorbikeController::balance(Rigidbody& rb, float dt) {
     Vec3 w = rb.angular_velocity();
     float w_yaw = dot(w, up), w_roll = dot(w, heading), w_pitch = dot(w, side);
 
+    // Positive w_pitch turns the nose down.
+    const float target = grounded_ ? pitch_target(accel_) : 0;
+    const float rate = std::abs(target) > std::abs(pitch_hold_) ? kPitchRise : kPitchFall;
+    pitch_hold_ += std::clamp(target - pitch_hold_, -rate * dt, rate * dt);
+    if (grounded_ && pitch_hold_ != 0) {
+        const float ground_pitch = pitch_of(flatten(heading, ground_normal_));
+        const float error = ground_pitch + pitch_hold_ - pitch_of(transform().forward());
+        const float turn = -error * kPitchGain - w_pitch;
+        w_pitch += turn;
+        // It pivots on the wheel that stays down, so that wheel keeps its place on the road
+        // and the other one lifts, rather than the body turning about its middle.
+        const Vec3 pivot = transform().transform_point(pitch_hold_ > 0 ? rear_wheel : front_wheel);
+        const Vec3 middle = transform().transform_point(rb.center_of_mass);
+        rb.set_velocity(rb.velocity() + up * dot(cross(side * turn, middle - pivot), up));
+    }
+
     float lean_target = 0;
     if (grounded_) {
         float vf = forward_speed_;
@@ -184,11 +233,43 @@ void MotorbikeController::balance(Rigidbody& rb, float dt) {
     float ang = std::atan2(s, dot(u, wanted_up));
     Vec3 err = s > 1e-6f ? axis / s * ang : Vec3{};
     w_roll += (dot(err, heading) * kRollGain - w_roll) * std::min(1.0f, kRollResponse * dt);
-    if (!grounded_) w_pitch += (dot(err, side) * kAirPitchGain - w_pitch) * std::min(1.0f, 3 * dt);
+    if (!grounded_) {
+        // Levelling by itself; the weight back with the throttle lifts the nose, the brake drops it.
+        const float tip = reverse() - (shifting() ? throttle() : 0.0f);
+        w_pitch +=
+            (dot(err, side) * kAirPitchGain + tip * kAirPitchControl - w_pitch) * std::min(1.0f, 3 * dt);
+    }
     rb.set_angular_velocity(up * w_yaw + heading * w_roll + side * w_pitch);
 
     float lean_now = std::atan2(dot(u, side), dot(u, up));
     lean_ = lean_now * kRad2Deg;
+}
+
+// Radians the nose is to be held up from the ground (negative: down) for the pull or brake
+// `accel` asks for this step: a wheelie needs the weight back, a stoppie speed.
+float MotorbikeController::pitch_target(float accel) const {
+    if (shifting() && throttle() > 0.5f && accel > kWheeliePull)
+        return std::min(kWheelieMax, (accel - kWheeliePull) * kWheelieDegPerPull * kDeg2Rad);
+    if (forward_speed_ > kStoppieSpeed && -accel > kStoppieBrake)
+        return -std::min(kStoppieMax, (-accel - kStoppieBrake) * kStoppieDegPerBrake * kDeg2Rad);
+    return 0;
+}
+
+// A bike that comes down nose first, tail first or on its side is thrown; the springs take
+// the rest.
+void MotorbikeController::watch_landing(Rigidbody& rb) {
+    if (!grounded_ || air_time_ < kLandingAirTime || down()) return;
+    const Vec3 heading = flatten(transform().forward(), Vec3::up());
+    if (heading == Vec3{}) {
+        throw_down(rb, heading, rb.velocity());
+        return;
+    }
+    const float pitch =
+        (pitch_of(transform().forward()) - pitch_of(flatten(heading, ground_normal_))) * kRad2Deg;
+    const Vec3 side = cross(Vec3::up(), heading);
+    const float roll = std::atan2(dot(transform().up(), side), dot(transform().up(), Vec3::up())) * kRad2Deg;
+    if (std::abs(pitch) > landing_pitch_limit || std::abs(roll) > landing_roll_limit)
+        throw_down(rb, heading, rb.velocity());
 }
 
 // Yaw rate the rider asks for. Full steering turns as tight as the handlebar lock allows at
@@ -228,6 +309,8 @@ void MotorbikeController::get_up(Rigidbody& rb, Vec3 heading) {
     rb.set_angular_velocity({});
     crash_time_ = 0;
     down_time_ = -1;
+    pitch_hold_ = 0;
+    air_time_ = 0;
     show_rider(true);
     ++recoveries_;
 }

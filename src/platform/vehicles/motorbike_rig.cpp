@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <numbers>
 #include <string_view>
+#include <utility>
 
 namespace pc {
 
@@ -20,14 +21,24 @@ void MotorbikeRig::start() {
         tail_ = tail->get_components_in_children<MeshRenderer>(true);
         if (!tail_.empty()) tail_off_ = tail_.front()->material;
     }
+    // A bike on show stands with its engine off.
+    if (GameObject* beam = find_descendant(game_object(), "HeadlightBeam"))
+        beam->set_active(game_object().get_component<MotorbikeController>() != nullptr);
 }
 
 void MotorbikeRig::late_update() {
     const MotorbikeController* bike = game_object().get_component<MotorbikeController>();
     if (!bike) return;
     const float spin = bike->wheel_spin() * 180 / std::numbers::pi_v<float>;
-    for (PosedPart* p : {&front_, &rear_})
-        if (p->transform) p->transform->set_local_rotation(p->rest * Quat::euler(spin, 0, 0));
+    const float sag = MotorbikeController::rest_compression();
+    for (auto [p, pressed] :
+         {std::pair{&front_, bike->front_compression()}, std::pair{&rear_, bike->rear_compression()}})
+        if (p->transform) {
+            p->transform->set_local_rotation(p->rest * Quat::euler(spin, 0, 0));
+            // Along the parent's up: the fork's own axis for the front wheel.
+            const float travel = std::clamp(pressed - sag, -droop, bump);
+            p->transform->set_local_position(p->rest_position + Vec3::up() * travel);
+        }
     if (fork_.transform) {
         // The bars turn far at walking pace; at speed the bike steers by leaning.
         const float fade = std::clamp(1 - std::abs(bike->forward_speed()) / 15, 0.15f, 1.0f);

@@ -13,6 +13,7 @@ namespace pc {
 struct PosedPart {
     Transform* transform = nullptr;
     Quat rest = Quat::identity();
+    Vec3 rest_position{};
 };
 
 // The first descendant of `root` called `name`, depth first; null when there is none.
@@ -30,6 +31,7 @@ inline PosedPart posed_part(GameObject& root, std::string_view name) {
     if (GameObject* g = find_descendant(root, name)) {
         p.transform = &g->transform();
         p.rest = g->transform().local_rotation();
+        p.rest_position = g->transform().local_position();
     }
     return p;
 }

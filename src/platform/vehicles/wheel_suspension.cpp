@@ -20,14 +20,19 @@ GroundContact apply_wheel_springs(Physics& physics, Rigidbody& rb, const Transfo
     const float k = rb.mass * kGravity * share / springs.rest_compression;
     const float c = 2 * springs.damping * std::sqrt(k * rb.mass * share);
     Vec3 normals{};
-    for (Vec3 mount : mounts) {
-        Vec3 p = body_frame.transform_point(mount);
+    for (std::size_t i = 0; i < mounts.size(); ++i) {
+        Vec3 p = body_frame.transform_point(mounts[i]);
         RaycastHit hit;
         if (!physics.raycast(p, down, springs.ray_length, hit, &rb)) continue;
         float compression = springs.ray_length - hit.distance;
-        float closing = -dot(rb.point_velocity(p), down);
-        float f = std::max(0.0f, k * compression - c * closing);
+        // How fast the spring is being pressed in: the mount's speed into the surface under it,
+        // measured along the ray. Climbing a slope at speed does not press it, however fast
+        // the body rises.
+        const float facing = std::max(0.3f, -dot(down, hit.normal));
+        float pressing = -dot(rb.point_velocity(p), hit.normal) / facing;
+        float f = std::max(0.0f, k * compression + c * pressing);
         rb.add_force_at_position(-down * f, p);
+        if (i < out.compression.size()) out.compression[i] = compression;
         normals += hit.normal;
         out.grounded = true;
     }

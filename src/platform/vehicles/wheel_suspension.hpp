@@ -2,6 +2,8 @@
 
 #include "platform/math.hpp"
 
+#include <array>
+#include <cstddef>
 #include <span>
 
 namespace pc {
@@ -17,8 +19,12 @@ struct WheelSprings {
 };
 
 struct GroundContact {
+    static constexpr std::size_t kMaxWheels = 4;
     bool grounded = false;
     Vec3 normal = Vec3::up();  // mean normal under the wheels that touch
+    // Metres each spring is pressed in, by mount (the first kMaxWheels); 0 for a wheel off
+    // the ground.
+    std::array<float, kMaxWheels> compression{};
 };
 
 // Pushes the body up on each wheel mount (local to `body_frame`) whose ray along `down` finds

@@ -1,8 +1,12 @@
 #include "support/physics_world.hpp"
 
+#include "backends/bullet/bullet_physics.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <thread>
 #include <vector>
 
 namespace pc {
@@ -37,6 +41,23 @@ TEST(BulletPhysics, AFallingBoxComesToRestOnTheGround) {
     w.run_for(4);
     EXPECT_NEAR(rb.transform().position().y, 0.5f, 0.05f);
     EXPECT_LT(rb.velocity().length(), 0.05f);
+}
+
+// More boxes resting on the ground than the contact pools hold: the pairs past the pools
+// are made on the heap and behave the same.
+TEST(BulletPhysics, MoreTouchingPairsThanThePoolsHoldAllComeToRest) {
+    PhysicsWorld w;
+    w.ground();
+    std::vector<Rigidbody*> crates;
+    for (int i = 0; i < 600; ++i)
+        crates.push_back(
+            &w.body("Crate", {static_cast<float>(i % 30) * 2 - 30, 1, static_cast<float>(i / 30) * 2 - 20},
+                    {1, 1, 1}));
+    w.run_for(3);
+    for (Rigidbody* rb : crates) {
+        EXPECT_NEAR(rb->transform().position().y, 0.5f, 0.05f) << rb->transform().position().x;
+        EXPECT_LT(rb->velocity().length(), 0.05f);
+    }
 }
 
 struct DragCase {
@@ -284,6 +305,32 @@ TEST(BulletPhysics, AStaticTriangleMeshHoldsUpAFallingSphere) {
     ball.set_active(true);
     w.run_for(3);
     EXPECT_NEAR(ball.transform().position().y, 0.5f, 0.05f);
+}
+
+// A mesh made ready on a worker is taken by the first collider on it; a second collider on
+// the same triangles, moved elsewhere, builds its own, and each hit names its own collider.
+TEST(BulletPhysics, AMeshPreparedOnAWorkerIsTakenByOneColliderAndTheNextBuildsItsOwn) {
+    PhysicsWorld w;
+    auto floor = std::make_shared<TriangleMesh>();
+    floor->vertices = {{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}};
+    floor->indices = {0, 2, 1, 0, 3, 2};
+    set_mesh_preparer(bullet_mesh_preparer());
+    std::thread([&] { prepare_mesh(floor); }).join();
+    auto& near = w.spawn("Near").add_component<MeshCollider>();
+    near.mesh = floor;
+    GameObject& far_object = w.spawn("Far");
+    far_object.transform().set_position({20, 3, 0});
+    auto& far = far_object.add_component<MeshCollider>();
+    far.mesh = floor;
+    w.steps(1);
+    RaycastHit hit;
+    ASSERT_TRUE(w.physics.raycast({0, 10, 0}, {0, -1, 0}, 50, hit));
+    EXPECT_EQ(hit.collider, &near);
+    EXPECT_NEAR(hit.distance, 10, 1e-3f);
+    ASSERT_TRUE(w.physics.raycast({20, 10, 0}, {0, -1, 0}, 50, hit));
+    EXPECT_EQ(hit.collider, &far);
+    EXPECT_NEAR(hit.distance, 7, 1e-3f);
+    set_mesh_preparer(nullptr);
 }
 
 // Scenery is not rebuilt unless it changes, and a new mesh is a change.

@@ -32,6 +32,30 @@ TEST(SoftwareMixer, VoicesAddUpThroughTheirMixerGainOnEveryChannel) {
     for (float s : out) EXPECT_NEAR(s, 0.4f * 0.5f + 0.2f * 0.5f, 1e-4f);
 }
 
+// Panned, the far speaker fades and the near one keeps the voice's level; a mono device
+// hears it unpanned.
+TEST(SoftwareMixer, APannedVoiceFadesInTheFarSpeakerOnly) {
+    SoftwareMixer m(1000, 2);
+    VoiceRequest r{level_clip(0.4f, 1000), 1.0f, true, nullptr};
+    r.pan = -0.5f;
+    VoiceId v = m.play(r);
+    auto out = render(m, 4);
+    EXPECT_NEAR(out[6], 0.4f, 1e-5f);         // left
+    EXPECT_NEAR(out[7], 0.4f * 0.5f, 1e-5f);  // right
+    m.set_pan(v, 1);
+    out = render(m, 4);
+    EXPECT_NEAR(out[6], 0.0f, 1e-5f);
+    EXPECT_NEAR(out[7], 0.4f, 1e-5f);
+    m.set_pan(v, 0);
+    out = render(m, 4);
+    EXPECT_NEAR(out[6], 0.4f, 1e-5f);
+    EXPECT_NEAR(out[7], 0.4f, 1e-5f);
+
+    SoftwareMixer mono(1000, 1);
+    mono.play(r);
+    EXPECT_NEAR(render(mono, 4)[3], 0.4f, 1e-5f);
+}
+
 TEST(SoftwareMixer, MixerChangesApplyToVoicesAlreadyPlaying) {
     SoftwareMixer m(1000, 1);
     auto sfx = std::make_shared<AudioMixer>("SFX", "SFXVolume");

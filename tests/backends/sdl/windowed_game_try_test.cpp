@@ -8,6 +8,7 @@
 #include "platform/control_bindings.hpp"
 #include "platform/prefs.hpp"
 #include "platform/rigidbody.hpp"
+#include "platform/ui/touch_controls.hpp"
 #include "platform/ui/ui_event_system.hpp"
 #include "platform/ui/ui_layout.hpp"
 #include "support/test_world.hpp"
@@ -16,6 +17,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -46,6 +48,7 @@ protected:
         e.add_system(audio);
         physics = std::make_unique<BulletPhysics>(e);
         e.add_system(*input);
+        e.add_system(touch);
         e.add_system(controls);
         e.add_system(ui);
         e.add_system(*renderer);
@@ -59,7 +62,8 @@ protected:
     void TearDown() override {
         if (!renderer) return;
         w.engine.shutdown();
-        for (System* s : std::initializer_list<System*>{renderer.get(), &ui, &controls, input.get(), &audio})
+        for (System* s :
+             std::initializer_list<System*>{renderer.get(), &ui, &controls, &touch, input.get(), &audio})
             w.engine.remove_system(*s);
         physics.reset();
     }
@@ -97,12 +101,32 @@ protected:
         frames(3);
     }
 
+    // Finger `id` goes down, moves or lifts at the centre of `name` as the window shows it,
+    // through SDL's own finger events.
+    void finger(Uint32 type, SDL_FingerID id, const char* name) {
+        GameObject* g = w.find(name);
+        ASSERT_TRUE(g && g->active_in_hierarchy()) << name;
+        const Screen& s = window->screen();
+        Vec2 c{};
+        for (const UiNode& n : layout_ui(w.engine, s.width, s.height))
+            if (n.object == g) c = n.center();
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.touchId = 1;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = c.x / static_cast<float>(s.width);
+        e.tfinger.y = 1 - c.y / static_cast<float>(s.height);
+        e.tfinger.pressure = 1;
+        SDL_PushEvent(&e);
+    }
+
     test::TestWorld w;
     NullAudio audio;
     std::unique_ptr<BulletPhysics> physics;
     std::unique_ptr<SdlWindow> window;
     std::unique_ptr<GlRenderer> renderer;
     std::unique_ptr<SdlInput> input;
+    TouchControls touch;
     ControlBindings controls;
     UiEventSystem ui;
     test::XTestInput x;
@@ -133,6 +157,48 @@ TEST_F(WindowedGameTry, ClicksOnPlayTheGaragePlayAndAcceptStartAMission) {
     if (const char* dir = std::getenv("PELLACOURT_TRY_SHOTS")) {
         EXPECT_TRUE(renderer->write_png((std::filesystem::path(dir) / "windowed_game_try.png").string()));
     }
+}
+
+// Two thumbs on the riding pads through SDL's finger events: the pads come up under the first
+// touch, the right thumb holds the throttle while the left holds RIGHT, and the bike rides off
+// turning right; lifting both lets go of both.
+TEST_F(WindowedGameTry, TwoThumbsOnThePadsRideAndSteerThroughSdlFingers) {
+    click("EnablePanel_Garage");
+    ASSERT_TRUE(frames_until([&] { return shown("PlayButton") && !shown("Panels0"); }));
+    click("PlayButton");
+    ASSERT_TRUE(frames_until([&] { return w.engine.active_scene().name() == scene_names::kGameplay; }));
+    frames(60);
+    GameObject* player = w.engine.find_with_tag("Player");
+    ASSERT_TRUE(player);
+    Rigidbody* body = player->get_component_in_parent<Rigidbody>();
+    ASSERT_TRUE(body);
+    // A first touch anywhere says the player plays by touch.
+    SDL_Event tap{};
+    tap.type = SDL_FINGERDOWN;
+    tap.tfinger.fingerId = 9;
+    tap.tfinger.x = tap.tfinger.y = 0.5f;
+    SDL_PushEvent(&tap);
+    tap.type = SDL_FINGERUP;
+    frames(2);
+    SDL_PushEvent(&tap);
+    ASSERT_TRUE(frames_until([&] { return shown("TouchThrottle"); }, 30));
+    const float heading = body->transform().euler_angles().y;
+    finger(SDL_FINGERDOWN, 21, "TouchThrottle");
+    frames(60);
+    finger(SDL_FINGERDOWN, 22, "TouchSteerRight");
+    frames(90);
+    EXPECT_GT(body->velocity().length(), 3.0f) << "the throttle pad under a thumb must drive the bike";
+    EXPECT_GT(w.engine.input().control("steer"), 0.5f) << "RIGHT under the other thumb must steer";
+    const float turned = std::remainder(body->transform().euler_angles().y - heading, 360.0f);
+    EXPECT_GT(turned, 5.0f) << "the bike must turn right";
+    if (const char* dir = std::getenv("PELLACOURT_TRY_SHOTS")) {
+        EXPECT_TRUE(renderer->write_png((std::filesystem::path(dir) / "windowed_two_thumbs.png").string()));
+    }
+    finger(SDL_FINGERUP, 22, "TouchSteerRight");
+    finger(SDL_FINGERUP, 21, "TouchThrottle");
+    frames(3);
+    EXPECT_EQ(w.engine.input().control("steer"), 0);
+    EXPECT_EQ(w.engine.input().control("throttle"), 0);
 }
 
 }  // namespace

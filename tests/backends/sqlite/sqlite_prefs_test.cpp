@@ -8,14 +8,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <thread>
 
 namespace pc {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Writes after which the log has certainly reached the point where it is copied back.
+constexpr int kCheckpointWrites = 1000;
 
 struct TempDir {
     fs::path path;
@@ -118,6 +123,44 @@ TEST(SqlitePrefs, StoredIntegerOutsideTheIntRangeReadsAsDefaultWithAWarning) {
     auto p = SqlitePrefs::open(file);
     EXPECT_EQ(p->get_int("Cash", -1), -1);
     EXPECT_EQ(log.count(LogLevel::Warning, "outside the range"), 1);
+}
+
+// The value of `key` in the database file itself, the write-ahead log left out; -1 when none.
+int value_in_the_file_alone(const fs::path& file, const char* key) {
+    sqlite3* db = nullptr;
+    int out = -1;
+    const std::string uri = "file:" + file.string() + "?immutable=1";
+    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1", -1, &s, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(s, 1, key, -1, SQLITE_STATIC);
+            if (sqlite3_step(s) == SQLITE_ROW) out = sqlite3_column_int(s, 0);
+        }
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+// The log is copied back into the file while the store is open (off the writer's thread), so
+// it does not grow without end, and every write stays readable meanwhile.
+TEST(SqlitePrefs, TheLogIsCopiedBackIntoTheFileWhileWritesGoOn) {
+    TempDir dir;
+    fs::path file = dir.path / "prefs.sqlite3";
+    auto p = SqlitePrefs::open(file);
+    ASSERT_FALSE(p->in_memory());
+    const int writes = 3000;  // a page or more of log each: past the point where it is copied
+    for (int i = 1; i <= writes; ++i) {
+        p->set_int("Cash", i);
+        ASSERT_EQ(p->get_int("Cash"), i);
+    }
+    int in_file = -1;
+    for (int tries = 0; tries < 500 && in_file < kCheckpointWrites; ++tries) {
+        in_file = value_in_the_file_alone(file, "Cash");
+        if (in_file < kCheckpointWrites) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_GE(in_file, kCheckpointWrites) << "nothing of the log reached the file";
+    EXPECT_EQ(p->get_int("Cash"), writes);
 }
 
 // Nothing but the file and its stored values: no moved-aside copy beside it.

@@ -3,6 +3,8 @@
 #include "backends/bullet/bullet_physics.hpp"
 #include "content/city/city_scene.hpp"
 #include "content/content_data.hpp"
+#include "platform/audio/audio_source.hpp"
+#include "platform/audio/spatial_audio.hpp"
 #include "platform/rigidbody.hpp"
 #include "platform/scene.hpp"
 #include "support/test_world.hpp"
@@ -102,6 +104,20 @@ TEST_F(Traffic, KeepsToTheRoadsAndNeverEntersABuildingOverFiveMinutes) {
 }
 
 // Far from the player a car stands still as a kinematic body; near again, it drives on.
+// Every car is heard from where it drives: a looping engine placed about the listener.
+TEST_F(Traffic, EveryCarCarriesAnEngineHeardFromWhereItIs) {
+    ASSERT_NO_FATAL_FAILURE(start(TrafficSystem{}.sleep_distance));
+    for (const auto& car : traffic->cars()) {
+        GameObject* sound = car.object ? car.object->find_child("EngineSound") : nullptr;
+        ASSERT_TRUE(sound);
+        EXPECT_TRUE(sound->get_component<SpatialAudio>());
+        const auto* source = sound->get_component<AudioSource>();
+        ASSERT_TRUE(source);
+        EXPECT_TRUE(source->loop);
+        EXPECT_TRUE(source->clip);
+    }
+}
+
 TEST_F(Traffic, FarCarsSleepAndWakeWhenThePlayerComes) {
     ASSERT_NO_FATAL_FAILURE(start(150));
     w.run_for(2.0, 0.02);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace pc {
 namespace {
@@ -79,10 +80,12 @@ TEST(NavigationOverlay, IconsSlideAlongTheStripUnderTheCanvas) {
     w.marker("Right", {40, 0, 40});
     w.marker("Behind", {0, 0, -40});
     w.step();
-    ASSERT_EQ(w.canvas->child_count(), 2u);
+    std::vector<GameObject*> icons;  // the compass points share the canvas
+    for (std::size_t i = 0; i < w.canvas->child_count(); ++i)
+        if (w.canvas->child(i)->name().starts_with("NavigationBlip")) icons.push_back(w.canvas->child(i));
+    ASSERT_EQ(icons.size(), 2u);
     int shown = 0;
-    for (std::size_t i = 0; i < 2; ++i) {
-        GameObject* icon = w.canvas->child(i);
+    for (GameObject* icon : icons) {
         if (!icon->active_self()) continue;
         ++shown;
         EXPECT_NEAR(icon->get_component<RectTransform>()->anchored_position.x, 45.0f / 90 * 400, 0.1f);
@@ -96,6 +99,34 @@ TEST(NavigationOverlay, WithoutAPlayerItShowsNothing) {
     w.marker("Zone", {0, 0, 10});
     w.step();
     EXPECT_TRUE(w.nav->blips().empty());
+}
+
+// The compass points slide along the strip with the heading: facing east, E is in the middle,
+// N to the left, S to the right and W, behind, is not shown.
+TEST(NavigationOverlay, CompassPointsStandWhereTheyLieFromTheHeading) {
+    NavWorld w;
+    w.player->transform().set_euler_angles({0, 90, 0});  // heading +x, east
+    w.step();
+    const auto point = [&](const std::string& letter) {
+        for (GameObject* g : w.engine.active_scene().all_objects())
+            if (g->name() == "Compass" + letter) return g;
+        return static_cast<GameObject*>(nullptr);
+    };
+    for (const char* letter : {"N", "E", "S", "W"}) ASSERT_NE(point(letter), nullptr) << letter;
+    const auto x = [&](const std::string& letter) {
+        return point(letter)->get_component<RectTransform>()->anchored_position.x;
+    };
+    EXPECT_NEAR(x("E"), 0, 0.1f);
+    EXPECT_NEAR(x("N"), -w.nav->strip_half_width, 0.1f);
+    EXPECT_NEAR(x("S"), w.nav->strip_half_width, 0.1f);
+    EXPECT_FALSE(point("W")->active_self());
+
+    w.player->transform().set_euler_angles({0, 225, 0});  // south-west
+    w.step();
+    EXPECT_NEAR(x("S"), -w.nav->strip_half_width / 2, 0.1f);
+    EXPECT_NEAR(x("W"), w.nav->strip_half_width / 2, 0.1f);
+    EXPECT_FALSE(point("N")->active_self());
+    EXPECT_FALSE(point("E")->active_self());
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
 #include "platform/ui/ui_layout.hpp"
 
+#include "platform/screen.hpp"
 #include "platform/ui/canvas_group.hpp"
 #include "platform/ui/layout_group.hpp"
 #include "support/test_world.hpp"
 #include "support/ui_fixture.hpp"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
 
 namespace pc {
 namespace {
@@ -135,6 +139,58 @@ TEST(UiLayout, AReservedBannerStripKeepsTheOtherCanvasesAboveIt) {
             if (n.object == &play) {
                 EXPECT_NEAR(n.rect.y, 0, 1e-3f);
             }
+    }
+}
+
+// The player's safe margin keeps every canvas, the banner too, off the screen's edges on every
+// side; with no margin set, or no screen to say, they reach the edges.
+TEST(UiLayout, TheSafeMarginKeepsEveryCanvasOffTheEdges) {
+    for (auto [width, height] : {std::pair{1280, 720}, std::pair{2400, 1080}}) {
+        test::TestWorld w;
+        GameObject& menu = test::ui_canvas(w, "Menu");
+        menu.add_component<RectTransform>().stretch();
+        GameObject& corner = test::ui_element(w, menu, "Corner", {0, 0}, {100, 100});  // lower left
+        GameObject& banner = test::ui_canvas(w, "Banner");
+        banner.get_component<Canvas>()->reserve_bottom = 150;
+        banner.get_component<Canvas>()->sort_order = 100;
+        Screen screen{width, height};
+        screen.safe_inset = 0.05f;
+        w.engine.set_service<Screen>(&screen);
+        const float m = 0.05f * static_cast<float>(height);
+        const float inner_scale = canvas_scale({1920, 1080}, static_cast<int>(std::lround(width - 2 * m)),
+                                               static_cast<int>(std::lround(height - 2 * m)));
+        const float strip = 150 * inner_scale;
+        for (const UiNode& n : layout_ui(w.engine, width, height)) {
+            const std::string where = n.object->name() + " at " + std::to_string(width);
+            if (n.object == &banner) {
+                EXPECT_NEAR(n.rect.x, m, 0.5f) << where;
+                EXPECT_NEAR(n.rect.y, m, 0.5f) << where;
+                EXPECT_NEAR(n.rect.x + n.rect.w, static_cast<float>(width) - m, 0.5f) << where;
+            }
+            if (n.object == &menu) {
+                EXPECT_NEAR(n.rect.y, m + strip, 0.5f) << where;
+                EXPECT_NEAR(n.rect.y + n.rect.h, static_cast<float>(height) - m, 0.5f) << where;
+            }
+            if (n.object == &corner) {
+                EXPECT_GE(n.rect.x, m - 0.5f) << where;
+                EXPECT_GE(n.rect.y, m + strip - 0.5f) << where;
+            }
+        }
+        for (float none : {0.0f, -1.0f}) {
+            screen.safe_inset = none;
+            for (const UiNode& n : layout_ui(w.engine, width, height))
+                if (n.object == &banner) {
+                    EXPECT_EQ(n.rect.x, 0) << none;
+                    EXPECT_EQ(n.rect.y, 0) << none;
+                }
+        }
+        // A share past the cap still leaves most of the screen to the UI.
+        screen.safe_inset = 5;
+        for (const UiNode& n : layout_ui(w.engine, width, height))
+            if (n.object == &banner) {
+                EXPECT_NEAR(n.rect.x, Screen::kMaxSafeInset * static_cast<float>(height), 0.5f);
+            }
+        w.engine.set_service<Screen>(nullptr);
     }
 }
 

@@ -251,6 +251,141 @@ TEST(MotorbikeController, ClimbsARampOnItsWheels) {
     EXPECT_EQ(w.bike->recoveries(), 0);
 }
 
+float nose_up(const Rigidbody& rb) { return std::asin(rb.transform().forward().y) * kRad2Deg; }
+
+struct Wheelie {
+    const char* what;
+    float acceleration;
+    bool weight_back;
+    bool lifts;
+};
+
+class WheelieTest : public testing::TestWithParam<Wheelie> {};
+
+// Full throttle from a standstill for three seconds: only a strong pull with the rider's weight
+// back lifts the front, and never so far that the bike goes over or crashes.
+TEST_P(WheelieTest, AHardPullWithTheWeightBackLiftsTheFrontWheel) {
+    BikeWorld w({.acceleration = GetParam().acceleration, .top_speed = 70});
+    w.bike->forward_input = 1;
+    w.bike->shift_input = GetParam().weight_back;
+    float most = 0, least = 90;
+    int front_up = 0;
+    for (int i = 0; i < 150; ++i) {
+        w.steps(1);
+        most = std::max(most, nose_up(*w.rb));
+        least = std::min(least, nose_up(*w.rb));
+        if (w.bike->front_compression() == 0 && w.bike->rear_compression() > 0) ++front_up;
+    }
+    EXPECT_EQ(front_up > 50, GetParam().lifts) << front_up << " steps with the front up";
+    EXPECT_EQ(most > 8, GetParam().lifts) << most;
+    EXPECT_LT(most, 32);
+    EXPECT_GT(least, -3);
+    EXPECT_EQ(w.bike->crashes(), 0);
+    EXPECT_EQ(w.bike->recoveries(), 0);
+    EXPECT_GT(w.position().z, 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pulls, WheelieTest,
+                         testing::Values(Wheelie{"StrongWeightBack", 10.6f, true, true},
+                                         Wheelie{"StrongSeated", 10.6f, false, false},
+                                         Wheelie{"WeakWeightBack", 3.5f, true, false}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST(MotorbikeController, LettingGoOfTheWeightBackPutsTheFrontDownAgain) {
+    BikeWorld w({.acceleration = 10.6f, .top_speed = 70});
+    w.bike->forward_input = 1;
+    w.bike->shift_input = true;
+    w.run_for(1.5);
+    ASSERT_GT(w.bike->wheelie_angle(), 8);
+    w.bike->shift_input = false;
+    w.run_for(1.5);
+    EXPECT_FLOAT_EQ(w.bike->wheelie_angle(), 0);
+    EXPECT_GT(w.bike->front_compression(), 0);
+    EXPECT_NEAR(nose_up(*w.rb), 0, 2);
+}
+
+struct Stoppie {
+    float brake_input;
+    bool lifts;
+};
+
+class StoppieTest : public testing::TestWithParam<Stoppie> {};
+
+// From 30 m/s: a full front brake on a bike with strong brakes lifts the rear, a gentle one
+// does not; either way the bike stops on its wheels.
+TEST_P(StoppieTest, HardBrakingFromSpeedLiftsTheRearWheel) {
+    BikeWorld w({.top_speed = 60, .brake = 15});
+    w.rb->set_velocity(w.rb->transform().forward() * 30);
+    w.bike->reverse_input = GetParam().brake_input;
+    float least = 90;
+    int rear_up = 0;
+    for (int i = 0; i < 250; ++i) {
+        w.steps(1);
+        least = std::min(least, nose_up(*w.rb));
+        if (w.bike->rear_compression() == 0 && w.bike->front_compression() > 0) ++rear_up;
+        if (w.bike->forward_speed() < 0.3f) break;
+    }
+    EXPECT_EQ(rear_up > 10, GetParam().lifts) << rear_up;
+    EXPECT_EQ(least < -5, GetParam().lifts) << least;
+    EXPECT_GT(least, -18);
+    EXPECT_LT(w.bike->forward_speed(), 0.5f);
+    EXPECT_EQ(w.bike->crashes(), 0);
+    w.bike->reverse_input = 0;
+    w.run_for(1);
+    EXPECT_NEAR(nose_up(*w.rb), 0, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Brakes, StoppieTest, testing::Values(Stoppie{1, true}, Stoppie{0.5f, false}));
+
+struct Jump {
+    const char* what;
+    float speed;
+    bool brake_in_air;  // drops the nose
+    bool crashes;
+};
+
+class JumpTest : public testing::TestWithParam<Jump> {};
+
+// Off the top of a 12 degree ramp three metres high. A bike left alone levels itself and the
+// springs take the landing; held on the brake in the air it comes down nose first and is
+// thrown.
+TEST_P(JumpTest, ARampJumpLandsOnItsWheelsUnlessItComesDownNoseFirst) {
+    BikeWorld w({.top_speed = 60});
+    GameObject& ramp = w.box("Ramp", {0, 0, 25}, {8, 1, 28});
+    ramp.transform().set_euler_angles({-12, 0, 0});
+    w.rb->set_velocity(w.rb->transform().forward() * GetParam().speed);
+    w.bike->forward_input = 0.6f;
+    float air = 0, longest_air = 0, most_squeeze = 0;
+    bool jumped = false;
+    for (int i = 0; i < 320; ++i) {
+        w.steps(1);
+        air = w.bike->grounded() ? 0 : air + 0.02f;
+        longest_air = std::max(longest_air, air);
+        jumped = jumped || w.position().y > 3;
+        const bool flying = !w.bike->grounded() && jumped && w.bike->crashes() == 0;
+        w.bike->reverse_input = GetParam().brake_in_air && flying ? 1.0f : 0.0f;
+        w.bike->forward_input = flying ? 0.0f : 0.6f;
+        if (jumped && w.position().z > 45)
+            most_squeeze = std::max({most_squeeze, w.bike->front_compression(), w.bike->rear_compression()});
+    }
+    ASSERT_TRUE(jumped);
+    EXPECT_GT(longest_air, 0.6f);
+    EXPECT_EQ(w.bike->crashes() > 0, GetParam().crashes);
+    if (!GetParam().crashes) {
+        EXPECT_GT(most_squeeze, 2 * MotorbikeController::rest_compression());
+        EXPECT_GT(w.bike->forward_speed(), 5);
+        // Still facing straight down the ramp's line.
+        EXPECT_LT(std::abs(w.rb->transform().forward().x), 0.05f);
+    }
+    EXPECT_FALSE(w.bike->down());
+    EXPECT_GT(dot(w.rb->transform().up(), Vec3::up()), 0.98f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Landings, JumpTest,
+                         testing::Values(Jump{"LeftAlone", 20, false, false},
+                                         Jump{"Slower", 14, false, false}, Jump{"NoseFirst", 20, true, true}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
 TEST(MotorbikeController, WithoutARigidbodyItWarnsOnceAndDoesNothing) {
     test::PhysicsWorld w;
     w.spawn("Bare").add_component<MotorbikeController>();

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/component.hpp"
+
+namespace pc {
+
+// A car's engine note climbing with the car's speed: sets the pitch of the SpatialAudio on
+// its object from the speed of the Rigidbody on it or a parent, from `idle_pitch` standing
+// to `full_pitch` at `full_speed` m/s and beyond.
+class CarEngineNote final : public Component {
+public:
+    float idle_pitch = 0.8f;
+    float full_pitch = 1.7f;
+    float full_speed = 25;
+
+private:
+    void update() override;
+};
+
+}  // namespace pc

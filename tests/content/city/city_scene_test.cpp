@@ -1,0 +1,113 @@
+#include "content/city/city_scene.hpp"
+
+#include "content/content_data.hpp"
+#include "platform/collider.hpp"
+#include "platform/mesh_renderer.hpp"
+#include "platform/scene.hpp"
+#include "support/test_world.hpp"
+#include "world/item_activator.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace pc {
+namespace {
+
+const std::filesystem::path kContent = std::filesystem::path(PELLACOURT_SOURCE_DIR) / "assets" / "content";
+
+// Each object of a built city as a line: its path, where it stands, what it draws and collides with.
+std::vector<std::string> describe(Scene& s) {
+    std::vector<std::string> out;
+    for (GameObject* g : s.all_objects()) {
+        const Vec3 p = g->transform().position();
+        std::string line =
+            g->name() + " " + std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z);
+        if (auto* r = g->get_component<MeshRenderer>())
+            line += " mesh " + std::to_string(r->mesh ? r->mesh->indices.size() : 0) + " " +
+                    (r->material ? r->material->name : "");
+        if (auto* c = g->get_component<MeshCollider>())
+            line += " solid " + std::to_string(c->mesh ? c->mesh->indices.size() : 0);
+        out.push_back(line);
+    }
+    return out;
+}
+
+std::vector<std::string> build(const CityPlan& plan) {
+    test::TestWorld w;
+    auto& activator = w.spawn("ItemActivator").add_component<ItemActivator>();
+    build_city_scene(w.engine.active_scene(), w.spawn("City"), plan, generated_city(plan), activator);
+    return describe(w.engine.active_scene());
+}
+
+// The meshes made ahead on a worker are the ones a build on the spot makes, and a build takes
+// them only once: the next one shapes its own again.
+TEST(CityScene, ACityPreparedOnAWorkerBuildsAsOneBuiltOnTheSpot) {
+    const GameContent content = load_content(kContent);
+    ASSERT_TRUE(content.city.plan.has_value());
+    const CityPlan& plan = *content.city.plan;
+    const std::vector<std::string> on_the_spot = build(plan);
+    ASSERT_GT(on_the_spot.size(), 100u);
+
+    std::thread worker([&] { prepare_city(plan); });
+    worker.join();
+    EXPECT_EQ(build(plan), on_the_spot);
+    EXPECT_EQ(build(plan), on_the_spot);
+}
+
+// A tile's props are meshes only while the player is near it: made when its group comes on
+// near, let go when the activator switches it off, made again when the player comes back.
+TEST(CityScene, StreetPropsAreMadeNearThePlayerAndLetGoFarFromIt) {
+    const GameContent content = load_content(kContent);
+    ASSERT_TRUE(content.city.plan.has_value());
+    const CityPlan& plan = *content.city.plan;
+    test::TestWorld w;
+    GameObject& eye = w.spawn("Eye");
+    eye.transform().set_position({0, 2, 0});
+    auto& activator = w.spawn("ItemActivator").add_component<ItemActivator>();
+    activator.distanceFromPlayer = 300;
+    activator.player = eye;
+    build_city_scene(w.engine.active_scene(), w.spawn("City"), plan, generated_city(plan), activator);
+
+    std::vector<GameObject*> groups;
+    for (GameObject* g : w.engine.active_scene().all_objects())
+        if (g->name().starts_with("CityProps")) groups.push_back(g);
+    ASSERT_GT(groups.size(), 20u);
+    const auto from = [](const GameObject* g, Vec3 p) { return distance(g->transform().position(), p); };
+    const auto nearest_to = [&](Vec3 p) {
+        return *std::min_element(groups.begin(), groups.end(),
+                                 [&](auto* a, auto* b) { return from(a, p) < from(b, p); });
+    };
+    const auto made = [](const GameObject* g) {
+        for (const MeshRenderer* r : g->get_components_in_children<MeshRenderer>())
+            if (r->mesh && !r->mesh->indices.empty()) return true;
+        return false;
+    };
+    GameObject* home = nearest_to({0, 0, 0});
+    GameObject* away = nearest_to({-1200, 0, 1200});
+    ASSERT_GT(from(away, {0, 0, 0}), 1000);
+
+    w.step();
+    // Both groups are still on, as the activator has not been round yet; only the near one is made.
+    EXPECT_TRUE(away->active_self());
+    EXPECT_TRUE(made(home));
+    EXPECT_FALSE(made(away));
+
+    w.run_for(4.0);
+    EXPECT_FALSE(away->active_self());
+    EXPECT_TRUE(made(home));
+
+    eye.transform().set_position(away->transform().position() + Vec3{0, 2, 0});
+    w.run_for(4.0);
+    EXPECT_TRUE(away->active_self());
+    EXPECT_TRUE(made(away));
+    EXPECT_FALSE(home->active_self());
+    EXPECT_FALSE(made(home));
+}
+
+}  // namespace
+}  // namespace pc
