@@ -31,6 +31,8 @@ constexpr const char* kRideOn[] = {"DeclineMission", "FuelRefilledContinue"};
 constexpr int kStopsRiddenOn = 6;
 // An offer shows once its camera has flown over its mission.
 constexpr double kPanelWait = 10;  // s
+// A panel takes the pointer once it has started to fade in; the rider reads it first.
+constexpr double kPanelRead = 0.3;  // s
 
 const char* shown(Engine& engine) {
     for (const char* name : kRideOn)
@@ -114,6 +116,7 @@ void add_autopilot_commands(ScenarioRunner& runner, Engine& engine) {
             if (!done || !ref || ref->arrived() || chase || stops >= kStopsRiddenOn) break;
             const char* ride_on = nullptr;
             if (!runner.frames_until([&] { return (ride_on = shown(engine)) != nullptr; }, kPanelWait)) break;
+            (void)runner.frames_until([] { return false; }, kPanelRead);
             std::string why;
             if (runner.press(ride_on, why) != Outcome::Ok) {
                 log_warning("autopilot: {} could not be pressed: {}", ride_on, why);

@@ -50,7 +50,7 @@ std::vector<std::string> demo_scripts(const GameContent& c) {
                                                        : "gate";
             for (const MissionObject* o : m.with_role(role)) s += fmt::format("autopilot {}\n", o->name);
         }
-        s += "wait-until active MissionCompletePanel true 10\npress Continue\nwait 2\n";
+        s += "wait-until active MissionCompletePanel true 10\nwait 0.3\npress Continue\nwait 2\n";
         out.push_back(std::move(s));
     }
     return out;

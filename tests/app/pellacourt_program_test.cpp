@@ -195,6 +195,7 @@ TEST_F(ProgramTest, ACheckpointMissionRiddenThroughItsTriggersPaysItsWin) {
         "expect active MissionInfoPanel false\n"
         "ride-into MissionZone0\n"
         "wait-until active MissionInfoPanel true 6\n"  // after the offer's flight over the route
+        "wait 0.3\n"                                   // while the panel fades in
         "press AcceptMission\n"
         "wait 1\n"
         "ride-into Mission0Checkpoint0\n"
@@ -213,7 +214,7 @@ TEST_F(ProgramTest, ACheckpointMissionRiddenThroughItsTriggersPaysItsWin) {
         "ride-into NotATrigger\n",
         {"--scene", "03_GameplayScene"});
     EXPECT_EQ(r.exit_code, 2) << r.err;  // every expectation held; the last line names no object
-    EXPECT_NE(r.err.find("line 20: script error: object not found: NotATrigger"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("line 21: script error: object not found: NotATrigger"), std::string::npos) << r.err;
 }
 
 // Width and height from a PNG's header.
