@@ -85,6 +85,28 @@ TEST(AiDriver, AWaypointIndexOutsideThePathStartsFromTheFirstWithALogLine) {
     EXPECT_EQ(w.log.count("waypoint 9"), 1);
 }
 
+TEST(AiDriver, StopsShortOfACarStandingInItsWayThenEdgesOnWhenKeptWaiting) {
+    CarWorld w;
+    GameObject& goal = w.spawn("Goal");
+    goal.transform().set_position({0, 0, 200});
+    w.driver->waypoints.emplace_back(goal);
+    w.driver->loop = false;
+    GameObject& other = w.spawn_inactive("Parked");
+    other.transform().set_position({0, 0.7f, 30});
+    add_car(other);
+    other.set_active(true);
+    w.car->start_engine();
+    w.run_for(8);
+    const float gap = other.transform().position().z - w.car->transform().position().z;
+    EXPECT_GT(gap, 4.4f + 1);  // bumpers apart
+    EXPECT_LT(gap, 4.4f + 8);
+    EXPECT_LT(w.rb->velocity().length(), 0.5f);
+    // Nose to nose for good would stop both for ever: after a while it moves on.
+    const float waited_at = w.car->transform().position().z;
+    w.run_for(6);
+    EXPECT_GT(w.car->transform().position().z, waited_at + 3);
+}
+
 struct Blow {
     Collider* other;
     float impact;
