@@ -297,6 +297,44 @@ void build_bikes(Scene& s, VehicleGameplayHandler& vehicles, const std::vector<B
     }
 }
 
+// A mission car's route is drawn on the roads' centre lines; it drives this far right of them,
+// in the inner lane of its side, out of the way of the oncoming traffic (m).
+constexpr float kKeepRight = 1.75f;
+
+Vec3 right_of(Vec3 from, Vec3 to) {
+    const Vec3 d{to.x - from.x, 0, to.z - from.z};
+    const float l = d.length();
+    return l > 1e-3f ? Vec3{d.z / l, 0, -d.x / l} : Vec3{};
+}
+
+// The route moved kKeepRight to the right of its way; at a turn along the bisector of its two
+// legs, so that both legs keep the distance.
+std::vector<Vec3> kept_right(const std::vector<Vec3>& route, bool loops) {
+    const std::size_t n = route.size();
+    if (n < 2) return route;
+    std::vector<Vec3> out;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vec3 in = i > 0   ? right_of(route[i - 1], route[i])
+                        : loops ? right_of(route[n - 1], route[0])
+                                : Vec3{};
+        const Vec3 on = i + 1 < n ? right_of(route[i], route[i + 1])
+                        : loops   ? right_of(route[n - 1], route[0])
+                                  : Vec3{};
+        Vec3 side = in + on;
+        const float l = side.length();
+        if (l < 1e-3f) {
+            side = in.length() > 0.5f ? in : on;
+        } else {
+            side = side * (1 / l);
+            // Cut the corner no deeper than a right angle would.
+            const float cos_half = std::max(0.7f, dot(side, in.length() > 0.5f ? in : on));
+            side = side * (1 / cos_half);
+        }
+        out.push_back(route[i] + side * kKeepRight);
+    }
+    return out;
+}
+
 // An AI car waiting at its start marker; the mission switches it on.
 GameObject& ai_car(Scene& s, GameObject& parent, std::string name, const std::vector<Ref<GameObject>>& path,
                    int first_waypoint, bool loop) {
@@ -391,10 +429,10 @@ struct MissionBuilder {
 
     std::vector<Ref<GameObject>> route(const MissionContent& data, int index) {
         std::vector<Ref<GameObject>> path;
-        for (std::size_t i = 0; i < data.route.size(); ++i)
-            path.push_back(marker(s, objects,
-                                  "Mission" + std::to_string(index) + "Waypoint" + std::to_string(i),
-                                  data.route[i]));
+        const std::vector<Vec3> points = kept_right(data.route, data.route_loops);
+        for (std::size_t i = 0; i < points.size(); ++i)
+            path.push_back(marker(
+                s, objects, "Mission" + std::to_string(index) + "Waypoint" + std::to_string(i), points[i]));
         return path;
     }
 
@@ -443,6 +481,9 @@ struct MissionBuilder {
         GameObject& c = ai_car(s, root, o.name, route(data, index), data.route_start, data.route_loops);
         c.transform().set_position(o.position);
         m.ObjectsToReset.push_back({c, marker(s, objects, start.name, start.position)});
+        // The city's traffic stops for a mission car as it does for a bike.
+        if (GameObject* traffic = s.find("Traffic"))
+            if (auto* cars = traffic->get_component<TrafficSystem>()) cars->obstacles.push_back(c);
         return c;
     }
 
