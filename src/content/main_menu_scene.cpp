@@ -570,17 +570,17 @@ void build_main_menu_scene(Scene& s) {
     auto& badge = main.add_component<ProfileLevelBadge>();
     for (const CareerTier& t : content.tiers) badge.Tiers.push_back({t.name, t.level});
     badge.Caption = ui_text("level");
-    Image& badge_pill = ui::card(s, main, "ProfileLevelPill", {700, 352}, {460, 86}, "hud");
+    Image& badge_pill = ui::card(s, main, "ProfileLevelPill", {700, 358}, {460, 74}, "hud");
     badge_pill.raycast_target = false;
     badge_pill.shape.corner_radius = 30;
     badge_pill.shape.shadow = 0;
-    badge.LevelText = label(s, main, "ProfileLevelText", "", {700, 368}, {440, 44}, theme.caption_size);
+    badge.LevelText = label(s, main, "ProfileLevelText", "", {700, 371}, {440, 40}, theme.caption_size);
     Image& level_track =
-        decoration(s, main, "ProfileLevelTrack", theme.colour("track"), {700, 330}, {400, 14});
-    level_track.shape.corner_radius = 7;
+        decoration(s, main, "ProfileLevelTrack", theme.colour("track"), {700, 340}, {400, 12});
+    level_track.shape.corner_radius = 6;
     Image& level_fill =
-        decoration(s, main, "ProfileLevelFill", theme.colour("accent"), {700, 330}, {400, 14});
-    level_fill.shape.corner_radius = 7;
+        decoration(s, main, "ProfileLevelFill", theme.colour("accent"), {700, 340}, {400, 12});
+    level_fill.shape.corner_radius = 6;
     level_fill.shape.bottom_color = theme.style("primary").bottom;
     level_fill.fill_method = FillMethod::Horizontal;
     badge.LevelFill = level_fill;
