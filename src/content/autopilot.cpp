@@ -25,6 +25,8 @@ constexpr float kWheelBase = 1.4f;
 constexpr float kSteerLock = 35 * kDeg2Rad;
 // How far round a corner the way's line is cut: the radius a right angle is ridden on.
 constexpr float kCornerRadius = 9;
+// Metres past a still target within which the next way may turn.
+constexpr float kRunOut = 60;
 // A car this close to the way, centre to centre, is in it.
 constexpr float kLaneClearance = 2.6f;
 // Metres kept to a car ahead once stopped behind it.
@@ -271,6 +273,13 @@ float Autopilot::corner_speed(Vec2 at, float grip, float brake) const {
             best = std::min(best, std::sqrt(v_corner * v_corner + 2 * kBrakeUse * brake * along));
         }
         along += (route_[i + 1] - route_[i]).length();
+    }
+    // Where the way ends the next one may turn at once: arrive at a still target no faster than
+    // a right angle that far past it can be braked for. (The brakes, with the weight thrown onto
+    // the front wheel, pull less than their figure at speed.)
+    if (!target_moves()) {
+        const float v_turn = std::sqrt(kGripUse * grip * kGravity * kCornerRadius);
+        best = std::min(best, std::sqrt(v_turn * v_turn + 2 * kBrakeUse * brake * (along + kRunOut)));
     }
     return best;
 }
