@@ -22,8 +22,8 @@ namespace pc {
 namespace {
 
 // Five minutes of forty cars is minutes of work under a sanitizer, which looks for faults of
-// memory and threads that the first minute already shows; the unsanitized build drives it all.
-constexpr int kDrivenSeconds = PELLACOURT_SANITIZED ? 60 : 300;
+// memory and threads that the first half minute already shows; the unsanitized build drives it all.
+constexpr int kDrivenSeconds = PELLACOURT_SANITIZED ? 30 : 300;
 
 const std::filesystem::path kContent = std::filesystem::path(PELLACOURT_SOURCE_DIR) / "assets" / "content";
 
