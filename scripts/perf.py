@@ -153,10 +153,15 @@ def main():
     # Started straight in the gameplay scene there is no loading screen to hide its build behind.
     # Drawn, it is built and made ready in a frame before its own first one; the longest of those
     # is the hitch a player would feel, against the budget of any frame.
-    log, _, _, _ = r.game_run("frames 30\n", ["--scene", "03_GameplayScene"] + NO_ADS)
-    _, _, direct = first_frame(log, "03_GameplayScene")
-    frames = load_frames(log, "03_GameplayScene")
-    row("gameplay scene started directly: its longest frame, windowed", max(frames), "ms", 33,
+    # One run is a single sample of a loaded machine: the median of three is what is judged.
+    starts = []
+    for _ in range(3):
+        log, _, _, _ = r.game_run("frames 30\n", ["--scene", "03_GameplayScene"] + NO_ADS)
+        _, _, direct = first_frame(log, "03_GameplayScene")
+        frames = load_frames(log, "03_GameplayScene")
+        starts.append((max(frames), frames, direct))
+    longest, frames, direct = sorted(starts, key=lambda s: s[0])[1]
+    row("gameplay scene started directly: its longest frame, windowed (median of 3)", longest, "ms", 33,
         note=f"frames {' + '.join(f'{f:.1f}' for f in frames)} = {direct:.1f} ms")
 
     quality = ["--quality", "low"] if r.has_quality else []
@@ -180,7 +185,7 @@ def main():
     # frame is taken off a run of a minute.
     minute = 60
     runs = []
-    for _ in range(1 if args.smoke else 3):
+    for _ in range(3):
         headless = ["--headless", "--scene", "03_GameplayScene"] + NO_ADS
         log, _, full, _ = r.game_run(HEADLESS_SCRIPT.format(seconds=minute), headless)
         log_one, _, empty, _ = r.game_run("frames 1\n", headless)

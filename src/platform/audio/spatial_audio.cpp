@@ -22,10 +22,19 @@ void SpatialAudio::on_enable() {
     late_update();
 }
 
+const Camera* SpatialAudio::ear() {
+    if (Camera* kept = ear_.get();
+        kept && kept->is_active_and_enabled() && kept->game_object().compare_tag("MainCamera"))
+        return kept;
+    Camera* found = Camera::main(engine());
+    ear_ = found;
+    return found;
+}
+
 void SpatialAudio::late_update() {
     auto* source = game_object().get_component<AudioSource>();
     if (!source) return;
-    const Camera* camera = Camera::main(engine());
+    const Camera* camera = ear();
     float gain = 1, pan = 0, shift = 1;
     if (camera) {
         const Transform& ear = camera->transform();

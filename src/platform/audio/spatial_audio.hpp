@@ -1,8 +1,11 @@
 #pragma once
 
 #include "platform/component.hpp"
+#include "platform/ref.hpp"
 
 namespace pc {
+
+class Camera;
 
 // Makes the AudioSource on its object sound from where the object is, as heard from the
 // main camera: quieter with distance, panned to the side of the view it is on, and higher
@@ -24,11 +27,15 @@ public:
 private:
     void on_enable() override;
     void late_update() override;
+    [[nodiscard]] const Camera* ear();
 
     float heard_volume_ = 0;
     float heard_pan_ = 0;
     float last_distance_ = -1;
     float closing_ = 0;  // m/s toward the listener, smoothed
+    // Looking the main camera up walks every object; a city's traffic would do that forty
+    // times a frame, so the one found is kept while it stays the main camera.
+    Ref<Camera> ear_;
 };
 
 }  // namespace pc

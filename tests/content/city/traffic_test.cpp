@@ -21,6 +21,10 @@
 namespace pc {
 namespace {
 
+// Five minutes of forty cars is minutes of work under a sanitizer, which looks for faults of
+// memory and threads that the first half minute already shows; the unsanitized build drives it all.
+constexpr int kDrivenSeconds = PELLACOURT_SANITIZED ? 30 : 300;
+
 const std::filesystem::path kContent = std::filesystem::path(PELLACOURT_SOURCE_DIR) / "assets" / "content";
 
 // The footprints of the buildings, by 100 m cell, so a car's position is checked against the
@@ -79,7 +83,7 @@ TEST_F(Traffic, KeepsToTheRoadsAndNeverEntersABuildingOverFiveMinutes) {
     const Footprints footprints(*city);
 
     int off_road = 0, samples = 0;
-    for (int second = 0; second < 300; ++second) {
+    for (int second = 0; second < kDrivenSeconds; ++second) {
         w.run_for(1.0, 0.02);
         for (const auto& car : traffic->cars()) {
             const Vec3 p = car.object->transform().position();
@@ -100,10 +104,9 @@ TEST_F(Traffic, KeepsToTheRoadsAndNeverEntersABuildingOverFiveMinutes) {
     // A car may clip a corner in a tight turn; it may not leave the roads.
     EXPECT_LT(off_road, samples / 100) << off_road << " of " << samples;
     for (const auto& car : traffic->cars())
-        EXPECT_GT(car.travelled, 300) << car.object->name() << " hardly moved";
+        EXPECT_GT(car.travelled, kDrivenSeconds) << car.object->name() << " hardly moved";
 }
 
-// Far from the player a car stands still as a kinematic body; near again, it drives on.
 // Every car is heard from where it drives: a looping engine placed about the listener.
 TEST_F(Traffic, EveryCarCarriesAnEngineHeardFromWhereItIs) {
     ASSERT_NO_FATAL_FAILURE(start(TrafficSystem{}.sleep_distance));
@@ -118,6 +121,7 @@ TEST_F(Traffic, EveryCarCarriesAnEngineHeardFromWhereItIs) {
     }
 }
 
+// Far from the player a car stands still as a kinematic body; near again, it drives on.
 TEST_F(Traffic, FarCarsSleepAndWakeWhenThePlayerComes) {
     ASSERT_NO_FATAL_FAILURE(start(150));
     w.run_for(2.0, 0.02);

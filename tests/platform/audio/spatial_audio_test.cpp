@@ -81,5 +81,25 @@ TEST_F(SpatialAudioTest, APassingSourceDropsInPitch) {
     EXPECT_FLOAT_EQ(heard().pitch, 1);
 }
 
+// The ear follows the main camera: when another camera takes the tag, the sound is placed
+// about that one from the next frame.
+TEST_F(SpatialAudioTest, ANewMainCameraIsTheNewEar) {
+    car.transform().set_position({20, 0, 0});
+    car.set_active(true);
+    a.w.step(1);
+    EXPECT_NEAR(heard().pan, 0.8f, 1e-3f);
+    GameObject& other = a.w.spawn("OtherCamera");
+    other.add_component<Camera>();
+    other.transform().set_position({40, 0, 0});
+    ear.set_tag("Untagged");
+    other.set_tag("MainCamera");
+    a.w.step(1);
+    EXPECT_NEAR(heard().pan, -0.8f, 1e-3f);
+    other.set_active(false);
+    ear.set_tag("MainCamera");
+    a.w.step(1);
+    EXPECT_NEAR(heard().pan, 0.8f, 1e-3f);
+}
+
 }  // namespace
 }  // namespace pc::test
