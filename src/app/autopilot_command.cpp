@@ -50,8 +50,8 @@ void add_autopilot_commands(ScenarioRunner& runner, Engine& engine) {
     auto rides = std::make_shared<Rides>();
     runner.add_command("autopilot", [&runner, &engine, rides](const ScriptLine& line, std::string& error) {
         const auto& w = line.words;
-        if (w.size() < 2 || w.size() > 6) {
-            error = "autopilot takes a target, then optionally a speed in km/h, ram and for SECONDS";
+        if (w.size() < 2 || w.size() > 7) {
+            error = "autopilot takes a target, then optionally a speed in km/h, ram, through and for SECONDS";
             return Outcome::ScriptError;
         }
         GameObject* target = engine.find(w[1]);
@@ -60,11 +60,15 @@ void add_autopilot_commands(ScenarioRunner& runner, Engine& engine) {
             return Outcome::ScriptError;
         }
         float kmh = 0;
-        bool ram = false;
+        bool ram = false, through = false;
         double ride_for = 0;  // a ride cut short on purpose, as a screenshot or a demo wants
         for (std::size_t i = 2; i < w.size(); ++i) {
             if (w[i] == "ram") {
                 ram = true;
+                continue;
+            }
+            if (w[i] == "through") {
+                through = true;
                 continue;
             }
             if (w[i] == "for") {
@@ -97,6 +101,7 @@ void add_autopilot_commands(ScenarioRunner& runner, Engine& engine) {
         pilot->target = *target;
         pilot->top_speed = kmh / 3.6f;
         pilot->ram = ram;
+        pilot->through = through;
         pilot->set_enabled(true);
         rides->arrived.erase(w[1]);
         const bool chase = target->get_component<Rigidbody>() != nullptr;

@@ -48,7 +48,8 @@ std::vector<std::string> demo_scripts(const GameContent& c) {
             const char* role = m.kind == "checkpoints" ? "checkpoint"
                                : m.kind == "collect"   ? "parcel"
                                                        : "gate";
-            for (const MissionObject* o : m.with_role(role)) s += fmt::format("autopilot {}\n", o->name);
+            for (const MissionObject* o : m.with_role(role))
+                s += fmt::format("autopilot {}{}\n", o->name, m.kind == "speed_gate" ? " through" : "");
         }
         s += "wait-until active MissionCompletePanel true 10\nwait 0.3\npress Continue\nwait 2\n";
         out.push_back(std::move(s));

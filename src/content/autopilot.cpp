@@ -277,7 +277,7 @@ float Autopilot::corner_speed(Vec2 at, float grip, float brake) const {
     // Where the way ends the next one may turn at once: arrive at a still target no faster than
     // a right angle that far past it can be braked for. (The brakes, with the weight thrown onto
     // the front wheel, pull less than their figure at speed.)
-    if (!target_moves()) {
+    if (!through && !target_moves()) {
         const float v_turn = std::sqrt(kGripUse * grip * kGravity * kCornerRadius);
         best = std::min(best, std::sqrt(v_turn * v_turn + 2 * kBrakeUse * brake * (along + kRunOut)));
     }

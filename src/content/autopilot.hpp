@@ -26,6 +26,9 @@ public:
     Ref<GameObject> target;
     float top_speed = 0;  // m/s, 0: as fast as the bike, the road and the traffic allow
     bool ram = false;
+    // Rides through a still target as fast as the way to it allows (a speed gate), instead of
+    // arriving slow enough to turn just past it.
+    bool through = false;
     float keep_behind = 16;
     float keep_right = 1.75f;  // from the centre line: the inner lane, which traffic leaves free
 
