@@ -50,30 +50,20 @@ TEST_F(ProfileTest, DifficultyIsWonOverUnfinishedInWholeNumbers) {
     }
 }
 
-TEST_F(ProfileTest, LevelAndFillFollowTheWins) {
+// The level climbs every `UpgradeLevelAfterMissionsComplete` wins and the fill is the part of
+// the current level won, whatever the level's size.
+TEST_F(ProfileTest, LevelAndFillFollowTheWinsForAnyWinsPerLevel) {
     struct Case {
-        int won, level;
+        int per_level, won, level;
         float fill;
     };
-    for (Case c :
-         {Case{0, 1, 0.0f}, Case{7, 1, 0.7f}, Case{9, 1, 0.9f}, Case{10, 2, 0.0f}, Case{19, 2, 0.9f}}) {
+    for (Case c : {Case{10, 0, 1, 0.0f}, Case{10, 7, 1, 0.7f}, Case{10, 9, 1, 0.9f}, Case{10, 10, 2, 0.0f},
+                   Case{10, 19, 2, 0.9f}, Case{4, 0, 1, 0.0f}, Case{4, 3, 1, 0.75f}, Case{4, 4, 2, 0.0f},
+                   Case{4, 5, 2, 0.25f}, Case{4, 13, 4, 0.25f}}) {
+        profile.UpgradeLevelAfterMissionsComplete = c.per_level;
         profile.TotalMissionWon(c.won);
-        EXPECT_EQ(profile.ProfileLevel(), c.level) << c.won;
-        EXPECT_FLOAT_EQ(profile.ProfileNextLevelFillAmount(), c.fill) << c.won;
-    }
-}
-
-TEST_F(ProfileTest, FillIsThePartOfTheLevelWonForAnyWinsPerLevel) {
-    profile.UpgradeLevelAfterMissionsComplete = 4;
-    struct Case {
-        int won, level;
-        float fill;
-    };
-    for (Case c :
-         {Case{0, 1, 0.0f}, Case{3, 1, 0.75f}, Case{4, 2, 0.0f}, Case{5, 2, 0.25f}, Case{13, 4, 0.25f}}) {
-        profile.TotalMissionWon(c.won);
-        EXPECT_EQ(profile.ProfileLevel(), c.level) << c.won;
-        EXPECT_FLOAT_EQ(profile.ProfileNextLevelFillAmount(), c.fill) << c.won;
+        EXPECT_EQ(profile.ProfileLevel(), c.level) << c.won << " of " << c.per_level;
+        EXPECT_FLOAT_EQ(profile.ProfileNextLevelFillAmount(), c.fill) << c.won << " of " << c.per_level;
     }
 }
 
