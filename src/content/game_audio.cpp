@@ -119,6 +119,9 @@ GameAudio make_game_audio() {
                              {0, 0.35, 0, 0, Waveform::Noise, 0.5f, 0.002, 0.3},
                              {0.05, 0.9, 2400, 1500, Waveform::Saw, 0.08f, 0.02, 0.6},
                              {0.05, 0.9, 0, 0, Waveform::Noise, 0.2f, 0.05, 0.7}});
+    // Two square notes a major third apart, as car horns sound, with a hard start.
+    a.car_horn = tone("CarHorn", {{0, 0.45, 415, 415, Waveform::Square, 0.22f, 0.005, 0.05},
+                                  {0, 0.45, 523, 523, Waveform::Square, 0.18f, 0.005, 0.05}});
     return a;
 }
 

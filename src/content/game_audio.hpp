@@ -31,6 +31,7 @@ struct GameAudio {
     AudioClipPtr tyre_squeal;  // a loop for tyres at their grip
     AudioClipPtr car_engine;   // a loop of a car's engine at a steady cruise
     AudioClipPtr crash;        // a bike going down: a thump, then metal scraping the road
+    AudioClipPtr car_horn;     // a car's two-note horn, a short blast
 };
 
 [[nodiscard]] const GameAudio& game_audio();

@@ -2,6 +2,7 @@
 
 #include "content/game_audio.hpp"
 #include "content/models.hpp"
+#include "platform/audio/audio_source.hpp"
 #include "platform/blob_shadow.hpp"
 #include "platform/collider.hpp"
 #include "platform/engine.hpp"
@@ -23,6 +24,19 @@ namespace {
 constexpr float kLaneWidth = 3.5f;
 constexpr float kLookAhead = 7;
 constexpr float kStallLimit = 20;  // seconds
+// Half the width of a lane as a car sees it ahead, and the length a queued car takes (m).
+constexpr float kLaneHalfWidth = 2.4f;
+constexpr float kQueueLength = 4.5f;
+// For a bike: how far ahead a car looks, how long before a bike comes into the lane it is
+// counted as in it (s), the centre-to-centre distance a car stops at (m) and the braking it
+// plans with, well inside what its brakes do (m/s²).
+constexpr float kBikeLookAhead = 70;
+constexpr float kCrossingWarning = 2;
+constexpr float kBikeStandOff = 6;
+constexpr float kPlannedBraking = 3;
+// The closing speed (m/s) of a knock a car reacts to, and how long it then stands (s).
+constexpr float kKnockSpeed = 1;
+constexpr float kShakenTime = 3;
 
 const std::vector<MaterialPtr>& body_colours() {
     static const std::vector<MaterialPtr> m{make_material("traffic_red", {0.72f, 0.1f, 0.08f, 1}),
@@ -99,9 +113,12 @@ void TrafficSystem::spawn(Scene& s, GameObject& parent, int count, Vec2 around) 
         add_car_engine_sound(s, obj);
         GameObject& carrot = s.create("TrafficTarget", &parent);
         auto& driver = obj.add_component<AiDriver>();
+        driver.watch_vehicles = false;  // the gaps are kept here, from poses read once a step
         driver.waypoints = {carrot};
         driver.loop = true;
         driver.reach_radius = 1;
+        obj.get_component<Rigidbody>()->on_collision_enter.connect(
+            *this, [this, n = cars_.size()](const Collision& c) { knocked(n, c); });
         Car car{obj, carrot};
         place(car, around, 30, 450, false);
         controller.start_engine();
@@ -159,36 +176,80 @@ void TrafficSystem::choose_next(Car& car) {
     car.next_forward = city->edges[static_cast<std::size_t>(car.next_edge)].a == end;
 }
 
-// Metres to the nearest car or bike in this car's lane ahead; a large value when the lane is
-// clear, negative when something sits on the car.
-float TrafficSystem::gap_ahead(const Car& car) const {
-    if (!car.object) return 1e9f;
+// The highest speed at which the car still stops short of what is in its lane ahead. Behind a
+// car it keeps a queue's gap. A bike is met anywhere: standing on a fast road or cutting in from
+// the side, so it is looked for farther ahead, where it will be when it crosses into the lane,
+// and the speed kept is one the brakes can come down from in time, plus what the bike itself
+// makes going away.
+TrafficSystem::Clearance TrafficSystem::clearance(const Car& car) const {
+    Clearance clear;
+    if (!car.object) return clear;
     const Transform& t = car.object->transform();
     const Vec3 p = t.position(), f = t.forward(), r = t.right();
-    float best = 1e9f;
-    // Only what goes the same way counts for a car: two cars meeting across a junction would
-    // otherwise wait for each other for ever. A bike counts whichever way it faces.
+    const auto keep = [&](float speed, bool bike) {
+        if (speed < clear.speed) clear = {speed, bike};
+    };
     for (const Pose& other : poses_) {
         if (other.object == car.object.get()) continue;
         const Vec3 rel = other.position - p;
-        const float ahead = dot(rel, f), side = std::abs(dot(rel, r));
-        if (!other.any_heading && dot(other.forward, f) < 0.5f) continue;
-        if (side < 2.4f && ahead > 0 && ahead - 4.5f < best) best = ahead - 4.5f;
+        const float ahead = dot(rel, f), side = dot(rel, r);
+        if (!other.bike) {
+            // Only what goes the same way counts for a car: two cars meeting across a junction
+            // would otherwise wait for each other for ever.
+            if (dot(other.forward, f) < 0.5f || std::abs(side) >= kLaneHalfWidth || ahead <= 0) continue;
+            const float gap = ahead - kQueueLength;
+            if (gap < 3)
+                keep(0, false);
+            else if (gap < 25)
+                keep(gap * 0.5f, false);
+            continue;
+        }
+        float at = ahead;
+        const bool in_lane = std::abs(side) < kLaneHalfWidth;
+        if (!in_lane) {
+            const float across = side > 0 ? -dot(other.velocity, r) : dot(other.velocity, r);
+            if (across < 0.5f) continue;  // beside the lane, or leaving it
+            const float when = (std::abs(side) - kLaneHalfWidth) / across;
+            if (when > kCrossingWarning) continue;
+            at = ahead + dot(other.velocity, f) * when;
+        }
+        if (at <= 0 || at > kBikeLookAhead) continue;
+        const float room = std::max(0.0f, at - kBikeStandOff);
+        const float away = in_lane ? std::max(0.0f, dot(other.velocity, f)) : 0;
+        keep(room < 0.5f ? 0 : std::sqrt(2 * kPlannedBraking * room) + away, true);
     }
-    return best;
+    return clear;
 }
 
 // Where everything a car may stop for stands this step, read once rather than once per car.
 void TrafficSystem::gather_poses() {
     poses_.clear();
-    const auto add = [&](const GameObject& g, bool any_heading) {
+    const auto add = [&](const GameObject& g, Vec3 velocity, bool bike) {
         if (!g.active_in_hierarchy()) return;
-        poses_.push_back({&g, g.transform().position(), g.transform().forward(), any_heading});
+        poses_.push_back({&g, g.transform().position(), g.transform().forward(), velocity, bike});
     };
     for (const Car& c : cars_)
-        if (c.object) add(*c.object, false);
-    for (const auto& o : obstacles)
-        if (o) add(*o, true);
+        if (c.object) add(*c.object, {}, false);
+    for (const auto& o : obstacles) {
+        if (!o) continue;
+        const auto* rb = o->get_component<Rigidbody>();
+        add(*o, rb ? rb->velocity() : Vec3{}, true);
+    }
+}
+
+// A bike (or a mission's car) that runs into a car brings it to a stop, with the horn.
+void TrafficSystem::knocked(std::size_t index, const Collision& c) {
+    if (index >= cars_.size() || !c.other_body || !(c.impact >= kKnockSpeed)) return;
+    const GameObject* by = &c.other_body->game_object();
+    if (std::none_of(obstacles.begin(), obstacles.end(), [&](const auto& o) { return o.get() == by; }))
+        return;
+    Car& car = cars_[index];
+    if (car.shaken <= 0)
+        if (GameObject* sound = car.object ? car.object->find_child("EngineSound") : nullptr)
+            if (auto* source = sound->get_component<AudioSource>())
+                source->play_one_shot(game_audio().car_horn);
+    car.shaken = kShakenTime;
+    ++car.knocks;
 }
 
 void TrafficSystem::fixed_update() {
@@ -201,7 +262,10 @@ void TrafficSystem::fixed_update() {
         const float fell = car.object->transform().position().y;
         // A car wedged somewhere for long is taken away, as a far one is, and set down anew.
         const auto* controller = car.object->get_component<CarController>();
-        car.stalled = controller && std::abs(controller->forward_speed()) < 0.5f
+        car.shaken = std::max(0.0f, car.shaken - static_cast<float>(engine().time().fixed_delta_time()));
+        // Waiting for a bike, or after a knock, is not being wedged.
+        const bool waiting = car.yielding || car.shaken > 0;
+        car.stalled = controller && std::abs(controller->forward_speed()) < 0.5f && !waiting
                           ? car.stalled + engine().time().delta_time()
                           : 0;
         if ((p - around).length() > respawn_distance || fell < -5 || car.stalled > kStallLimit) {
@@ -274,18 +338,16 @@ void TrafficSystem::glide(Car& car, float dt) {
     t.set_rotation(Quat::euler(0, std::atan2(heading.x, heading.y) * kRad2Deg, 0));
 }
 
-float TrafficSystem::wanted_speed(const Car& car, float along, const Turn& corner) const {
+float TrafficSystem::wanted_speed(Car& car, float along, const Turn& corner) const {
+    if (car.shaken > 0) return 0;
     float wanted = cruise_speed(city->edges[static_cast<std::size_t>(car.edge)]);
     const Vec2 dir = direction(car.edge, car.forward);
     const Vec2 next_dir = direction(car.next_edge, car.next_forward);
     const bool turning = dir.x * next_dir.x + dir.y * next_dir.y < 0.7f;
     if (turning && corner.along - along < 25) wanted = std::min(wanted, 5.0f);
-    const float gap = gap_ahead(car);
-    if (gap < 3)
-        wanted = 0;
-    else if (gap < 25)
-        wanted = std::min(wanted, gap * 0.5f);
-    return wanted;
+    const Clearance clear = clearance(car);
+    car.yielding = clear.bike && clear.speed < wanted;
+    return std::min(wanted, clear.speed);
 }
 
 // Where the car's lane meets the lane it turns into: `along` on this road, `onward` on the next.

@@ -11,9 +11,12 @@ namespace pc {
 
 class GameObject;
 class Scene;
+struct Collision;
 
 // Ambient traffic on the road graph. Each car keeps to the right-hand lane of its road, picks a
-// way at every junction, slows for corners and stops short of a car or bike in its lane ahead.
+// way at every junction, slows for corners and stops short of a car or bike in its lane ahead,
+// or of a bike about to cross it. A car a bike runs into stops, sounds its horn, waits a moment
+// and drives on along its lane.
 // Cars that end up far from the player are moved, out of the camera's sight, to a road near
 // it, so the traffic round the player stays even however far it rides.
 class TrafficSystem final : public Component {
@@ -40,7 +43,10 @@ public:
         int next_edge = -1;
         bool next_forward = true;
         float travelled = 0;
-        float stalled = 0;  // seconds at a standstill
+        float stalled = 0;      // seconds at a standstill
+        float shaken = 0;       // seconds left standing after a bike ran into it
+        bool yielding = false;  // held up by a bike this step, rather than wedged
+        int knocks = 0;         // times a bike has run into it
         enum class Mode { Driving, Gliding, Parked } mode = Mode::Driving;
         float speed = 0;  // m/s while gliding
         Vec3 last{};
@@ -64,17 +70,22 @@ private:
     [[nodiscard]] Turn turn(const Car& car) const;
     void drive(Car& car);
     void glide(Car& car, float dt);
-    [[nodiscard]] float wanted_speed(const Car& car, float along, const Turn& corner) const;
+    [[nodiscard]] float wanted_speed(Car& car, float along, const Turn& corner) const;
     static void set_mode(Car& car, Car::Mode mode);
     void choose_next(Car& car);
     void place(Car& car, Vec2 around, float min_d, float max_d, bool out_of_sight);
     [[nodiscard]] float cruise_speed(const RoadEdge& e) const;
-    [[nodiscard]] float gap_ahead(const Car& car) const;
+    struct Clearance {
+        float speed = 1e9f;  // the most that still stops short of what is ahead
+        bool bike = false;   // what sets it is a bike
+    };
+    [[nodiscard]] Clearance clearance(const Car& car) const;
+    void knocked(std::size_t car, const Collision& c);
 
     struct Pose {
         const GameObject* object;
-        Vec3 position, forward;
-        bool any_heading;
+        Vec3 position, forward, velocity;
+        bool bike;  // anything but one of the cars: a bike or a mission's car
     };
     void gather_poses();
 

@@ -95,7 +95,7 @@ void AiDriver::fixed_update() {
     const float dt = engine().time().fixed_delta_time();
     if (pushing_on_ > 0) {
         pushing_on_ -= dt;
-    } else if (const float gap = gap_ahead(); gap < kLookAhead) {
+    } else if (const float gap = watch_vehicles ? gap_ahead() : 1e9f; gap < kLookAhead) {
         const float room = std::sqrt(2 * kPlannedBraking * std::max(0.0f, gap - stand_off));
         wanted = std::min(wanted, room);
         waiting_ = room < 2 && std::abs(car->forward_speed()) < 0.5f ? waiting_ + dt : 0;

@@ -18,6 +18,9 @@ public:
     float corner_speed = 7;   // m/s into a sharp turn
     // Slows to stop this far (m, bumper to bumper) behind a car or bike in its way.
     float stand_off = 4;
+    // Off when something that already knows where every vehicle is sets the driver's speeds:
+    // looking round the scene is then work done twice, once a second for every car.
+    bool watch_vehicles = true;
 
     [[nodiscard]] int laps() const { return laps_; }
     [[nodiscard]] bool finished() const { return finished_; }

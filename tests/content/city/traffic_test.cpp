@@ -7,6 +7,8 @@
 #include "platform/audio/spatial_audio.hpp"
 #include "platform/rigidbody.hpp"
 #include "platform/scene.hpp"
+#include "platform/vehicles/car_controller.hpp"
+#include "support/physics_world.hpp"
 #include "support/test_world.hpp"
 #include "world/item_activator.hpp"
 
@@ -141,6 +143,143 @@ TEST_F(Traffic, FarCarsSleepAndWakeWhenThePlayerComes) {
     w.run_for(5.0, 0.02);
     EXPECT_FALSE(car.get_component<Rigidbody>()->is_kinematic);
     EXPECT_GT((car.transform().position() - parked).length(), 10);
+}
+
+// One straight avenue on a flat floor, a car in its lane and a bike: what a car does about a
+// bike, without the rest of a city.
+struct BikeRoad {
+    // Where the bike waits, off the road, until a test puts it somewhere.
+    static constexpr Vec3 kAside{60, 0.8f, 0};
+
+    BikeRoad() {
+        // A second road, far off, is where a car wedged for long would be moved to.
+        road.nodes = {{{0, -400}}, {{0, 400}}, {{420, -400}}, {{420, 400}}};
+        road.edges = {{0, 1, RoadKind::Avenue, 1}, {2, 3, RoadKind::Avenue, 1}};
+        w.ground(600);
+        traffic = &w.spawn("Traffic").add_component<TrafficSystem>();
+        traffic->city = &road;
+        bike = &w.body("Bike", kAside, {0.8f, 1.2f, 2.2f}, 220);
+        traffic->obstacles.emplace_back(bike->game_object());
+        GameObject& eye = w.spawn("Eye");
+        eye.transform().set_position({0, 2, 0});
+        eye.transform().set_rotation(Quat::euler(0, -90, 0));  // looking away from the far road
+        traffic->player = eye;
+        // Spawned round a point 40 m to the side, too far from the other road: the car stands
+        // in the middle of this one.
+        traffic->spawn(w.engine.active_scene(), traffic->game_object(), 1, {-40, 0});
+        EXPECT_EQ(traffic->cars().size(), 1u);
+    }
+    [[nodiscard]] const TrafficSystem::Car& car() const { return traffic->cars().front(); }
+    [[nodiscard]] Vec3 car_at() const { return car().object->transform().position(); }
+    [[nodiscard]] float car_speed() const {
+        return car().object->get_component<CarController>()->forward_speed();
+    }
+    // Where the car's lane is, `along` m ahead of the car and `side` m to its right.
+    [[nodiscard]] Vec3 from_car(float along, float side) const {
+        const Transform& t = car().object->transform();
+        Vec3 p = t.position() + t.forward() * along + t.right() * side;
+        p.y = 0.8f;
+        return p;
+    }
+    // Metres from the car's lane's line.
+    [[nodiscard]] float off_lane() const {
+        const Vec2 a = traffic->lane_point(car().edge, car().forward, car().lane, 0);
+        const Vec2 d = traffic->direction(car().edge, car().forward);
+        const Vec3 p = car_at();
+        return std::abs((p.x - a.x) * d.y - (p.z - a.y) * d.x);
+    }
+
+    City road;
+    test::PhysicsWorld w;
+    TrafficSystem* traffic = nullptr;
+    Rigidbody* bike = nullptr;
+};
+
+TEST(TrafficAndBike, ACarStopsBehindABikeStandingInItsLaneAndWaits) {
+    BikeRoad r;
+    r.w.run_for(4.0, 0.02);  // up to its speed
+    ASSERT_GT(r.car_speed(), 8);
+    r.bike->transform().set_position(r.from_car(45, 0));
+    const Vec3 bike_at = r.bike->transform().position();
+    r.w.run_for(8.0, 0.02);
+    EXPECT_LT(std::abs(r.car_speed()), 0.3f);
+    const float gap = dot(bike_at - r.car_at(), r.car().object->transform().forward());
+    EXPECT_GT(gap, 3.5f) << "stopped too close";
+    EXPECT_LT(gap, 12) << "stopped too far back";
+    const Vec3 moved = r.bike->transform().position() - bike_at;
+    EXPECT_LT(Vec2(moved.x, moved.z).length(), 0.1f) << "the bike was pushed";
+    // A bike standing in the way for long is waited for, not mistaken for a car wedged.
+    const Vec3 waited = r.car_at();
+    r.w.run_for(25.0, 0.02);
+    EXPECT_LT((r.car_at() - waited).length(), 1);
+    // The bike gone, the car drives on.
+    r.bike->transform().set_position(BikeRoad::kAside);
+    r.w.run_for(4.0, 0.02);
+    EXPECT_GT(r.car_speed(), 6);
+}
+
+// Where a standing bike is, from the car driving up at its avenue's speed, and whether the car
+// brakes for it.
+TEST(TrafficAndBike, BrakesForABikeInItsLaneAheadOnly) {
+    struct Case {
+        const char* where;
+        float along, side;
+        bool brakes;
+    };
+    const Case cases[] = {
+        {"ahead in the lane", 40, 0, true},
+        {"ahead, astride the lane's edge", 40, 1.8f, true},
+        {"in the other lane", 40, -3.5f, false},
+        {"on the pavement", 40, 5, false},
+        {"behind", -15, 0, false},
+        {"far ahead", 140, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        BikeRoad fresh;
+        fresh.w.run_for(4.0, 0.02);
+        const float before = fresh.car_speed();
+        ASSERT_GT(before, 8);
+        fresh.bike->transform().set_position(fresh.from_car(c.along, c.side));
+        fresh.w.run_for(2.0, 0.02);
+        EXPECT_EQ(fresh.car_speed() < before - 2, c.brakes)
+            << "speed " << before << " -> " << fresh.car_speed();
+    }
+}
+
+// A bike riding across the road in front of the car is braked for before it is in the lane.
+TEST(TrafficAndBike, BrakesForABikeAboutToCrossItsLane) {
+    BikeRoad r;
+    r.w.run_for(4.0, 0.02);
+    const float before = r.car_speed();
+    ASSERT_GT(before, 8);
+    const Transform& t = r.car().object->transform();
+    r.bike->transform().set_position(r.from_car(20, -9));
+    r.bike->set_velocity(t.right() * 6);
+    r.w.steps(30);  // 0.6 s: still short of the lane
+    EXPECT_LT(r.car_speed(), before - 2);
+    EXPECT_LT(dot(r.bike->transform().position() - r.car_at(), t.right()), -4);
+}
+
+TEST(TrafficAndBike, ACarABikeRunsIntoStopsThenDrivesOnAlongItsLane) {
+    BikeRoad r;
+    r.w.run_for(4.0, 0.02);
+    ASSERT_GT(r.car_speed(), 8);
+    // The bike comes in from the side at 9 m/s into the car's flank.
+    const Transform& t = r.car().object->transform();
+    r.bike->transform().set_position(r.car_at() + t.forward() * 8 + t.right() * -6 +
+                                     Vec3{0, 0.8f - r.car_at().y, 0});
+    r.bike->set_velocity(t.right() * 9 + t.forward() * 2);
+    for (int i = 0; i < 100 && r.car().knocks == 0; ++i) r.w.steps(1);
+    ASSERT_GE(r.car().knocks, 1);
+    r.bike->transform().set_position(BikeRoad::kAside);  // the bike lies clear of the road
+    r.bike->set_velocity({});
+    r.w.run_for(2.0, 0.02);
+    EXPECT_LT(std::abs(r.car_speed()), 0.5f) << "not stopped after the knock";
+    r.w.run_for(6.0, 0.02);
+    EXPECT_GT(r.car_speed(), 6) << "not driving on";
+    EXPECT_LT(r.off_lane(), 1.0f) << "not back in its lane";
+    EXPECT_LT(std::abs(r.car_at().x), 7.0f) << "off the road";
 }
 
 }  // namespace
