@@ -357,6 +357,7 @@ struct Hud {
     Ref<Text> short_description, timer, cash_won;
     Ref<GameObject> info_panel, too_slow, camera;
     Ref<FollowCamera> follow;
+    std::vector<Ref<GameObject>> riding;  // the read-outs and pads of riding, off in an offer's flight
 };
 
 float flight_seconds(const std::vector<Vec3>& points) {
@@ -395,6 +396,7 @@ struct MissionBuilder {
         flyover.follow = hud.follow;
         flyover.Points = data.preview;
         flyover.Seconds = data.preview.size() >= 2 ? flight_seconds(data.preview) : 0;
+        flyover.HideWhileFlying = hud.riding;
         Ref<GameObject> flight_ref = flight, info = hud.info_panel;
         timeline.add_cue(0, "fly over", [flight_ref] {
             if (flight_ref) flight_ref->set_active(true);
@@ -740,6 +742,7 @@ void build_gameplay_scene(Scene& s) {
     hud.too_slow = too_slow;
     hud.camera = cam;
     hud.follow = follow;
+    hud.riding = {controls, arrow_obj, nav_canvas};
 
     // The offer: title, what to do, then the reward and the time limit, each with its icon.
     GameObject& info = popup(s, canvas, "MissionInfoPanel", {1320, 760});

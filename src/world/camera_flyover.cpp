@@ -18,6 +18,11 @@ constexpr float kLookAhead = 0.08f;
 void CameraFlyover::on_enable() {
     elapsed_ = 0;
     if (FollowCamera* f = follow.get()) f->set_enabled(false);
+    for (const Ref<GameObject>& g : HideWhileFlying)
+        if (g && g->active_self()) {
+            g->set_active(false);
+            hidden_.push_back(g);
+        }
 }
 
 void CameraFlyover::on_disable() {
@@ -26,6 +31,9 @@ void CameraFlyover::on_disable() {
         f->set_enabled(true);
         f->snap();
     }
+    for (const Ref<GameObject>& g : hidden_)
+        if (g) g->set_active(true);
+    hidden_.clear();
 }
 
 Vec3 CameraFlyover::at(float part) const {
