@@ -120,6 +120,8 @@ void PlexaAdsManager::show_not_ready(bool on) {
     if (!t) return;
     t->text = on ? std::string(kNotReadyText) : std::string();
     if (auto* scope = t->get_component<FocusScope>()) scope->set_enabled(on);
+    // The notice may sit on a face of its own, which shows only with the text.
+    t->game_object().set_active(on);
 }
 
 void PlexaAdsManager::GiveReward() { RewardDispatch::give(rewardIndex); }

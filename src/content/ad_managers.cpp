@@ -71,17 +71,30 @@ void build(const Make& make) {
     GameObject& plexa = make("PlexaAdsManager", nullptr);
     plexa.set_active(false);
     GameObject& plexa_canvas = overlay_canvas(make, plexa, 91);
+    // A toast: a pill over the play with the video sign, off the screen between showings.
     GameObject& not_ready = make("notReadyText", &plexa_canvas);
+    not_ready.set_active(false);
     auto& rt = not_ready.add_component<RectTransform>();
     // Clear of the speedometer at the foot of the riding screen and of the bars along its top.
     rt.anchor_min = rt.anchor_max = {0.5f, 0.62f};
-    rt.size_delta = {800, 120};
+    rt.size_delta = {720, 120};
+    auto& pill = not_ready.add_component<Image>();
+    ui::shape(pill, theme.style("card"), 60);
+    pill.raycast_target = false;
+    GameObject& not_ready_sign = make("notReadyIcon", &not_ready);
+    auto& not_ready_sign_rt = not_ready_sign.add_component<RectTransform>();
+    not_ready_sign_rt.anchored_position = {-275, 0};
+    not_ready_sign_rt.size_delta = {76, 76};
+    auto& not_ready_sign_img = not_ready_sign.add_component<Image>();
+    not_ready_sign_img.icon = "video";
+    not_ready_sign_img.color = theme.colour("health");
+    not_ready_sign_img.raycast_target = false;
     auto& not_ready_text = not_ready.add_component<Text>();
-    not_ready_text.font_size = ui::theme().title_size;
+    not_ready_text.font_size = theme.title_size;
     not_ready_text.face = FontFace::Display;
     not_ready_text.best_fit = true;
-    not_ready_text.min_font_size = ui::theme().caption_size;
-    not_ready_text.color = ui::theme().colour("health");
+    not_ready_text.min_font_size = theme.caption_size;
+    not_ready_text.color = theme.style("card").text;
     // Switched on while the notice shows; Escape then closes the notice first.
     auto& scope = not_ready.add_component<FocusScope>();
     scope.set_enabled(false);
@@ -90,6 +103,7 @@ void build(const Make& make) {
         if (!shown) return;
         shown->text.clear();
         if (auto* s = shown->get_component<FocusScope>()) s->set_enabled(false);
+        shown->game_object().set_active(false);
     });
     plexa.add_component<PlexaAdsManager>().notReadyText = &not_ready_text;
 

@@ -87,10 +87,12 @@ TEST_F(PlexaAdsManagerTest, FailuresAreLoggedInTheirFormatsAndNotRetried) {
 TEST_F(PlexaAdsManagerTest, NotReadyTextShowsThenClearsAfterTwoScaledSecondsWithoutALoad) {
     manager->ShowRewardedVideo2();
     EXPECT_EQ(label->text, "AD NOT READY!");
+    EXPECT_TRUE(label->game_object().active_self());
     w.run_for(1.95);
     EXPECT_EQ(label->text, "AD NOT READY!");
     w.run_for(0.1);
     EXPECT_EQ(label->text, "");
+    EXPECT_FALSE(label->game_object().active_self()) << "the notice's face stays up empty";
     EXPECT_TRUE(sdk.loads.empty());
     EXPECT_TRUE(sdk.shows.empty());
 }
