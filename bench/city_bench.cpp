@@ -1,13 +1,8 @@
-#include "backends/bullet/bullet_physics.hpp"
-#include "backends/headless/null_audio.hpp"
-#include "backends/sqlite/sqlite_prefs.hpp"
+#include "headless_world.hpp"
+
 #include "content/city/city_generator.hpp"
 #include "content/content_data.hpp"
-#include "content/game_audio.hpp"
-#include "content/scenes.hpp"
 #include "core/scene_names.hpp"
-#include "core/user_profile_manager.hpp"
-#include "platform/engine.hpp"
 #include "platform/log.hpp"
 
 #include <benchmark/benchmark.h>
@@ -49,23 +44,11 @@ void BM_CitySceneLoad(benchmark::State& state) {
     LogCapture quiet;
     double added = 0;
     for (auto _ : state) {
-        auto prefs = SqlitePrefs::open_in_memory();
-        NullAudio audio;
-        Engine engine;
-        engine.set_prefs(*prefs);
-        engine.set_service<Audio>(&audio);
-        engine.add_system(audio);
-        {
-            BulletPhysics physics(engine);
-            engine.create("UserProfileManager").add_component<UserProfileManager>();
-            create_sound_manager(engine);
-            register_scenes(engine.scenes());
-            const double before = resident_mib();
-            engine.scenes().load(scene_names::kGameplay);
-            engine.frame(1.0 / 60);
-            added = resident_mib() - before;
-        }
-        engine.remove_system(audio);
+        bench::HeadlessWorld w;
+        const double before = resident_mib();
+        w.engine.scenes().load(scene_names::kGameplay);
+        w.engine.frame(1.0 / 60);
+        added = resident_mib() - before;
     }
     state.counters["resident_MiB"] = added;
 }

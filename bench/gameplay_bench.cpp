@@ -1,10 +1,6 @@
-#include "backends/bullet/bullet_physics.hpp"
-#include "backends/headless/null_audio.hpp"
-#include "backends/sqlite/sqlite_prefs.hpp"
-#include "content/game_audio.hpp"
-#include "content/scenes.hpp"
+#include "headless_world.hpp"
+
 #include "core/scene_names.hpp"
-#include "core/user_profile_manager.hpp"
 #include "gameplay/gameplay_manager.hpp"
 #include "gameplay/vehicle_gameplay_handler.hpp"
 #include "missions/checkpoint_handler.hpp"
@@ -28,58 +24,48 @@ namespace {
 // countdown, and the bike riding on full throttle. One iteration is one 60 Hz frame.
 void BM_GameplayFrame(benchmark::State& state) {
     LogCapture quiet;  // keeps the frame's log lines off stderr
-    auto prefs = SqlitePrefs::open_in_memory();
-    NullAudio audio;  // outlives the engine, whose sources stop their voices on the way out
-    Engine engine;
-    engine.set_prefs(*prefs);
-    engine.set_service<Audio>(&audio);
-    engine.add_system(audio);
-    {
-        BulletPhysics physics(engine);
-        engine.create("UserProfileManager").add_component<UserProfileManager>();
-        create_sound_manager(engine);
-        register_scenes(engine.scenes());
-        engine.scenes().load(scene_names::kGameplay);
-        engine.frame(1.0 / 60);
+    bench::HeadlessWorld w;
+    Engine& engine = w.engine;
+    engine.scenes().load(scene_names::kGameplay);
+    engine.frame(1.0 / 60);
 
-        MissionManager& mm = *MissionManager::Instance;
-        GameObject& container = *mm.MissionsContainer;
-        for (int i = 5; i < 10; ++i) {
-            GameObject& zone = engine.create("MissionZone" + std::to_string(i), &container);
-            zone.transform().set_position({-250.0f + 20.0f * static_cast<float>(i), 1, 250});
-            auto& box = zone.add_component<BoxCollider>();
-            box.size = {8, 4, 8};
-            box.set_trigger(true);
-            zone.add_component<MissionSelectionHandler>().LevelNumber = i;
-            GameObject& root = engine.create("Mission" + std::to_string(i) + "Objects");
-            root.set_active(false);
-            GameObject& cp = engine.create("Mission" + std::to_string(i) + "Checkpoint0", &root);
-            auto& cp_box = cp.add_component<BoxCollider>();
-            cp_box.size = {12, 6, 2};
-            cp_box.set_trigger(true);
-            cp.add_component<CheckpointHandler>().IsLastCheckpoint = true;
-            MissionManager::MissionInfo m;
-            m.MissionTitle = "Extra " + std::to_string(i);
-            m.WinAmount = 100 * i;
-            m.IsTimeLimited = true;
-            m.MissionTime = 120;
-            m.EnableObjectsOnMissionStart = {root};
-            m.FollowTarget = cp;
-            mm.Missions.push_back(std::move(m));
-        }
-        mm.Missions[0].MissionTime = 1e6f;  // the countdown runs but never ends the mission here
-        mm.PlayerEnterInMissionSelection(0);
-        mm.AcceptMission();
-        for (int i = 0; i < 60; ++i) engine.frame(1.0 / 60);
-        // Ride south, away from the running mission's checkpoints.
-        VehicleGameplayHandler::Instance->CurrentPlayer->transform().set_rotation(Quat::euler(0, 180, 0));
-        engine.input().set_control("throttle", 1);
-        if (!mm.IsInMission || mm.Missions.size() != 10) state.SkipWithError("mission did not start");
-
-        for (auto _ : state) engine.frame(1.0 / 60);
-        state.counters["missions"] = static_cast<double>(mm.Missions.size());
-        state.counters["in_mission"] = mm.IsInMission ? 1 : 0;
+    MissionManager& mm = *MissionManager::Instance;
+    GameObject& container = *mm.MissionsContainer;
+    for (int i = 5; i < 10; ++i) {
+        GameObject& zone = engine.create("MissionZone" + std::to_string(i), &container);
+        zone.transform().set_position({-250.0f + 20.0f * static_cast<float>(i), 1, 250});
+        auto& box = zone.add_component<BoxCollider>();
+        box.size = {8, 4, 8};
+        box.set_trigger(true);
+        zone.add_component<MissionSelectionHandler>().LevelNumber = i;
+        GameObject& root = engine.create("Mission" + std::to_string(i) + "Objects");
+        root.set_active(false);
+        GameObject& cp = engine.create("Mission" + std::to_string(i) + "Checkpoint0", &root);
+        auto& cp_box = cp.add_component<BoxCollider>();
+        cp_box.size = {12, 6, 2};
+        cp_box.set_trigger(true);
+        cp.add_component<CheckpointHandler>().IsLastCheckpoint = true;
+        MissionManager::MissionInfo m;
+        m.MissionTitle = "Extra " + std::to_string(i);
+        m.WinAmount = 100 * i;
+        m.IsTimeLimited = true;
+        m.MissionTime = 120;
+        m.EnableObjectsOnMissionStart = {root};
+        m.FollowTarget = cp;
+        mm.Missions.push_back(std::move(m));
     }
+    mm.Missions[0].MissionTime = 1e6f;  // the countdown runs but never ends the mission here
+    mm.PlayerEnterInMissionSelection(0);
+    mm.AcceptMission();
+    for (int i = 0; i < 60; ++i) engine.frame(1.0 / 60);
+    // Ride south, away from the running mission's checkpoints.
+    VehicleGameplayHandler::Instance->CurrentPlayer->transform().set_rotation(Quat::euler(0, 180, 0));
+    engine.input().set_control("throttle", 1);
+    if (!mm.IsInMission || mm.Missions.size() != 10) state.SkipWithError("mission did not start");
+
+    for (auto _ : state) engine.frame(1.0 / 60);
+    state.counters["missions"] = static_cast<double>(mm.Missions.size());
+    state.counters["in_mission"] = mm.IsInMission ? 1 : 0;
 }
 BENCHMARK(BM_GameplayFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
