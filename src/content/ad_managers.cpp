@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace pc {
 
@@ -28,6 +29,18 @@ GameObject& overlay_canvas(const Make& make, GameObject& parent, int sort_order)
     canvas.add_component<Canvas>().sort_order = sort_order;
     canvas.add_component<RectTransform>().stretch();
     return canvas;
+}
+
+// The video sign at `x` across its parent's middle, `size` units square; it takes no pointer.
+void video_sign(const Make& make, GameObject& parent, std::string name, float x, float size, Color colour) {
+    GameObject& sign = make(std::move(name), &parent);
+    auto& rt = sign.add_component<RectTransform>();
+    rt.anchored_position = {x, 0};
+    rt.size_delta = {size, size};
+    auto& img = sign.add_component<Image>();
+    img.icon = "video";
+    img.color = colour;
+    img.raycast_target = false;
 }
 
 // Roots are built inactive so that awake sees the authored fields, also in a running scene.
@@ -43,13 +56,7 @@ void build(const Make& make) {
     GameObject& card = make("AdLoadingCard", &panel);
     card.add_component<RectTransform>().size_delta = {760, 200};
     ui::shape(card.add_component<Image>(), theme.style("panel"));
-    GameObject& sign = make("AdLoadingIcon", &card);
-    auto& sign_rt = sign.add_component<RectTransform>();
-    sign_rt.anchored_position = {-270, 0};
-    sign_rt.size_delta = {96, 96};
-    auto& sign_img = sign.add_component<Image>();
-    sign_img.icon = "video";
-    sign_img.color = theme.colour("accent");
+    video_sign(make, card, "AdLoadingIcon", -270, 96, theme.colour("accent"));
     GameObject& label = make("AdLoadingText", &card);
     auto& label_rt = label.add_component<RectTransform>();
     label_rt.anchored_position = {60, 0};
@@ -81,14 +88,7 @@ void build(const Make& make) {
     auto& pill = not_ready.add_component<Image>();
     ui::shape(pill, theme.style("card"), 60);
     pill.raycast_target = false;
-    GameObject& not_ready_sign = make("notReadyIcon", &not_ready);
-    auto& not_ready_sign_rt = not_ready_sign.add_component<RectTransform>();
-    not_ready_sign_rt.anchored_position = {-275, 0};
-    not_ready_sign_rt.size_delta = {76, 76};
-    auto& not_ready_sign_img = not_ready_sign.add_component<Image>();
-    not_ready_sign_img.icon = "video";
-    not_ready_sign_img.color = theme.colour("health");
-    not_ready_sign_img.raycast_target = false;
+    video_sign(make, not_ready, "notReadyIcon", -275, 76, theme.colour("health"));
     auto& not_ready_text = not_ready.add_component<Text>();
     not_ready_text.font_size = theme.title_size;
     not_ready_text.face = FontFace::Display;
