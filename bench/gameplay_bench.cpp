@@ -19,8 +19,8 @@
 namespace pc {
 namespace {
 
-// The gameplay scene with its five missions and five more authored on top (ten zones under
-// the container, a checkpoint chain each), the first mission accepted and running with its
+// The gameplay scene with its content's missions and five more authored on top (under the
+// container, a checkpoint each), the first mission accepted and running with its
 // countdown, and the bike riding on full throttle. One iteration is one 60 Hz frame.
 void BM_GameplayFrame(benchmark::State& state) {
     LogCapture quiet;  // keeps the frame's log lines off stderr
@@ -31,9 +31,10 @@ void BM_GameplayFrame(benchmark::State& state) {
 
     MissionManager& mm = *MissionManager::Instance;
     GameObject& container = *mm.MissionsContainer;
-    for (int i = 5; i < 10; ++i) {
+    const int authored = static_cast<int>(mm.Missions.size());
+    for (int i = authored; i < authored + 5; ++i) {
         GameObject& zone = engine.create("MissionZone" + std::to_string(i), &container);
-        zone.transform().set_position({-250.0f + 20.0f * static_cast<float>(i), 1, 250});
+        zone.transform().set_position({-250.0f + 20.0f * static_cast<float>(i - authored), 1, 250});
         auto& box = zone.add_component<BoxCollider>();
         box.size = {8, 4, 8};
         box.set_trigger(true);
@@ -61,7 +62,8 @@ void BM_GameplayFrame(benchmark::State& state) {
     // Ride south, away from the running mission's checkpoints.
     VehicleGameplayHandler::Instance->CurrentPlayer->transform().set_rotation(Quat::euler(0, 180, 0));
     engine.input().set_control("throttle", 1);
-    if (!mm.IsInMission || mm.Missions.size() != 10) state.SkipWithError("mission did not start");
+    if (!mm.IsInMission || static_cast<int>(mm.Missions.size()) != authored + 5)
+        state.SkipWithError("mission did not start");
 
     for (auto _ : state) engine.frame(1.0 / 60);
     state.counters["missions"] = static_cast<double>(mm.Missions.size());
