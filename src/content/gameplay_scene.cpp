@@ -47,7 +47,7 @@
 #include "platform/ui/button.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/canvas_group.hpp"
-#include "platform/ui/fade_in.hpp"
+#include "platform/ui/fade.hpp"
 #include "platform/ui/focus_scope.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/rect_transform.hpp"
@@ -61,7 +61,6 @@
 #include "world/circle_flight.hpp"
 #include "world/disable_after.hpp"
 #include "world/disable_if_far_away.hpp"
-#include "world/fade_in_out.hpp"
 #include "world/item_activator.hpp"
 #include "world/look_at_target.hpp"
 #include "world/rotate_heli_wings.hpp"
@@ -117,7 +116,7 @@ GameObject& popup(Scene& s, GameObject& parent, std::string name, Vec2 card_size
     p.get_component<Image>()->shape.bottom_color = Color{back.bottom.r, back.bottom.g, back.bottom.b, 0.8f};
     ui::card(s, p, p.name() + "Card", {}, card_size, style).raycast_target = false;
     p.add_component<CanvasGroup>();
-    p.add_component<FadeIn>().seconds = ui::theme().panel_seconds;
+    p.add_component<Fade>().seconds = ui::theme().panel_seconds;
     return p;
 }
 
@@ -839,9 +838,11 @@ void build_gameplay_scene(Scene& s) {
     }
     GameObject& fade = panel(s, canvas, "FadeInScreen", Color::black());
     fade.add_component<CanvasGroup>();
-    auto& fading = fade.add_component<FadeInOut>();
-    fading.FadeInSeconds = fading.FadeOutSeconds = kFadeTime * 0.4f;
-    fading.LengthSeconds = kFadeTime;
+    // Hidden on the game's clock, it fades on that clock.
+    auto& fading = fade.add_component<Fade>();
+    fading.seconds = fading.out_seconds = kFadeTime * 0.4f;
+    fading.length = kFadeTime;
+    fading.game_time = true;
     hide_after(fade, kFadeTime);
     gm.FadeInScreen = fade;
     // The keys and the pad move the focus only on these, never on the riding screen.
