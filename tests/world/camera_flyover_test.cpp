@@ -57,5 +57,25 @@ TEST_F(CameraFlyoverTest, APathOfOnePointLandsAtOnce) {
     EXPECT_FLOAT_EQ(camera.transform().position().x, 1);
 }
 
+// What the flight hides is what was showing at take-off: the read-outs come back at landing, or
+// when the flight is cut short; what something else had switched off stays off.
+TEST_F(CameraFlyoverTest, HidesWhatWasShowingForTheFlightOnly) {
+    GameObject& dial = w.spawn("Speedometer");
+    GameObject& pads = w.spawn("TouchPads");
+    pads.set_active(false);
+    flyover.HideWhileFlying = {dial, pads};
+    for (bool cut_short : {false, true}) {
+        SCOPED_TRACE(cut_short ? "cut short" : "landed");
+        flight.set_active(true);
+        w.step(2);
+        EXPECT_FALSE(dial.active_self());
+        w.run_for(cut_short ? 1.0 : 4.5);
+        if (cut_short) flight.set_active(false);
+        EXPECT_FALSE(flight.active_self());
+        EXPECT_TRUE(dial.active_self());
+        EXPECT_FALSE(pads.active_self());
+    }
+}
+
 }  // namespace
 }  // namespace pc::test
