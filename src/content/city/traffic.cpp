@@ -34,9 +34,11 @@ constexpr float kBikeLookAhead = 70;
 constexpr float kCrossingWarning = 2;
 constexpr float kBikeStandOff = 6;
 constexpr float kPlannedBraking = 3;
-// The closing speed (m/s) of a knock a car reacts to, and how long it then stands (s).
+// The closing speed (m/s) of a knock a car reacts to, how long it then stands and how long a
+// blink of its hazard lights takes, on and off (s).
 constexpr float kKnockSpeed = 1;
 constexpr float kShakenTime = 3;
+constexpr float kHazardBlink = 0.8f;
 
 const std::vector<MaterialPtr>& body_colours() {
     static const std::vector<MaterialPtr> m{make_material("traffic_red", {0.72f, 0.1f, 0.08f, 1}),
@@ -244,12 +246,31 @@ void TrafficSystem::knocked(std::size_t index, const Collision& c) {
     if (std::none_of(obstacles.begin(), obstacles.end(), [&](const auto& o) { return o.get() == by; }))
         return;
     Car& car = cars_[index];
+    if (!car.object) return;
     if (car.shaken <= 0)
-        if (GameObject* sound = car.object ? car.object->find_child("EngineSound") : nullptr)
+        if (GameObject* sound = car.object->find_child("EngineSound"))
             if (auto* source = sound->get_component<AudioSource>())
                 source->play_one_shot(game_audio().car_horn);
+    if (!car.hazards) car.hazards = add_hazards(*car.object);
     car.shaken = kShakenTime;
     ++car.knocks;
+}
+
+// Amber lights at the body's four corners, off until a knock: few cars are ever hit, so they
+// are made then rather than forty times over at the start.
+GameObject& TrafficSystem::add_hazards(GameObject& car) {
+    static const MaterialPtr amber = make_material("traffic_hazard", {1, 0.45f, 0.02f, 1});
+    Scene& s = car.scene();
+    GameObject& lights = s.create("HazardLights", &car);
+    lights.set_active(false);
+    const auto* box = car.get_component<BoxCollider>();
+    const Vec3 size = box ? box->size : Vec3{1.8f, 1.3f, 4.2f};
+    const float y = box ? box->center.y : 0.4f;
+    for (float x : {-1.0f, 1.0f})
+        for (float z : {-1.0f, 1.0f})
+            add_visual(s, lights, {x * (size.x / 2 - 0.1f), y, z * (size.z / 2 + 0.02f)},
+                       {0.36f, 0.22f, 0.06f}, amber);
+    return lights;
 }
 
 void TrafficSystem::fixed_update() {
@@ -263,6 +284,10 @@ void TrafficSystem::fixed_update() {
         // A car wedged somewhere for long is taken away, as a far one is, and set down anew.
         const auto* controller = car.object->get_component<CarController>();
         car.shaken = std::max(0.0f, car.shaken - static_cast<float>(engine().time().fixed_delta_time()));
+        if (car.hazards) {
+            const bool lit = car.shaken > 0 && std::fmod(car.shaken, kHazardBlink) > kHazardBlink / 2;
+            if (car.hazards->active_self() != lit) car.hazards->set_active(lit);
+        }
         // Waiting for a bike, or after a knock, is not being wedged.
         const bool waiting = car.yielding || car.shaken > 0;
         car.stalled = controller && std::abs(controller->forward_speed()) < 0.5f && !waiting

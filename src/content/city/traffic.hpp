@@ -16,7 +16,7 @@ struct Collision;
 // Ambient traffic on the road graph. Each car keeps to the right-hand lane of its road, picks a
 // way at every junction, slows for corners and stops short of a car or bike in its lane ahead,
 // or of a bike about to cross it. A car a bike runs into stops, sounds its horn, waits a moment
-// and drives on along its lane.
+// with its hazard lights blinking and drives on along its lane.
 // Cars that end up far from the player are moved, out of the camera's sight, to a road near
 // it, so the traffic round the player stays even however far it rides.
 class TrafficSystem final : public Component {
@@ -43,10 +43,11 @@ public:
         int next_edge = -1;
         bool next_forward = true;
         float travelled = 0;
-        float stalled = 0;      // seconds at a standstill
-        float shaken = 0;       // seconds left standing after a bike ran into it
-        bool yielding = false;  // held up by a bike this step, rather than wedged
-        int knocks = 0;         // times a bike has run into it
+        float stalled = 0;        // seconds at a standstill
+        float shaken = 0;         // seconds left standing after a bike ran into it
+        bool yielding = false;    // held up by a bike this step, rather than wedged
+        int knocks = 0;           // times a bike has run into it
+        Ref<GameObject> hazards;  // its blinking corner lights, made at its first knock
         enum class Mode { Driving, Gliding, Parked } mode = Mode::Driving;
         float speed = 0;  // m/s while gliding
         Vec3 last{};
@@ -81,6 +82,7 @@ private:
     };
     [[nodiscard]] Clearance clearance(const Car& car) const;
     void knocked(std::size_t car, const Collision& c);
+    static GameObject& add_hazards(GameObject& car);
 
     struct Pose {
         const GameObject* object;

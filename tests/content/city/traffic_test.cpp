@@ -274,10 +274,20 @@ TEST(TrafficAndBike, ACarABikeRunsIntoStopsThenDrivesOnAlongItsLane) {
     ASSERT_GE(r.car().knocks, 1);
     r.bike->transform().set_position(BikeRoad::kAside);  // the bike lies clear of the road
     r.bike->set_velocity({});
-    r.w.run_for(2.0, 0.02);
+    // Standing, it blinks its hazard lights.
+    int lit = 0, dark = 0;
+    for (int i = 0; i < 100; ++i) {
+        r.w.steps(1);
+        const GameObject* lights = r.car().hazards.get();
+        (lights && lights->active_self() ? lit : dark) += 1;
+    }
     EXPECT_LT(std::abs(r.car_speed()), 0.5f) << "not stopped after the knock";
+    EXPECT_GT(lit, 20);
+    EXPECT_GT(dark, 20);
     r.w.run_for(6.0, 0.02);
     EXPECT_GT(r.car_speed(), 6) << "not driving on";
+    ASSERT_TRUE(r.car().hazards);
+    EXPECT_FALSE(r.car().hazards->active_self()) << "the hazard lights stayed on";
     EXPECT_LT(r.off_lane(), 1.0f) << "not back in its lane";
     EXPECT_LT(std::abs(r.car_at().x), 7.0f) << "off the road";
 }
