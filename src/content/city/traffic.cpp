@@ -3,6 +3,7 @@
 #include "content/game_audio.hpp"
 #include "content/models.hpp"
 #include "platform/audio/audio_source.hpp"
+#include "platform/audio/spatial_audio.hpp"
 #include "platform/blob_shadow.hpp"
 #include "platform/collider.hpp"
 #include "platform/engine.hpp"
@@ -39,6 +40,7 @@ constexpr float kPlannedBraking = 3;
 constexpr float kKnockSpeed = 1;
 constexpr float kShakenTime = 3;
 constexpr float kHazardBlink = 0.8f;
+constexpr float kHearingMargin = 10;  // m
 
 const std::vector<MaterialPtr>& body_colours() {
     static const std::vector<MaterialPtr> m{make_material("traffic_red", {0.72f, 0.1f, 0.08f, 1}),
@@ -122,6 +124,11 @@ void TrafficSystem::spawn(Scene& s, GameObject& parent, int count, Vec2 around) 
         obj.get_component<Rigidbody>()->on_collision_enter.connect(
             *this, [this, n = cars_.size()](const Collision& c) { knocked(n, c); });
         Car car{obj, carrot};
+        if (GameObject* sound = obj.find_child("EngineSound")) {
+            car.sound = *sound;
+            if (const auto* spatial = sound->get_component<SpatialAudio>())
+                car.hearing = spatial->far_distance;
+        }
         place(car, around, 30, 450, false);
         controller.start_engine();
         cars_.push_back(car);
@@ -298,6 +305,13 @@ void TrafficSystem::fixed_update() {
             car.stalled = 0;
         }
         const float d = (flat(car.object->transform().position()) - around).length();
+        // Beyond hearing an engine's sound plays at nothing; off, it costs nothing each frame. A
+        // few metres' margin keeps a car on the edge from switching it on and off.
+        if (car.sound) {
+            const bool on = car.sound->active_self();
+            if (const bool heard = d < car.hearing + (on ? kHearingMargin : 0); heard != on)
+                car.sound->set_active(heard);
+        }
         const auto on_bridge = [&](int edge) { return city->edges[static_cast<std::size_t>(edge)].bridge; };
         using Mode = Car::Mode;
         const Mode mode = d > sleep_distance ? Mode::Parked

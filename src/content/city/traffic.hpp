@@ -48,6 +48,8 @@ public:
         bool yielding = false;    // held up by a bike this step, rather than wedged
         int knocks = 0;           // times a bike has run into it
         Ref<GameObject> hazards;  // its blinking corner lights, made at its first knock
+        Ref<GameObject> sound;    // its engine's sound, on only within hearing of the player
+        float hearing = 0;        // m
         enum class Mode { Driving, Gliding, Parked } mode = Mode::Driving;
         float speed = 0;  // m/s while gliding
         Vec3 last{};

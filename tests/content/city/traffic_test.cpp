@@ -160,10 +160,10 @@ struct BikeRoad {
         traffic->city = &road;
         bike = &w.body("Bike", kAside, {0.8f, 1.2f, 2.2f}, 220);
         traffic->obstacles.emplace_back(bike->game_object());
-        GameObject& eye = w.spawn("Eye");
-        eye.transform().set_position({0, 2, 0});
-        eye.transform().set_rotation(Quat::euler(0, -90, 0));  // looking away from the far road
-        traffic->player = eye;
+        eye = &w.spawn("Eye");
+        eye->transform().set_position({0, 2, 0});
+        eye->transform().set_rotation(Quat::euler(0, -90, 0));  // looking away from the far road
+        traffic->player = *eye;
         // Spawned round a point 40 m to the side, too far from the other road: the car stands
         // in the middle of this one.
         traffic->spawn(w.engine.active_scene(), traffic->game_object(), 1, {-40, 0});
@@ -193,6 +193,7 @@ struct BikeRoad {
     test::PhysicsWorld w;
     TrafficSystem* traffic = nullptr;
     Rigidbody* bike = nullptr;
+    GameObject* eye = nullptr;
 };
 
 TEST(TrafficAndBike, ACarStopsBehindABikeStandingInItsLaneAndWaits) {
@@ -290,6 +291,23 @@ TEST(TrafficAndBike, ACarABikeRunsIntoStopsThenDrivesOnAlongItsLane) {
     EXPECT_FALSE(r.car().hazards->active_self()) << "the hazard lights stayed on";
     EXPECT_LT(r.off_lane(), 1.0f) << "not back in its lane";
     EXPECT_LT(std::abs(r.car_at().x), 7.0f) << "off the road";
+}
+
+// A car's engine is heard up to its sound's far distance; beyond it the sound is switched off,
+// and on again when the player comes back within hearing.
+TEST(TrafficAndBike, AnEngineSoundsOnlyWithinHearing) {
+    BikeRoad r;
+    r.w.steps(2);
+    const GameObject* sound = r.car().sound.get();
+    ASSERT_TRUE(sound);
+    EXPECT_TRUE(sound->active_self());
+    const float hearing = sound->get_component<SpatialAudio>()->far_distance;
+    const Vec3 car = r.car_at();
+    for (auto [away, heard] : {std::pair{hearing + 30, false}, std::pair{hearing - 20, true}}) {
+        r.eye->transform().set_position(car + Vec3{-away, 2, 0});
+        r.w.steps(2);
+        EXPECT_EQ(sound->active_self(), heard) << away << " m away";
+    }
 }
 
 }  // namespace
