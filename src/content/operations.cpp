@@ -1,5 +1,6 @@
 #include "content/operations.hpp"
 
+#include "crosspromo/qor_handler.hpp"
 #include "gameplay/gameplay_manager.hpp"
 #include "menu/daily_reward_manager.hpp"
 #include "menu/helmet_chooser.hpp"
@@ -17,19 +18,20 @@
 namespace pc {
 namespace {
 
-using Binder = std::function<std::function<void()>(Scene&, std::optional<int>)>;
+using Binder = std::function<std::function<void()>(Scene&, std::optional<int>, GameObject*)>;
 
+// On the scene's object `object`, or on the control itself when `object` is empty.
 template <class T>
-Ref<T> find_component(Scene& scene, std::string_view object) {
-    GameObject* g = scene.find(object);
+Ref<T> find_component(Scene& scene, std::string_view object, GameObject* self) {
+    GameObject* g = object.empty() ? self : scene.find(object);
     T* c = g ? g->get_component<T>() : nullptr;
     return c ? Ref<T>(*c) : Ref<T>();
 }
 
 template <class T, void (T::*Op)()>
 Binder plain(std::string_view object) {
-    return [object](Scene& scene, std::optional<int>) -> std::function<void()> {
-        Ref<T> c = find_component<T>(scene, object);
+    return [object](Scene& scene, std::optional<int>, GameObject* self) -> std::function<void()> {
+        Ref<T> c = find_component<T>(scene, object, self);
         if (!c) return {};
         return [c] {
             if (c) (c.get()->*Op)();
@@ -39,8 +41,8 @@ Binder plain(std::string_view object) {
 
 template <class T, class Arg, void (T::*Op)(Arg)>
 Binder with_argument(std::string_view object) {
-    return [object](Scene& scene, std::optional<int> argument) -> std::function<void()> {
-        Ref<T> c = find_component<T>(scene, object);
+    return [object](Scene& scene, std::optional<int> argument, GameObject* self) -> std::function<void()> {
+        Ref<T> c = find_component<T>(scene, object, self);
         if (!c) return {};
         const Arg value = static_cast<Arg>(argument.value_or(0));
         return [c, value] {
@@ -121,19 +123,21 @@ const std::map<std::string, Binder, std::less<>>& registry() {
          plain<MissionManager, &MissionManager::AcceptMission>("MissionManager")},
         {"MissionManager.DeclineMission",
          plain<MissionManager, &MissionManager::DeclineMission>("MissionManager")},
+        {"QOR_Handler.FncBtnPress", plain<QOR_Handler, &QOR_Handler::FncBtnPress>("")},
     };
     return ops;
 }
 
 }  // namespace
 
-std::function<void()> bind_operation(Scene& scene, std::string_view name, std::optional<int> argument) {
+std::function<void()> bind_operation(Scene& scene, std::string_view name, std::optional<int> argument,
+                                     GameObject* self) {
     auto it = registry().find(name);
     if (it == registry().end()) {
         log_error("no operation named {} is registered", name);
         return {};
     }
-    auto call = it->second(scene, argument);
+    auto call = it->second(scene, argument, self);
     if (!call) log_error("{}: its component is not in the scene {}", name, scene.name());
     return call;
 }
