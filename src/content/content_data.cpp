@@ -830,6 +830,7 @@ void read_theme(const json& doc, FileReader& r, GameContent& c) {
 // The objects each layout file may fill: the screens the scene builders make.
 constexpr const char* kMenuScreens[] = {"Panels0", "Panels1", "Panels2",          "Panels3",
                                         "Panels4", "Panels5", "DailyRewardPanel", "DailyRewardItem"};
+constexpr const char* kHudScreens[] = {"Canvas"};
 constexpr const char* kLayoutKinds[] = {"group", "label", "title",  "image",
                                         "card",  "icon",  "button", "popup"};
 constexpr const char* kAnchors[] = {"centre", "stretch",     "top_left", "top_right",
@@ -1024,6 +1025,10 @@ void read_menu_layout(const json& doc, FileReader& r, GameContent& c) {
     read_layout(doc, r, c, c.menu_layout, kMenuScreens);
 }
 
+void read_hud_layout(const json& doc, FileReader& r, GameContent& c) {
+    read_layout(doc, r, c, c.hud_layout, kHudScreens);
+}
+
 void used_texts(const std::vector<LayoutNode>& nodes, std::set<std::string, std::less<>>& out) {
     for (const LayoutNode& n : nodes) {
         if (!n.text.empty()) out.insert(n.text);
@@ -1156,10 +1161,11 @@ GameContent load_content(const std::filesystem::path& given) {
         void (*read)(const json&, FileReader&, GameContent&);
     };
     // The city comes first: the missions' zones are checked against it.
-    for (File f : {File{"city.json", read_city}, File{"bikes.json", read_bikes},
-                   File{"missions.json", read_missions}, File{"daily_rewards.json", read_rewards},
-                   File{"shop.json", read_shop}, File{"texts.json", read_texts},
-                   File{"theme.json", read_theme}, File{"menu_layout.json", read_menu_layout}}) {
+    for (File f :
+         {File{"city.json", read_city}, File{"bikes.json", read_bikes}, File{"missions.json", read_missions},
+          File{"daily_rewards.json", read_rewards}, File{"shop.json", read_shop},
+          File{"texts.json", read_texts}, File{"theme.json", read_theme},
+          File{"menu_layout.json", read_menu_layout}, File{"hud_layout.json", read_hud_layout}}) {
         std::filesystem::path file = folder / f.name;
         // A content folder without the screens' layouts plays on the game's own.
         if (std::string_view(f.name).ends_with("_layout.json") && !std::filesystem::exists(file, ec))

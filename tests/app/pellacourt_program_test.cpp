@@ -336,6 +336,46 @@ TEST_F(ProgramTest, TheShippedLayoutsHoldEveryPartTheScenesWire) {
         << menu.out;
 }
 
+// A broken layout costs the controls that are broken: the game starts, says content is missing,
+// and the rest of the menu and the ride work.
+TEST_F(ProgramTest, ABrokenLayoutCostsOnlyWhatIsBroken) {
+    fs::path broken = dir.path / "broken";
+    fs::copy(PELLACOURT_SOURCE_DIR "/tests/fixtures/content-small", broken);
+    const fs::path shipped = PELLACOURT_SOURCE_DIR "/assets/content";
+    auto edit = [&](const char* name, const std::string& from, const std::string& to) {
+        std::ifstream in(shipped / name);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        test::write_file(broken / name, text.replace(at, from.size(), to));
+    };
+    edit("menu_layout.json", "\"bind\": \"MainmenuManager.EnablePanel\", \"argument\": 5",
+         "\"bind\": \"MainmenuManager.FlyAway\"");
+    edit("hud_layout.json", "\"name\": \"Speedometer\", \"kind\": \"card\"",
+         "\"name\": \"Speedometer\", \"kind\": \"dial\"");
+    auto r = run_script(
+        "frames 2\n"
+        "expect active ContentMissingText true\n"
+        "press EnablePanel_Exit\n"
+        "wait 1\n"
+        "expect active Panels5 false\n"
+        "press EnablePanel_Garage\n"
+        "wait 1.5\n"
+        "press PlayButton\n"
+        "wait 4\n"
+        "expect scene 03_GameplayScene\n"
+        "expect active ContentMissingText true\n"
+        "expect active Vehicle0 true\n"
+        "expect active FuelImageFillBar true\n",
+        {"--assets", broken.string(), "--scene", "02_MainMenu", "--ads", "enabled=0"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    for (const char* said :
+         {"content: menu_layout.json: $.screens.Panels0[5].bind: expected a registered operation",
+          "content: hud_layout.json: $.screens.Canvas[1].children[5].kind: expected one of",
+          "layout: Canvas has no GameControls/Speedometer"})
+        EXPECT_NE(r.err.find(said), std::string::npos) << said << "\n" << r.err;
+}
+
 // A designer's new menu button: a caption in texts.json and a control in the layout, no code.
 TEST_F(ProgramTest, AButtonAddedToTheLayoutIsPressedLikeTheOthers) {
     fs::path folder = dir.path / "content";

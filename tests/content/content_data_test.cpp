@@ -77,6 +77,8 @@ TEST(ContentFolder, WithoutLayoutsTakesTheShippedOnes) {
         EXPECT_EQ(small.menu_layout.screens.at(screen).size(), shipped.menu_layout.screens.at(screen).size())
             << screen;
     }
+    ASSERT_TRUE(small.hud_layout.screens.contains("Canvas"));
+    EXPECT_FALSE(small.hud_layout.screens.at("Canvas").empty());
 }
 
 // One broken thing per case: the file it is in, the change, and what the report must say.
@@ -216,6 +218,12 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"layout_unknown_screen", "menu_layout.json",
                    [](json& d) { d["screens"]["Panels9"] = json::array(); },
                    "menu_layout.json: $.screens.Panels9: unknown key"},
+        BrokenCase{"layout_wrong_type", "hud_layout.json",
+                   [](json& d) { d["screens"]["Canvas"][1]["children"][0]["size"] = "big"; },
+                   "hud_layout.json: $.screens.Canvas[1].children[0].size: expected an array of 2 numbers"},
+        BrokenCase{"layout_off_the_canvas", "hud_layout.json",
+                   [](json& d) { d["screens"]["Canvas"][0]["at"] = {0, 5000}; },
+                   "hud_layout.json: $.screens.Canvas[0].at: expected an array of 2 numbers from -2000 to 2000"},
         BrokenCase{"layout_unknown_kind", "menu_layout.json",
                    [](json& d) { d["screens"]["Panels5"][0]["kind"] = "slider"; },
                    "menu_layout.json: $.screens.Panels5[0].kind: expected one of group, label"},
@@ -229,9 +237,19 @@ INSTANTIATE_TEST_SUITE_P(
                    [](json& d) { d["screens"]["Panels5"][2]["bind"] = "MainmenuManager.FlyAway"; },
                    "menu_layout.json: $.screens.Panels5[2].bind: expected a registered operation "
                    "(\"Component.Operation\"); found \"MainmenuManager.FlyAway\""},
+        BrokenCase{"layout_button_without_binding", "hud_layout.json",
+                   [](json& d) { d["screens"]["Canvas"][1]["children"][0].erase("bind"); },
+                   "hud_layout.json: $.screens.Canvas[1].children[0].bind: missing"},
+        BrokenCase{"layout_unknown_text", "hud_layout.json",
+                   [](json& d) { d["screens"]["Canvas"][6]["text"] = "too_slo"; },
+                   "hud_layout.json: $.screens.Canvas[6].text: expected a caption key of texts.json; found "
+                   "\"too_slo\""},
         BrokenCase{"layout_unknown_icon", "menu_layout.json",
                    [](json& d) { d["screens"]["Panels0"][3]["icon"] = "cog"; },
                    "menu_layout.json: $.screens.Panels0[3].icon: expected an icon of the set"},
+        BrokenCase{"layout_unknown_colour", "hud_layout.json",
+                   [](json& d) { d["screens"]["Canvas"][6]["colour"] = "danger.glow"; },
+                   "hud_layout.json: $.screens.Canvas[6].colour: expected a theme colour"},
         BrokenCase{"layout_text_too_small", "menu_layout.json",
                    [](json& d) { d["screens"]["Panels0"][1]["font_size"] = 9; },
                    "menu_layout.json: $.screens.Panels0[1].font_size: expected a number from 24 to 200, found 9"}),
