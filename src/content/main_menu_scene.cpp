@@ -74,8 +74,8 @@ GameObject& panel(Scene& s, GameObject& parent, std::string name, Color top, Col
 
 Color alpha_of(Color c, float a) { return {c.r, c.g, c.b, a}; }
 
-Slider& slider(Scene& s, GameObject& parent, std::string name, Vec2 pos, Vec2 size = {700, 50}) {
-    auto& sl = element(s, parent, std::move(name), pos, size).add_component<Slider>();
+Slider& slider(GameObject& g) {
+    auto& sl = g.add_component<Slider>();
     sl.min_value = 0;
     sl.max_value = 1;
     return sl;
@@ -116,85 +116,49 @@ Button& shop_card(Scene& s, GameObject& shop, const ShopItem& item, const Store*
     return b;
 }
 
-// Three columns of a caption and a button that steps the setting and shows its value.
-void build_settings(Scene& s, GameObject& settings, MainmenuManager& menu) {
-    GameObject& holder = s.create("SettingsMenu", &settings);
-    auto& sm = holder.add_component<SettingsMenu>();
-    constexpr float kColumn[] = {-620, 0, 620};
-    constexpr float kTop = 330, kRow = 80;
-    auto row_y = [&](int row) { return kTop - kRow * static_cast<float>(row); };
-    const ThemeContent& theme = ui::theme();
-    // Each column on a card of its own, from its heading down past its last row.
-    for (int c = 0; c < 3; ++c)
-        ui::card(s, settings, "SettingsColumn" + std::to_string(c), {kColumn[c], 100}, {590, 760})
-            .raycast_target = false;
-    for (int c = 0; c < 2; ++c) {
-        static constexpr const char* kHeads[] = {"settings_display", "settings_riding"};
-        ui::title(s, settings, std::string("SettingsHeading") + std::to_string(c), ui_text(kHeads[c]),
-                  {kColumn[c], 430}, {560, 70}, theme.heading_size)
-            .color = theme.colour("accent");
-    }
-    // The controls column's heading switches it between the riding and the menu actions.
-    GameObject* parent = &settings;
-    auto row = [&](int column, int r, const std::string& name, const std::string& caption_key,
-                   const std::string& op, std::optional<int> argument = std::nullopt) {
-        const float x = kColumn[column], y = row_y(r);
-        label(s, *parent, name + "Label", ui_text(caption_key), {x - 140, y}, {260, 70}, 28).alignment =
-            TextAlign::Left;
-        Button& b = control(s, *parent, name, "", {x + 140, y}, "SettingsMenu." + op, {260, 70}, argument);
-        Text* caption = b.game_object().find_child("Caption")->get_component<Text>();
-        caption->font_size = 28;
-        return Ref<Text>(*caption);
+// The settings screen: three columns of a caption and a button that steps the setting and
+// shows its value on its own caption. `settings` already holds the layout's controls.
+void wire_settings(GameObject& settings, SettingsMenu& sm, MainmenuManager& menu) {
+    auto value = [&](std::string_view control) {
+        return Ref<Text>(ui::part<Text>(settings, std::string(control) + "/Caption"));
     };
-    Button& page = control(s, settings, "NextControlsPage", "", {kColumn[2], 430},
-                           "SettingsMenu.NextControlsPage", {440, 70});
-    sm.ControlsPageText = *page.game_object().find_child("Caption")->get_component<Text>();
-    sm.WindowModeText = row(0, 0, "NextWindowMode", "window_mode", "NextWindowMode");
-    sm.ResolutionText = row(0, 1, "NextResolution", "resolution", "NextResolution");
-    sm.VsyncText = row(0, 2, "ToggleVsync", "vsync", "ToggleVsync");
-    sm.FrameCapText = row(0, 3, "NextFrameCap", "frame_cap", "NextFrameCap");
-    sm.QualityText = row(0, 4, "NextQuality", "quality", "NextQuality");
-    sm.UnitsText = row(1, 0, "ToggleUnits", "units", "ToggleUnits");
-    sm.CameraDistanceText = row(1, 1, "NextCameraDistance", "camera_distance", "NextCameraDistance");
-    sm.CameraFovText = row(1, 2, "NextCameraFov", "field_of_view", "NextCameraFov");
-    sm.RumbleText = row(1, 3, "ToggleRumble", "rumble", "ToggleRumble");
-    sm.TouchControlsText = row(1, 6, "NextTouchControls", "touch_controls", "NextTouchControls");
-    sm.SafeAreaText = row(0, 5, "NextSafeArea", "safe_area", "NextSafeArea");
-    sm.TiltSteeringText = row(0, 6, "ToggleTiltSteering", "tilt_steering", "ToggleTiltSteering");
-    sm.CalibrateTiltText = row(0, 7, "CalibrateTilt", "tilt_centre", "CalibrateTilt");
-    static constexpr const char* kActionKeys[] = {"throttle",   "brake",        "steer_left", "steer_right",
-                                                  "shift",      "menu_up",      "menu_down",  "menu_left",
-                                                  "menu_right", "menu_confirm", "menu_back"};
-    GameObject& riding = s.create("RidingControls", &settings);
-    riding.add_component<RectTransform>().stretch();
-    GameObject& menus = s.create("MenuControls", &settings);
-    menus.add_component<RectTransform>().stretch();
-    menus.set_active(false);
-    sm.RidingControls = riding;
-    sm.MenuControls = menus;
-    for (int i = 0; i < 11; ++i) {
-        const bool menu_action = i >= static_cast<int>(ControlBindings::kFirstMenuAction);
-        parent = menu_action ? &menus : &riding;
-        const int r = menu_action ? i - static_cast<int>(ControlBindings::kFirstMenuAction) : i;
-        sm.BindingText[static_cast<std::size_t>(i)] =
-            row(2, r, "Rebind" + std::to_string(i), kActionKeys[i], "Rebind", i);
+    sm.ControlsPageText = value("NextControlsPage");
+    for (auto [control, field] : {std::pair{"NextWindowMode", &SettingsMenu::WindowModeText},
+                                  {"NextResolution", &SettingsMenu::ResolutionText},
+                                  {"ToggleVsync", &SettingsMenu::VsyncText},
+                                  {"NextFrameCap", &SettingsMenu::FrameCapText},
+                                  {"NextQuality", &SettingsMenu::QualityText},
+                                  {"ToggleUnits", &SettingsMenu::UnitsText},
+                                  {"NextCameraDistance", &SettingsMenu::CameraDistanceText},
+                                  {"NextCameraFov", &SettingsMenu::CameraFovText},
+                                  {"ToggleRumble", &SettingsMenu::RumbleText},
+                                  {"NextTouchControls", &SettingsMenu::TouchControlsText},
+                                  {"NextSafeArea", &SettingsMenu::SafeAreaText},
+                                  {"ToggleTiltSteering", &SettingsMenu::TiltSteeringText},
+                                  {"CalibrateTilt", &SettingsMenu::CalibrateTiltText}})
+        sm.*field = value(control);
+    // The controls column's heading switches it between the riding and the menu actions.
+    sm.RidingControls = ui::part(settings, "RidingControls");
+    sm.MenuControls = ui::part(settings, "MenuControls");
+    for (std::size_t i = 0; i < sm.BindingText.size(); ++i) {
+        const bool menu_action = i >= ControlBindings::kFirstMenuAction;
+        sm.BindingText[i] =
+            value((menu_action ? "MenuControls/Rebind" : "RidingControls/Rebind") + std::to_string(i));
     }
-    parent = &settings;
-    row(2, 6, "ResetControls", "reset_controls", "ResetControls")->text = ui_text("reset");
 
     Ref<MainmenuManager> m = menu;  // the sliders pass their value on
-    label(s, settings, "MusicLabel", ui_text("music"), {kColumn[1] - 140, row_y(4)}, {260, 70}, 28)
-        .alignment = TextAlign::Left;
-    menu.MusicSlider = slider(s, settings, "MusicSlider", {kColumn[1] + 140, row_y(4)}, {250, 40});
-    menu.MusicSlider->on_value_changed.add("MainmenuManager.UpdateMusicVolume", [m](float v) {
-        if (m) m->UpdateMusicVolume(v);
-    });
-    label(s, settings, "SFXLabel", ui_text("effects"), {kColumn[1] - 140, row_y(5)}, {260, 70}, 28)
-        .alignment = TextAlign::Left;
-    menu.SFXSlider = slider(s, settings, "SFXSlider", {kColumn[1] + 140, row_y(5)}, {250, 40});
-    menu.SFXSlider->on_value_changed.add("MainmenuManager.UpdateSFXVolume", [m](float v) {
-        if (m) m->UpdateSFXVolume(v);
-    });
+    if (auto* music = ui::part(settings, "MusicSlider")) {
+        menu.MusicSlider = slider(*music);
+        menu.MusicSlider->on_value_changed.add("MainmenuManager.UpdateMusicVolume", [m](float v) {
+            if (m) m->UpdateMusicVolume(v);
+        });
+    }
+    if (auto* effects = ui::part(settings, "SFXSlider")) {
+        menu.SFXSlider = slider(*effects);
+        menu.SFXSlider->on_value_changed.add("MainmenuManager.UpdateSFXVolume", [m](float v) {
+            if (m) m->UpdateSFXVolume(v);
+        });
+    }
 }
 
 // A day's badge: a rounded square of its colour, edges smoothed over a pixel.
@@ -407,8 +371,8 @@ void build_main_menu_scene(Scene& s) {
 
     // The screens' controls come from the layout; what follows wires the managers to them.
     ui::LayoutBuilder layout(s, content.menu_layout);
-    for (int i = 0; i < kPanelCount; ++i)
-        if (i != kSettings) layout.build(kPanels[i].name, *p[i]);
+    auto& settings_menu = s.create("SettingsMenu", p[kSettings]).add_component<SettingsMenu>();
+    for (int i = 0; i < kPanelCount; ++i) layout.build(kPanels[i].name, *p[i]);
     layout.build("DailyRewardPanel", rewards);
 
     GameObject& main = *p[kMain];
@@ -428,9 +392,7 @@ void build_main_menu_scene(Scene& s) {
     badge.LevelFill = ui::part<Image>(main, "ProfileLevelFill");
 
     build_garage(s, *p[kGarage], env, lock, content.bikes, content.helmets);
-    // The settings' rows first: they are made from the settings themselves.
-    build_settings(s, *p[kSettings], menu);
-    layout.build(kPanels[kSettings].name, *p[kSettings]);
+    wire_settings(*p[kSettings], settings_menu, menu);
 
     GameObject& shop = *p[kShop];
     const Store* store = s.engine().service<Store>();
