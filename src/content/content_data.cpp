@@ -992,6 +992,10 @@ private:
                 r_.fail(p + ".bind", "expected only on a button or a group");
         }
         if (d.contains("argument")) n.argument = r_.whole(d, p, "argument", -1000, 1000, 0, false);
+        if (!n.bind.empty() && operation_takes_argument(n.bind) != d.contains("argument"))
+            r_.fail(p + ".argument", d.contains("argument")
+                                         ? fmt::format("expected none: {} takes no argument", n.bind)
+                                         : fmt::format("missing: {} takes one", n.bind));
         if (n.kind == "button" && n.bind.empty() && !d.contains("bind")) r_.fail(p + ".bind", "missing");
         if (n.kind == "icon" && n.icon.empty() && !d.contains("icon")) r_.fail(p + ".icon", "missing");
         if (d.contains("children")) n.children = nodes(d["children"], p + ".children");

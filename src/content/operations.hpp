@@ -28,5 +28,7 @@ struct OperationArgument {
 
 // Every registered name, for content checks.
 [[nodiscard]] std::vector<std::string> operation_names();
+// Whether the operation of that name takes an argument (a panel, a flag, an action).
+[[nodiscard]] bool operation_takes_argument(std::string_view name);
 
 }  // namespace pc

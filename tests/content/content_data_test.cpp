@@ -244,6 +244,13 @@ INSTANTIATE_TEST_SUITE_P(
                    [](json& d) { d["screens"]["Canvas"][6]["text"] = "too_slo"; },
                    "hud_layout.json: $.screens.Canvas[6].text: expected a caption key of texts.json; found "
                    "\"too_slo\""},
+        BrokenCase{"layout_argument_missing", "menu_layout.json",
+                   [](json& d) { d["screens"]["Panels0"][2].erase("argument"); },
+                   "menu_layout.json: $.screens.Panels0[2].argument: missing: MainmenuManager.EnablePanel takes one"},
+        BrokenCase{"layout_argument_not_taken", "menu_layout.json",
+                   [](json& d) { d["screens"]["Panels0"][6]["argument"] = 2; },
+                   "menu_layout.json: $.screens.Panels0[6].argument: expected none: MainmenuManager.WatchAd takes "
+                   "no argument"},
         BrokenCase{"layout_unknown_icon", "menu_layout.json",
                    [](json& d) { d["screens"]["Panels0"][3]["icon"] = "cog"; },
                    "menu_layout.json: $.screens.Panels0[3].icon: expected an icon of the set"},
