@@ -923,10 +923,16 @@ private:
         return out;
     }
 
-    bool icon_exists(const std::string& icon) const {
-        std::error_code ec;
-        return std::filesystem::exists(icons_ / (icon + ".svg"), ec) ||
-               std::filesystem::exists(icons_ / (icon + ".png"), ec);
+    // The set's drawings (.svg in the sources, .png installed), listed once per file.
+    bool icon_exists(const std::string& icon) {
+        if (!icon_names_) {
+            icon_names_.emplace();
+            std::error_code ec;
+            for (const auto& e : std::filesystem::directory_iterator(icons_, ec))
+                if (e.path().extension() == ".svg" || e.path().extension() == ".png")
+                    icon_names_->insert(e.path().stem().string());
+        }
+        return icon_names_->contains(icon);
     }
 
     std::optional<LayoutNode> node(const json& d, const std::string& p) {
@@ -1004,6 +1010,7 @@ private:
 
     FileReader& r_;
     std::filesystem::path icons_;
+    std::optional<std::set<std::string, std::less<>>> icon_names_;
     const std::map<std::string, std::string, std::less<>>& texts_;
     std::set<std::string, std::less<>> operations_;
 };
