@@ -830,7 +830,7 @@ void read_theme(const json& doc, FileReader& r, GameContent& c) {
 // The objects each layout file may fill: the screens the scene builders make.
 constexpr const char* kMenuScreens[] = {"Panels0", "Panels1", "Panels2",          "Panels3",
                                         "Panels4", "Panels5", "DailyRewardPanel", "DailyRewardItem"};
-constexpr const char* kHudScreens[] = {"Canvas"};
+constexpr const char* kHudScreens[] = {"Canvas", "MissionReadouts"};
 constexpr const char* kLayoutKinds[] = {"group", "label", "title",  "image",
                                         "card",  "icon",  "button", "popup"};
 constexpr const char* kAnchors[] = {"centre", "stretch",     "top_left", "top_right",

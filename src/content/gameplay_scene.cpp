@@ -44,10 +44,8 @@
 #include "platform/rigidbody.hpp"
 #include "platform/scene.hpp"
 #include "platform/timeline_player.hpp"
-#include "platform/ui/button.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/canvas_group.hpp"
-#include "platform/ui/fade_in.hpp"
 #include "platform/ui/focus_scope.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/rect_transform.hpp"
@@ -94,7 +92,6 @@ constexpr float kCityDrawDistance = 650;
 constexpr float kGateHeight = 14;
 constexpr float kVanHealth = 30;
 
-using ui::control;
 using ui::decoration;
 using ui::element;
 using ui::image;
@@ -447,11 +444,12 @@ struct MissionBuilder {
         return c;
     }
 
-    // A read-out of the mission on the HUD, shown only while it runs.
-    GameObject& readout(MissionManager::MissionInfo& m, std::string name, Vec2 at) {
-        GameObject& g = element(s, canvas, std::move(name), at, {300, 100});
-        g.set_active(false);
-        m.EnableObjectsOnMissionStart.push_back(g);
+    // A read-out of the mission on the HUD, shown only while it runs: a copy of the layout's
+    // `control` of that name, named `name`.
+    GameObject* readout(MissionManager::MissionInfo& m, std::string_view control, std::string name) {
+        GameObject* g = ui::LayoutBuilder(s, game_content().hud_layout)
+                            .copy("MissionReadouts", control, canvas, std::move(name));
+        if (g) m.EnableObjectsOnMissionStart.push_back(g);
         return g;
     }
 
@@ -466,11 +464,10 @@ struct MissionBuilder {
         auto& distance = s.create(tag + "Distance", &root).add_component<TargetDistanceHandler>();
         distance.SafeDistance = data.safe_distance;
         distance.Target = c;
-        GameObject& hud_obj = readout(m, tag + "DistanceHud", {0, 165});
-        distance.DistanceText = label(s, hud_obj, "DistanceText", "", {0, 20}, {300, 60}, 36);
-        distance.DistaceImage =
-            decoration(s, hud_obj, "DistaceImage", {0.2f, 0.9f, 0.3f, 1}, {0, -20}, {300, 20});
-        distance.DistaceImage->fill_method = FillMethod::Horizontal;
+        if (GameObject* hud_obj = readout(m, "DistanceHud", tag + "DistanceHud")) {
+            distance.DistanceText = ui::part<Text>(*hud_obj, "DistanceText");
+            distance.DistaceImage = ui::part<Image>(*hud_obj, "DistaceImage");
+        }
     }
 
     void wreck_van(const MissionContent& data, MissionManager::MissionInfo& m, GameObject& root, int index) {
@@ -478,10 +475,10 @@ struct MissionBuilder {
         auto& health = van.add_component<HealthManager>();
         // A few solid rams wreck it: each takes half the blow's closing speed off.
         health.MaxHealth = kVanHealth;
-        GameObject& bar = readout(m, "Mission" + std::to_string(index) + "HealthHud", {0, 165});
-        health.HealthBar = decoration(s, bar, "HealthBar", {0.9f, 0.2f, 0.15f, 1}, {0, -20}, {300, 20});
-        health.HealthBar->fill_method = FillMethod::Horizontal;
-        health.HealthPercentageText = label(s, bar, "HealthPercentageText", "", {0, 20}, {300, 60}, 36);
+        if (GameObject* bar = readout(m, "HealthHud", "Mission" + std::to_string(index) + "HealthHud")) {
+            health.HealthBar = ui::part<Image>(*bar, "HealthBar");
+            health.HealthPercentageText = ui::part<Text>(*bar, "HealthPercentageText");
+        }
         auto& finish = root.add_component<FollowMissionHandler>();
         Ref<FollowMissionHandler> f = finish;
         health.OnDeath.add("FollowMissionHandler.MissionComplete", [f] {

@@ -40,9 +40,7 @@
 
 #include <array>
 #include <cmath>
-#include <functional>
 #include <string>
-#include <tuple>
 
 namespace pc {
 
@@ -56,8 +54,6 @@ enum PanelIndex { kMain, kGarage, kSettings, kShop, kLoading, kExit, kPanelCount
 
 using ui::control;
 using ui::decoration;
-using ui::element;
-using ui::image;
 using ui::label;
 
 // A screen of the menu: it fills the canvas, fades in as it opens, and its face runs from

@@ -258,34 +258,42 @@ void LayoutBuilder::build(std::string_view screen, GameObject& parent) {
         log_error("layout: the screen {} lists no controls", screen);
         return;
     }
-    for (const LayoutNode& n : it->second) make(parent, n);
+    for (const LayoutNode& n : it->second) make(parent, n, n.name);
 }
 
-void LayoutBuilder::make(GameObject& parent, const LayoutNode& n) {
+GameObject* LayoutBuilder::copy(std::string_view screen, std::string_view control, GameObject& parent,
+                                std::string name) {
+    if (auto it = layout_.screens.find(screen); it != layout_.screens.end())
+        for (const LayoutNode& n : it->second)
+            if (n.name == control) return make(parent, n, std::move(name));
+    log_error("layout: the screen {} has no {}", screen, control);
+    return nullptr;
+}
+
+GameObject* LayoutBuilder::make(GameObject& parent, const LayoutNode& n, std::string name) {
     Scene& s = scene_;
     const ThemeContent& t = theme();
     GameObject* made = nullptr;
     if (n.kind == "group") {
-        made = &element(s, parent, n.name, n.at, n.size);
+        made = &element(s, parent, name, n.at, n.size);
     } else if (n.kind == "label" || n.kind == "title") {
-        Text& text = n.kind == "title"
-                         ? title(s, parent, n.name, caption_of(n), n.at, n.size, font_of(n, 40))
-                         : label(s, parent, n.name, caption_of(n), n.at, n.size, font_of(n, 40));
+        Text& text = n.kind == "title" ? title(s, parent, name, caption_of(n), n.at, n.size, font_of(n, 40))
+                                       : label(s, parent, name, caption_of(n), n.at, n.size, font_of(n, 40));
         dress_text(text, n);
         made = &text.game_object();
     } else if (n.kind == "image") {
-        Image& img = image(s, parent, n.name, colour_of(n.colour), n.at, n.size);
+        Image& img = image(s, parent, name, colour_of(n.colour), n.at, n.size);
         dress_image(img, n);
         made = &img.game_object();
     } else if (n.kind == "card") {
-        Image& img = card(s, parent, n.name, n.at, n.size, n.style.empty() ? "panel" : n.style);
+        Image& img = card(s, parent, name, n.at, n.size, n.style.empty() ? "panel" : n.style);
         if (!n.shadow) img.shape.shadow = 0;
         dress_image(img, n);
         made = &img.game_object();
     } else if (n.kind == "icon") {
-        made = &icon(s, parent, n.name, n.icon, n.at, n.size.x, colour_of(n.colour)).game_object();
+        made = &icon(s, parent, name, n.icon, n.at, n.size.x, colour_of(n.colour)).game_object();
     } else if (n.kind == "button") {
-        Button& b = bare_button(s, parent, n.name, caption_of(n), n.at, n.size);
+        Button& b = bare_button(s, parent, name, caption_of(n), n.at, n.size);
         if (n.font_size > 0 || !n.font.empty())
             if (auto* caption = part<Text>(b.game_object(), "Caption")) caption->font_size = font_of(n, 40);
         style(b, n.style.empty() ? "secondary" : n.style);
@@ -294,15 +302,14 @@ void LayoutBuilder::make(GameObject& parent, const LayoutNode& n) {
     } else if (n.kind == "popup") {
         // The ride dimmed behind a rounded card; the popup's controls go on the popup itself.
         const ThemeStyle& back = t.style("backdrop");
-        made = &panel(s, parent, n.name, {back.top.r, back.top.g, back.top.b, 0.55f});
+        made = &panel(s, parent, name, {back.top.r, back.top.g, back.top.b, 0.55f});
         made->get_component<Image>()->shape.bottom_color =
             Color{back.bottom.r, back.bottom.g, back.bottom.b, 0.8f};
-        card(s, *made, n.name + "Card", {}, n.size, n.style.empty() ? "panel" : n.style).raycast_target =
-            false;
+        card(s, *made, name + "Card", {}, n.size, n.style.empty() ? "panel" : n.style).raycast_target = false;
         made->add_component<CanvasGroup>();
         made->add_component<FadeIn>().seconds = t.panel_seconds;
     }
-    if (!made) return;
+    if (!made) return nullptr;
     if (auto* rt = made->get_component<RectTransform>(); rt && n.anchor != "centre") {
         if (n.anchor == "stretch") {
             rt->stretch();
@@ -314,8 +321,9 @@ void LayoutBuilder::make(GameObject& parent, const LayoutNode& n) {
         if (!made->get_component<Button>()) made->add_component<Button>();
         bindings_.push_back({made, &n});
     }
-    for (const LayoutNode& child : n.children) make(*made, child);
+    for (const LayoutNode& child : n.children) make(*made, child, child.name);
     if (!n.active) made->set_active(false);
+    return made;
 }
 
 void LayoutBuilder::bind() {

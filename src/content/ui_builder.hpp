@@ -84,12 +84,15 @@ public:
     LayoutBuilder(Scene& scene, const LayoutContent& layout) : scene_(scene), layout_(layout) {}
     // The controls the layout lists for `screen`, made under `parent` in their order.
     void build(std::string_view screen, GameObject& parent);
+    // A copy of the control `control` of `screen` under `parent`, named `name`: for what the
+    // game makes once per use (a mission's read-out); null, and the fault logged, without it.
+    GameObject* copy(std::string_view screen, std::string_view control, GameObject& parent, std::string name);
     // Binds every control made so far to its operation: last, once the components they call
     // are in the scene.
     void bind();
 
 private:
-    void make(GameObject& parent, const LayoutNode& n);
+    GameObject* make(GameObject& parent, const LayoutNode& n, std::string name);
 
     struct Binding {
         GameObject* object;
