@@ -2,8 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <unistd.h>
+#include <filesystem>
 
 namespace pc {
 namespace {
@@ -16,7 +16,8 @@ namespace fs = std::filesystem;
 //   pellacourt_bench --benchmark_filter=Content
 void BM_LayoutsLoad(benchmark::State& state) {
     const fs::path shipped = default_content_folder();
-    const fs::path folder = fs::temp_directory_path() / ("pellacourt-layout-bench-" + std::to_string(getpid()));
+    const fs::path folder =
+        fs::temp_directory_path() / ("pellacourt-layout-bench-" + std::to_string(getpid()));
     fs::create_directories(folder);
     for (const char* name : {"texts.json", "menu_layout.json", "hud_layout.json"})
         fs::copy_file(shipped / name, folder / name, fs::copy_options::overwrite_existing);

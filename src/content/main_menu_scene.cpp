@@ -367,6 +367,7 @@ void build_main_menu_scene(Scene& s) {
 
     // The screens' controls come from the layout; what follows wires the managers to them.
     ui::LayoutBuilder layout(s, content.menu_layout);
+    // The settings' own object stands first on its screen, before the rows it fills in.
     auto& settings_menu = s.create("SettingsMenu", p[kSettings]).add_component<SettingsMenu>();
     for (int i = 0; i < kPanelCount; ++i) layout.build(kPanels[i].name, *p[i]);
     layout.build("DailyRewardPanel", rewards);
