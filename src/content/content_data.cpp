@@ -1,6 +1,7 @@
 #include "content/content_data.hpp"
 
 #include "content/city/city_generator.hpp"
+#include "content/operations.hpp"
 #include "core/asset_folder.hpp"
 #include "platform/log.hpp"
 #include "platform/ui/ui_event_system.hpp"
@@ -611,7 +612,8 @@ void read_districts(const json& doc, FileReader& r, GameContent& c) {
     if (c.errors.size() == faults) c.city.plan = std::move(plan);
 }
 
-// Every caption the scenes show that is the game's own; texts.json must give each, and no other.
+// Every caption the code shows that is the game's own; texts.json must give each. It may give
+// others only for the layouts to name.
 constexpr const char* kTextKeys[] = {
     "previous",
     "next",
@@ -699,10 +701,9 @@ void read_texts(const json& doc, FileReader& r, GameContent& c) {
         r.fail("$.texts", "expected an object of captions");
         return;
     }
+    // A key neither the code nor a layout uses is found once the layouts are read.
     for (const auto& [key, value] : t->items()) {
-        if (std::none_of(std::begin(kTextKeys), std::end(kTextKeys), [&](const char* k) { return key == k; }))
-            r.fail("$.texts." + key, "unknown key");
-        else if (!value.is_string() || value.get_ref<const std::string&>().empty())
+        if (!value.is_string() || value.get_ref<const std::string&>().empty())
             r.fail("$.texts." + key, "expected a non-empty string");
         else
             c.texts.emplace(key, value.get<std::string>());
@@ -826,8 +827,235 @@ void read_theme(const json& doc, FileReader& r, GameContent& c) {
     }
 }
 
+// The objects each layout file may fill: the screens the scene builders make.
+constexpr const char* kMenuScreens[] = {"Panels0", "Panels1", "Panels2",          "Panels3",
+                                        "Panels4", "Panels5", "DailyRewardPanel", "DailyRewardItem"};
+constexpr const char* kHudScreens[] = {"Canvas", "MissionReadouts"};
+constexpr const char* kLayoutKinds[] = {"group", "label", "title",  "image",
+                                        "card",  "icon",  "button", "popup"};
+constexpr const char* kAnchors[] = {"centre", "stretch",     "top_left", "top_right",
+                                    "top",    "bottom_left", "bottom",   "bottom_right"};
+constexpr const char* kTypeScale[] = {"display", "title", "heading", "body", "caption"};
+constexpr const char* kAlignments[] = {"left", "centre", "right"};
+constexpr const char* kStyleParts[] = {"top", "bottom", "text"};
+constexpr const char* kNodeKeys[] = {
+    "name",      "kind",       "at",    "size",      "anchor", "text",          "value",    "font",
+    "font_size", "font_scale", "align", "shrink_to", "colour", "bottom_colour", "style",    "icon",
+    "radius",    "shadow",     "pass",  "fill",      "active", "bind",          "argument", "children"};
+// A layout places its controls on a 1920x1080 canvas; nothing sits farther out than this.
+constexpr double kCanvasReach = 2000;
+
+template <class Names>
+bool one_of(const Names& names, std::string_view n) {
+    return std::any_of(std::begin(names), std::end(names), [&](const char* k) { return n == k; });
+}
+
+template <class Names>
+std::string listed(const Names& names) {
+    std::string out;
+    for (const char* n : names) out += (out.empty() ? "" : ", ") + std::string(n);
+    return out;
+}
+
+// A layout's colour: a theme colour, a part of a theme style ("primary.bottom") or "#rrggbb".
+bool layout_colour(std::string_view c) {
+    if (c.starts_with('#')) return hex_colour(json(std::string(c))).has_value();
+    const auto dot = c.find('.');
+    if (dot == std::string_view::npos) return one_of(kColourNames, c);
+    return one_of(kStyleNames, c.substr(0, dot)) && one_of(kStyleParts, c.substr(dot + 1));
+}
+
+class LayoutReader {
+public:
+    LayoutReader(FileReader& r, std::filesystem::path icons,
+                 const std::map<std::string, std::string, std::less<>>& texts)
+        : r_(r), icons_(std::move(icons)), texts_(texts) {
+        for (auto& n : operation_names()) operations_.insert(std::move(n));
+    }
+
+    std::vector<LayoutNode> nodes(const json& list, const std::string& path) {
+        std::vector<LayoutNode> out;
+        if (!list.is_array()) {
+            r_.fail(path, "expected an array of controls");
+            return out;
+        }
+        // Scripts and the wiring find a control by its path of names, so siblings differ.
+        std::set<std::string> names;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const std::string p = fmt::format("{}[{}]", path, i);
+            auto n = node(list[i], p);
+            if (!n) continue;
+            r_.unique(names, n->name, p + ".name");
+            out.push_back(std::move(*n));
+        }
+        return out;
+    }
+
+private:
+    std::string choice(const json& d, const std::string& p, const char* key,
+                       std::span<const char* const> names, std::string fallback) {
+        if (!d.contains(key)) return fallback;
+        const std::string v = r_.text(d, p, key, false);
+        if (v.empty()) return fallback;
+        if (!std::any_of(names.begin(), names.end(), [&](const char* n) { return v == n; })) {
+            r_.fail(p + "." + key, fmt::format("expected one of {}; found \"{}\"", listed(names), v));
+            return fallback;
+        }
+        return v;
+    }
+
+    LayoutColour colour(const json& d, const std::string& p, const char* key) {
+        LayoutColour out;
+        if (!d.contains(key)) return out;
+        const json& v = d[key];
+        if (v.is_array()) {
+            if (auto n = r_.numbers(v, p + "." + key, v.size() == 4 ? 4 : 3, 0, 1))
+                out.value = Color{(*n)[0], (*n)[1], (*n)[2], n->size() == 4 ? (*n)[3] : 1.0f};
+            return out;
+        }
+        if (v.is_string() && layout_colour(v.get<std::string>())) {
+            out.name = v.get<std::string>();
+            return out;
+        }
+        r_.fail(p + "." + key, fmt::format("expected a theme colour ({}), a style's top, bottom or text "
+                                           "(\"primary.bottom\"), \"#rrggbb\" or [r, g, b]; found {}",
+                                           listed(kColourNames), v.dump()));
+        return out;
+    }
+
+    // The set's drawings (.svg in the sources, .png installed), listed once per file.
+    bool icon_exists(const std::string& icon) {
+        if (!icon_names_) {
+            icon_names_.emplace();
+            std::error_code ec;
+            for (const auto& e : std::filesystem::directory_iterator(icons_, ec))
+                if (e.path().extension() == ".svg" || e.path().extension() == ".png")
+                    icon_names_->insert(e.path().stem().string());
+        }
+        return icon_names_->contains(icon);
+    }
+
+    std::optional<LayoutNode> node(const json& d, const std::string& p) {
+        if (!r_.object(d, p, kNodeKeys)) return std::nullopt;
+        LayoutNode n;
+        n.name = r_.text(d, p, "name");
+        n.kind = choice(d, p, "kind", kLayoutKinds, "");
+        if (!d.contains("kind")) r_.fail(p + ".kind", "missing");
+        if (n.name.empty() || n.kind.empty()) return std::nullopt;
+        if (d.contains("at")) n.at = r_.vec2(d, p, "at", -kCanvasReach, kCanvasReach);
+        n.anchor = choice(d, p, "anchor", kAnchors, "centre");
+        // Only a stretched group takes its size from its parent.
+        if (n.anchor != "stretch" || d.contains("size")) n.size = r_.vec2(d, p, "size", 0, kCanvasReach);
+        if (d.contains("text")) {
+            n.text = r_.text(d, p, "text", false);
+            if (!n.text.empty() && !one_of(kTextKeys, n.text) && !texts_.contains(n.text))
+                r_.fail(p + ".text",
+                        fmt::format("expected a caption key of texts.json; found \"{}\"", n.text));
+        }
+        if (d.contains("value")) {
+            const json& v = d["value"];
+            if (v.is_string())
+                n.value = v.get<std::string>();
+            else
+                r_.fail(p + ".value", "expected a string");
+        }
+        if (d.contains("font")) {
+            const json& f = d["font"];
+            if (f.is_string() && one_of(kTypeScale, f.get<std::string>()))
+                n.font = f.get<std::string>();
+            else
+                r_.fail(p + ".font", fmt::format("expected one of {}", listed(kTypeScale)));
+        }
+        n.font_size = static_cast<float>(r_.number(d, p, "font_size", kSmallestText, 200, 0, false));
+        n.font_scale = static_cast<float>(r_.number(d, p, "font_scale", 0.5, 2, 1, false));
+        n.align = choice(d, p, "align", kAlignments, "");
+        n.shrink_to = static_cast<float>(r_.number(d, p, "shrink_to", kSmallestText, 200, 0, false));
+        n.colour = colour(d, p, "colour");
+        n.bottom_colour = colour(d, p, "bottom_colour");
+        n.style = choice(d, p, "style", kStyleNames, "");
+        if (d.contains("icon")) {
+            n.icon = r_.text(d, p, "icon", false);
+            if (!n.icon.empty() && !icon_exists(n.icon)) {
+                r_.fail(p + ".icon", fmt::format("expected an icon of the set ({}); found \"{}\"",
+                                                 icons_.string(), n.icon));
+                n.icon.clear();
+            }
+        }
+        if (d.contains("radius")) n.radius = static_cast<float>(r_.number(d, p, "radius", 0, 540, 0, false));
+        n.shadow = r_.flag(d, p, "shadow", true);
+        n.pass = r_.flag(d, p, "pass", false);
+        n.fill = r_.flag(d, p, "fill", false);
+        n.active = r_.flag(d, p, "active", n.kind != "popup");  // the game opens its popups
+        if (d.contains("bind")) {
+            n.bind = r_.text(d, p, "bind", false);
+            if (!n.bind.empty() && !operations_.contains(n.bind)) {
+                r_.fail(p + ".bind", fmt::format("expected a registered operation (\"Component.Operation\"); "
+                                                 "found \"{}\"",
+                                                 n.bind));
+                n.bind.clear();
+            }
+            if (n.kind != "button" && n.kind != "group")
+                r_.fail(p + ".bind", "expected only on a button or a group");
+        }
+        if (d.contains("argument")) n.argument = r_.whole(d, p, "argument", -1000, 1000, 0, false);
+        if (!n.bind.empty() && operation_takes_argument(n.bind) != d.contains("argument"))
+            r_.fail(p + ".argument", d.contains("argument")
+                                         ? fmt::format("expected none: {} takes no argument", n.bind)
+                                         : fmt::format("missing: {} takes one", n.bind));
+        if (n.kind == "button" && n.bind.empty() && !d.contains("bind")) r_.fail(p + ".bind", "missing");
+        if (n.kind == "icon" && n.icon.empty() && !d.contains("icon")) r_.fail(p + ".icon", "missing");
+        if (d.contains("children")) n.children = nodes(d["children"], p + ".children");
+        return n;
+    }
+
+    FileReader& r_;
+    std::filesystem::path icons_;
+    std::optional<std::set<std::string, std::less<>>> icon_names_;
+    const std::map<std::string, std::string, std::less<>>& texts_;
+    std::set<std::string, std::less<>> operations_;
+};
+
+// The icons the renderer draws: the set beside the content folder, else the game's own.
+std::filesystem::path icon_folder(const std::filesystem::path& content_folder) {
+    std::error_code ec;
+    const std::filesystem::path beside = content_folder.parent_path() / "icons";
+    return std::filesystem::is_directory(beside, ec) ? beside : asset_folder() / "icons";
+}
+
+void read_layout(const json& doc, FileReader& r, const GameContent& c, LayoutContent& out,
+                 std::span<const char* const> screens) {
+    if (!r.object(doc, "$", {"screens"})) return;
+    const json* list = r.field(doc, "$", "screens", true);
+    if (!list || !r.object(*list, "$.screens", screens)) return;
+    LayoutReader reader(r, icon_folder(c.folder), c.texts);
+    for (const auto& [name, controls] : list->items())
+        if (one_of(screens, name)) out.screens[name] = reader.nodes(controls, "$.screens." + name);
+}
+
+void read_menu_layout(const json& doc, FileReader& r, GameContent& c) {
+    read_layout(doc, r, c, c.menu_layout, kMenuScreens);
+}
+
+void read_hud_layout(const json& doc, FileReader& r, GameContent& c) {
+    read_layout(doc, r, c, c.hud_layout, kHudScreens);
+}
+
+void used_texts(const std::vector<LayoutNode>& nodes, std::set<std::string, std::less<>>& out) {
+    for (const LayoutNode& n : nodes) {
+        if (!n.text.empty()) out.insert(n.text);
+        used_texts(n.children, out);
+    }
+}
+
 // Rules between files: what one file says must fit what another holds.
 void check_across(GameContent& c) {
+    // texts.json gives the captions the code and the layouts use, and no other.
+    std::set<std::string, std::less<>> used(std::begin(kTextKeys), std::end(kTextKeys));
+    for (const LayoutContent* l : {&c.menu_layout, &c.hud_layout})
+        for (const auto& [screen, nodes] : l->screens) used_texts(nodes, used);
+    for (const auto& [key, caption] : c.texts)
+        if (!used.contains(key))
+            c.errors.push_back(fmt::format("texts.json: $.texts.{}: unknown key (no screen shows it)", key));
     const Vec2 half = c.city.half_extent;
     for (std::size_t i = 0; i < c.missions.size(); ++i) {
         const Vec3 z = c.missions[i].zone_position;
@@ -909,6 +1137,15 @@ Color ThemeContent::colour(std::string_view name) const {
     return it != colours.end() ? it->second : Color::white();
 }
 
+Color ThemeContent::resolve(std::string_view name) const {
+    if (name.starts_with('#')) return hex_colour(json(std::string(name))).value_or(Color::white());
+    const auto dot = name.find('.');
+    if (dot == std::string_view::npos) return colour(name);
+    const ThemeStyle& st = style(name.substr(0, dot));
+    const std::string_view part = name.substr(dot + 1);
+    return part == "top" ? st.top : part == "bottom" ? st.bottom : st.text;
+}
+
 const MissionObject* MissionContent::object(const std::string& name) const {
     auto it =
         std::find_if(objects.begin(), objects.end(), [&](const MissionObject& o) { return o.name == name; });
@@ -938,8 +1175,13 @@ GameContent load_content(const std::filesystem::path& given) {
     for (File f :
          {File{"city.json", read_city}, File{"bikes.json", read_bikes}, File{"missions.json", read_missions},
           File{"daily_rewards.json", read_rewards}, File{"shop.json", read_shop},
-          File{"texts.json", read_texts}, File{"theme.json", read_theme}}) {
-        auto doc = read_json(folder / f.name, c.errors);
+          File{"texts.json", read_texts}, File{"theme.json", read_theme},
+          File{"menu_layout.json", read_menu_layout}, File{"hud_layout.json", read_hud_layout}}) {
+        std::filesystem::path file = folder / f.name;
+        // A content folder without the screens' layouts plays on the game's own.
+        if (std::string_view(f.name).ends_with("_layout.json") && !std::filesystem::exists(file, ec))
+            file = default_content_folder() / f.name;
+        auto doc = read_json(file, c.errors);
         if (!doc) continue;
         FileReader reader(f.name, c.errors);
         f.read(*doc, reader, c);

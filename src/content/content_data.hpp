@@ -139,6 +139,48 @@ struct ThemeContent {
     [[nodiscard]] const ThemeStyle& style(std::string_view name) const;
     // The colour of that name; white when the theme lacks it.
     [[nodiscard]] Color colour(std::string_view name) const;
+    // A layout's colour: a colour's name, a style's part ("primary.bottom") or "#rrggbb[aa]".
+    [[nodiscard]] Color resolve(std::string_view name) const;
+};
+
+// A colour of a layout: a theme colour by name, a part of a theme style ("primary.bottom",
+// "danger.text"), "#rrggbb[aa]", or given as [r, g, b(, a)].
+struct LayoutColour {
+    std::string name;
+    std::optional<Color> value;
+    [[nodiscard]] bool given() const { return value || !name.empty(); }
+};
+
+// A control or an element of a screen's authored layout (menu_layout.json, hud_layout.json);
+// the layout builder makes it, and the scene's wiring finds it by its name.
+struct LayoutNode {
+    std::string name;
+    std::string kind;  // group, label, title, image, card, icon, button
+    Vec2 at, size;
+    std::string anchor = "centre";  // the corner or edge of the parent it is placed from
+    std::string text;               // a caption key of texts.json
+    std::string value;              // a literal first reading ("0", "100%")
+    std::string font;               // a size of the theme's type scale; else font_size
+    float font_size = 0, font_scale = 1;
+    std::string align;    // left, centre, right
+    float shrink_to = 0;  // long texts shrink down to this size; 0: they do not
+    LayoutColour colour, bottom_colour;
+    std::string style;  // the face of a card or a button, or a label's own face
+    std::string icon;
+    std::optional<float> radius;
+    bool shadow = true;
+    bool pass = false;  // lets the pointer through (images and cards block it unless told)
+    bool fill = false;  // a bar filled from the left
+    bool active = true;
+    std::string bind;  // a button's registered "Component.Operation"
+    std::optional<int> argument;
+    std::vector<LayoutNode> children;
+};
+
+// The screens of a layout file: the controls under each object the scene's builder makes,
+// by that object's name, in drawing order.
+struct LayoutContent {
+    std::map<std::string, std::vector<LayoutNode>, std::less<>> screens;
 };
 
 struct GameContent {
@@ -154,6 +196,7 @@ struct GameContent {
     CityContent city;
     std::map<std::string, std::string, std::less<>> texts;  // the UI's own captions by key
     ThemeContent theme;
+    LayoutContent menu_layout, hud_layout;
     // One line per fault found: "file: JSON path: what was expected".
     std::vector<std::string> errors;
 

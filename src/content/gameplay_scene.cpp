@@ -44,7 +44,6 @@
 #include "platform/rigidbody.hpp"
 #include "platform/scene.hpp"
 #include "platform/timeline_player.hpp"
-#include "platform/ui/button.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/canvas_group.hpp"
 #include "platform/ui/fade.hpp"
@@ -93,51 +92,10 @@ constexpr float kCityDrawDistance = 650;
 constexpr float kGateHeight = 14;
 constexpr float kVanHealth = 30;
 
-using ui::control;
 using ui::decoration;
 using ui::element;
 using ui::image;
 using ui::label;
-
-GameObject& panel(Scene& s, GameObject& parent, std::string name, Color color, bool on = false) {
-    GameObject& g = s.create(std::move(name), &parent);
-    g.add_component<RectTransform>().stretch();
-    g.add_component<Image>().color = color;
-    g.set_active(on);
-    return g;
-}
-
-// A popup of the riding screen: the ride dimmed behind it and a rounded card of `style` in the
-// middle, which the popup's texts and controls go on; it fades in as it opens.
-GameObject& popup(Scene& s, GameObject& parent, std::string name, Vec2 card_size,
-                  std::string_view style = "panel") {
-    const ThemeStyle& back = ui::theme().style("backdrop");
-    GameObject& p = panel(s, parent, std::move(name), {back.top.r, back.top.g, back.top.b, 0.55f});
-    p.get_component<Image>()->shape.bottom_color = Color{back.bottom.r, back.bottom.g, back.bottom.b, 0.8f};
-    ui::card(s, p, p.name() + "Card", {}, card_size, style).raycast_target = false;
-    p.add_component<CanvasGroup>();
-    p.add_component<Fade>().seconds = ui::theme().panel_seconds;
-    return p;
-}
-
-// A button of a popup in the theme's style `look`, with an icon when given.
-Button& popup_control(Scene& s, GameObject& parent, std::string name, const std::string& caption, Vec2 pos,
-                      const std::string& operation, const char* look, const char* icon = nullptr,
-                      std::optional<int> argument = std::nullopt, Vec2 size = {420, 110}) {
-    Button& b = control(s, parent, std::move(name), caption, pos, operation, size, argument);
-    ui::style(b, look);
-    if (icon) ui::add_icon(s, b, icon);
-    return b;
-}
-
-// Gives a HUD label a rounded, translucent face of its own, drawn under its text.
-Text& on_pill(Text& t) {
-    Image& face = t.game_object().add_component<Image>();
-    ui::shape(face, ui::theme().style("hud"), -1, false);
-    face.shape.corner_radius = 28;
-    face.raycast_target = false;
-    return t;
-}
 
 // Shown by the game, hidden again after `seconds` of game time.
 void hide_after(GameObject& g, float seconds) {
@@ -488,11 +446,12 @@ struct MissionBuilder {
         return c;
     }
 
-    // A read-out of the mission on the HUD, shown only while it runs.
-    GameObject& readout(MissionManager::MissionInfo& m, std::string name, Vec2 at) {
-        GameObject& g = element(s, canvas, std::move(name), at, {300, 100});
-        g.set_active(false);
-        m.EnableObjectsOnMissionStart.push_back(g);
+    // A read-out of the mission on the HUD, shown only while it runs: a copy of the layout's
+    // `control` of that name, named `name`.
+    GameObject* readout(MissionManager::MissionInfo& m, std::string_view control, std::string name) {
+        GameObject* g = ui::LayoutBuilder(s, game_content().hud_layout)
+                            .copy("MissionReadouts", control, canvas, std::move(name));
+        if (g) m.EnableObjectsOnMissionStart.push_back(g);
         return g;
     }
 
@@ -507,11 +466,10 @@ struct MissionBuilder {
         auto& distance = s.create(tag + "Distance", &root).add_component<TargetDistanceHandler>();
         distance.SafeDistance = data.safe_distance;
         distance.Target = c;
-        GameObject& hud_obj = readout(m, tag + "DistanceHud", {0, 165});
-        distance.DistanceText = label(s, hud_obj, "DistanceText", "", {0, 20}, {300, 60}, 36);
-        distance.DistaceImage =
-            decoration(s, hud_obj, "DistaceImage", {0.2f, 0.9f, 0.3f, 1}, {0, -20}, {300, 20});
-        distance.DistaceImage->fill_method = FillMethod::Horizontal;
+        if (GameObject* hud_obj = readout(m, "DistanceHud", tag + "DistanceHud")) {
+            distance.DistanceText = ui::part<Text>(*hud_obj, "DistanceText");
+            distance.DistaceImage = ui::part<Image>(*hud_obj, "DistaceImage");
+        }
     }
 
     void wreck_van(const MissionContent& data, MissionManager::MissionInfo& m, GameObject& root, int index) {
@@ -519,10 +477,10 @@ struct MissionBuilder {
         auto& health = van.add_component<HealthManager>();
         // A few solid rams wreck it: each takes half the blow's closing speed off.
         health.MaxHealth = kVanHealth;
-        GameObject& bar = readout(m, "Mission" + std::to_string(index) + "HealthHud", {0, 165});
-        health.HealthBar = decoration(s, bar, "HealthBar", {0.9f, 0.2f, 0.15f, 1}, {0, -20}, {300, 20});
-        health.HealthBar->fill_method = FillMethod::Horizontal;
-        health.HealthPercentageText = label(s, bar, "HealthPercentageText", "", {0, 20}, {300, 60}, 36);
+        if (GameObject* bar = readout(m, "HealthHud", "Mission" + std::to_string(index) + "HealthHud")) {
+            health.HealthBar = ui::part<Image>(*bar, "HealthBar");
+            health.HealthPercentageText = ui::part<Text>(*bar, "HealthPercentageText");
+        }
         auto& finish = root.add_component<FollowMissionHandler>();
         Ref<FollowMissionHandler> f = finish;
         health.OnDeath.add("FollowMissionHandler.MissionComplete", [f] {
@@ -566,10 +524,9 @@ void build_zones(Scene& s, GameObject& container, const GameContent& content, co
     }
 }
 
-// The thumb pads of a touch screen, over the riding HUD `hud` and under every panel.
-void build_touch_controls(Scene& s, GameObject& canvas, GameObject& hud) {
-    GameObject& root = s.create("TouchControls", &canvas);
-    root.add_component<RectTransform>().stretch();
+// The thumb pads of a touch screen on `root`, over the riding HUD `hud` and under every panel;
+// one per riding action, placed as the touch controls place them.
+void build_touch_controls(Scene& s, GameObject& root, GameObject& hud) {
     auto& controls = root.add_component<TouchRideControls>();
     controls.Hud = hud;
     GameObject& pads = s.create("TouchPads", &root);
@@ -591,27 +548,18 @@ void build_touch_controls(Scene& s, GameObject& canvas, GameObject& hud) {
     }
 }
 
-}  // namespace
-
 // The dial at the bottom of the screen: speed, gear and a rev bar.
-void build_speedometer(Scene& s, GameObject& controls) {
-    // High enough to stay on screen where a wide display crops the canvas top and bottom.
-    const ThemeContent& theme = ui::theme();
-    GameObject& dial = element(s, controls, "Speedometer", {0, -320}, {340, 170});
-    ui::shape(dial.add_component<Image>(), theme.style("hud"), -1, false);
+void wire_speedometer(GameObject& dial) {
     auto& meter = dial.add_component<Speedometer>();
-    meter.SpeedText = ui::title(s, dial, "SpeedText", "0", {-40, 20}, {220, 100}, 96);
-    meter.UnitText = label(s, dial, "SpeedUnitText", ui_text("kmh"), {-40, -45}, {220, 40}, 28);
-    meter.UnitText->color = theme.colour("muted");
+    meter.SpeedText = ui::part<Text>(dial, "SpeedText");
+    meter.UnitText = ui::part<Text>(dial, "SpeedUnitText");
     meter.KmhCaption = ui_text("kmh");
     meter.MphCaption = ui_text("mph");
-    meter.GearText = ui::title(s, dial, "GearText", "N", {115, 20}, {90, 100}, 72);
-    meter.GearText->color = theme.colour("accent");
-    image(s, dial, "RevTrack", theme.colour("track"), {0, -72}, {300, 12}).shape.corner_radius = 6;
-    meter.RevBar = image(s, dial, "RevBar", {1, 0.35f, 0.1f, 1}, {0, -72}, {300, 12});
-    meter.RevBar->shape.corner_radius = 6;
-    meter.RevBar->fill_method = FillMethod::Horizontal;
+    meter.GearText = ui::part<Text>(dial, "GearText");
+    meter.RevBar = ui::part<Image>(dial, "RevBar");
 }
+
+}  // namespace
 
 void build_gameplay_scene(Scene& s) {
     const GameContent& content = game_content();
@@ -647,210 +595,99 @@ void build_gameplay_scene(Scene& s) {
     GameObject& canvas = s.create("Canvas");
     canvas.add_component<Canvas>();
     canvas.add_component<RectTransform>().stretch();
+    // The HUD and the popups come from the layout; what follows wires the game to them.
+    ui::LayoutBuilder layout(s, content.hud_layout);
+    layout.build("Canvas", canvas);
+    auto part = [&](std::string_view path) { return ui::part(canvas, path); };
+    auto text = [&](std::string_view path) { return Ref<Text>(ui::part<Text>(canvas, path)); };
 
     auto& nav = s.create("NavigationOverlay").add_component<NavigationOverlay>();
-    GameObject& nav_canvas = element(s, canvas, "NavigationCanvas", {0, 480}, {1000, 80});
-    nav_canvas.set_active(false);
-    nav.canvas = nav_canvas;
+    nav.canvas = part("NavigationCanvas");
     nav.target_colour = ui::theme().colour("accent");
 
     auto& gm = s.create("GameplayManager").add_component<GameplayManager>();
     gm.Envirnment = env;
     gm.bikeCamera = follow;
-
-    GameObject& controls = element(s, canvas, "GameControls", {}, {1920, 1080});
+    GameObject* controls = part("GameControls");
     gm.GameControls = controls;
-    const ThemeContent& theme = ui::theme();
-    // The top row: fuel on the left, cash and pause on the right.
-    // The pause sign is the icon; the caption is left empty.
-    Button& pause = control(s, controls, "PauseResumeGame_Pause", "", {860, 440},
-                            "GameplayManager.PauseResumeGame", {120, 120}, 1);
-    ui::style(pause, "secondary");
-    ui::add_icon(s, pause, "pause");
-    Image& fuel_back = ui::card(s, controls, "FuelBarBack", {-680, 440}, {540, 76}, "hud");
-    fuel_back.raycast_target = false;
-    fuel_back.shape.corner_radius = 38;
-    fuel_back.shape.shadow = 0;
-    ui::icon(s, fuel_back.game_object(), "FuelIcon", "fuel", {-232, 0}, 52, theme.colour("fuel"));
-    image(s, controls, "FuelBarTrack", theme.colour("track"), {-720, 440}, {340, 28}).shape.corner_radius =
-        14;
-    gm.FuelImageFillBar =
-        decoration(s, controls, "FuelImageFillBar", theme.colour("fuel"), {-720, 440}, {340, 28});
-    gm.FuelImageFillBar->shape.corner_radius = 14;
-    gm.FuelImageFillBar->shape.bottom_color = theme.style("primary").bottom;
-    gm.FuelImageFillBar->fill_method = FillMethod::Horizontal;
-    gm.FuelRemainingTextPercentage =
-        ui::title(s, controls, "FuelRemainingTextPercentage", "100%", {-485, 440}, {110, 60}, 40);
-    build_speedometer(s, controls);
-    build_touch_controls(s, canvas, controls);
-    GameObject& double_panel = element(s, controls, "doublePanel", {-700, 380}, {400, 40});
-    double_panel.set_active(false);
-    gm.doublePanel = double_panel;
-    gm.DoubleFuelImageFillBar =
-        decoration(s, double_panel, "DoubleFuelImageFillBar", {0.3f, 0.8f, 1, 1}, {}, {400, 40});
-    gm.DoubleFuelImageFillBar->shape.corner_radius = 14;
-    gm.DoubleFuelImageFillBar->fill_method = FillMethod::Horizontal;
-    GameObject& percentage = element(s, controls, "PercentageGroup", {-430, 380}, {140, 60});
-    percentage.set_active(false);
-    gm.PercentageGroup = percentage;
+    gm.FuelImageFillBar = ui::part<Image>(canvas, "GameControls/FuelImageFillBar");
+    gm.FuelRemainingTextPercentage = text("GameControls/FuelRemainingTextPercentage");
+    if (GameObject* dial = part("GameControls/Speedometer")) wire_speedometer(*dial);
+    if (GameObject* touch = part("TouchControls"); touch && controls)
+        build_touch_controls(s, *touch, *controls);
+    gm.doublePanel = part("GameControls/doublePanel");
+    gm.DoubleFuelImageFillBar = ui::part<Image>(canvas, "GameControls/doublePanel/DoubleFuelImageFillBar");
+    gm.PercentageGroup = part("GameControls/PercentageGroup");
     gm.DoubleFuelRemainingTextPercentage =
-        ui::title(s, percentage, "DoubleFuelRemainingTextPercentage", "", {}, {140, 60}, 40);
-    Button& double_fuel = control(s, controls, "DoubleRewardButton", ui_text("double_fuel"), {-700, 300},
-                                  "GameplayManager.WatchDOubleFuelAd", {300, 90});
-    ui::style(double_fuel, "reward");
-    gm.DoubleRewardButton = double_fuel.game_object();
-    Image& video = ui::add_icon(s, double_fuel, "video");
-    video.game_object().set_name("WatchVideoImage");
-    gm.WatchVideoImage = video.game_object();
-    Image& cash_back = ui::card(s, controls, "CashPill", {640, 440}, {300, 76}, "hud");
-    cash_back.raycast_target = false;
-    cash_back.shape.corner_radius = 38;
-    cash_back.shape.shadow = 0;
-    ui::icon(s, cash_back.game_object(), "CashIcon", "cash", {-112, 0}, 56, theme.colour("cash"));
-    Text& cash = ui::title(s, controls, "CashText0", "0", {670, 440}, {220, 60}, 44);
-    cash.color = theme.colour("cash");
-    gm.CashText.push_back(cash);
+        text("GameControls/PercentageGroup/DoubleFuelRemainingTextPercentage");
+    gm.DoubleRewardButton = part("GameControls/DoubleRewardButton");
+    if (GameObject* video = part("GameControls/DoubleRewardButton/Icon")) {
+        video->set_name("WatchVideoImage");
+        gm.WatchVideoImage = video;
+    }
+    gm.CashText.push_back(text("GameControls/CashText0"));
 
-    // Top centre, none overlapping: the compass box with its distance under it, the countdown to
-    // its right, then the short description and a mission's read-out below.
-    GameObject& arrow_obj = element(s, canvas, "Mission2DArrowDirection", {0, 410}, {120, 120});
-    auto& compass = arrow_obj.add_component<Image>();
-    ui::shape(compass, theme.style("hud"), 60, false);
-    compass.raycast_target = false;
-    auto& arrow = arrow_obj.add_component<Mission2DArrowDirection>();
-    arrow.CameraPosition = pointer;
-    Image& needle = decoration(s, arrow_obj, "Arrow", theme.colour("accent"), {}, {84, 84});
-    needle.icon = "arrow";
-    arrow.Arrow = needle.game_object();
-    arrow.distance = on_pill(ui::title(s, arrow_obj, "distance", "", {0, -92}, {200, 52}, 36));
+    if (GameObject* arrow_obj = part("Mission2DArrowDirection")) {
+        auto& arrow = arrow_obj->add_component<Mission2DArrowDirection>();
+        arrow.CameraPosition = pointer;
+        arrow.Arrow = ui::part(*arrow_obj, "Arrow");
+        arrow.distance = ui::part<Text>(*arrow_obj, "distance");
+    }
 
     Hud hud;
-    hud.short_description = on_pill(label(s, canvas, "MissionShortDiscription", "", {0, 255}, {900, 60}, 34));
-    hud.short_description->best_fit = true;
-    hud.short_description->min_font_size = 24;
-    hud.short_description->game_object().set_active(false);
-    hud.timer = on_pill(ui::title(s, canvas, "TimmerText", "", {260, 410}, {200, 70}, 52));
-    hud.timer->game_object().set_active(false);
-    Text& slow = ui::title(s, canvas, "TooSlowPopup", ui_text("too_slow"), {0, 120}, {600, 90}, 60);
-    ui::shape(slow.game_object().add_component<Image>(), theme.style("danger"), -1, true);
-    slow.game_object().get_component<Image>()->raycast_target = false;
-    slow.color = theme.style("danger").text;
-    GameObject& too_slow = slow.game_object();
-    too_slow.set_active(false);
-    hide_after(too_slow, kNoticeTime);
-    hud.too_slow = too_slow;
+    hud.short_description = text("MissionShortDiscription");
+    hud.timer = text("TimmerText");
+    hud.too_slow = part("TooSlowPopup");
+    if (hud.too_slow) hide_after(*hud.too_slow, kNoticeTime);
     hud.camera = cam;
     hud.follow = follow;
-    hud.riding = {controls, arrow_obj, nav_canvas};
+    hud.riding = {Ref<GameObject>(controls), Ref<GameObject>(part("Mission2DArrowDirection")),
+                  Ref<GameObject>(part("NavigationCanvas"))};
 
-    // The offer: title, what to do, then the reward and the time limit, each with its icon.
-    GameObject& info = popup(s, canvas, "MissionInfoPanel", {1320, 760});
+    GameObject* info = part("MissionInfoPanel");
     gm.MissionInfoPanel = info;
     hud.info_panel = info;
     auto& mm = s.create("MissionManager").add_component<MissionManager>();
-    mm.MissionTitleText = ui::title(s, info, "MissionTitleText", "", {0, 280}, {1200, 100}, theme.title_size);
-    mm.MissionTitleText->color = theme.colour("accent");
-    mm.MissionDescriptionText = label(s, info, "MissionDescriptionText", "", {0, 110}, {1160, 200}, 36);
-    for (auto [name, icon, x] :
-         {std::tuple{"WinAmountPill", "cash", -230.0f}, std::tuple{"TimePill", "clock", 230.0f}}) {
-        Image& pill = ui::card(s, info, name, {x, -80}, {380, 100}, "hud");
-        pill.raycast_target = false;
-        pill.shape.corner_radius = 50;
-        pill.shape.shadow = 0;
-        ui::icon(s, pill.game_object(), std::string(name) + "Icon", icon, {-135, 0}, 64,
-                 std::string_view(icon) == "cash" ? theme.colour("cash") : theme.colour("text"));
+    mm.MissionTitleText = text("MissionInfoPanel/MissionTitleText");
+    mm.MissionDescriptionText = text("MissionInfoPanel/MissionDescriptionText");
+    mm.WinAmountText = text("MissionInfoPanel/WinAmountText");
+    if (info) {
+        auto& time = info->add_component<MissionOfferTime>();
+        time.manager = mm;
+        time.TimeText = text("MissionInfoPanel/MissionTimeText");
     }
-    mm.WinAmountText = ui::title(s, info, "WinAmountText", "", {-200, -80}, {260, 80}, 56);
-    mm.WinAmountText->color = theme.colour("cash");
-    auto& time = info.add_component<MissionOfferTime>();
-    time.manager = mm;
-    time.TimeText = ui::title(s, info, "MissionTimeText", "", {260, -80}, {260, 80}, 56);
-    popup_control(s, info, "AcceptMission", ui_text("accept"), {240, -290}, "MissionManager.AcceptMission",
-                  "confirm");
-    popup_control(s, info, "DeclineMission", ui_text("decline"), {-240, -290},
-                  "MissionManager.DeclineMission", "secondary", "back");
     mm.MissionShortDiscription = hud.short_description;
     mm.TimmerText = hud.timer;
     mm.MissionInfoPanel = info;
 
-    // The results: a trophy and three stars over the cash won, or the way back in.
-    GameObject& complete = popup(s, canvas, "MissionCompletePanel", {1000, 800});
-    gm.MissionCompletePanel = complete;
-    ui::icon(s, complete, "TrophyIcon", "trophy", {0, 290}, 130, theme.colour("accent"));
-    for (int i = 0; i < 3; ++i)
-        ui::icon(s, complete, "Star" + std::to_string(i), "star",
-                 {static_cast<float>(i - 1) * 110, i == 1 ? 180.0f : 165.0f}, i == 1 ? 96 : 80,
-                 theme.colour("cash"));
-    ui::title(s, complete, "Title", ui_text("mission_complete"), {0, 60}, {900, 100}, theme.title_size);
-    ui::icon(s, complete, "CashWonIcon", "cash", {-100, -50}, 72, theme.colour("cash"));
-    mm.CashWonText = ui::title(s, complete, "CashWonText", "", {40, -50}, {300, 90}, 72);
-    mm.CashWonText->color = theme.colour("cash");
-    // The purse after the win, smaller and with its own coin.
-    ui::icon(s, complete, "CashTotalIcon", "cash", {-40, -140}, 40, theme.colour("cash"));
-    Text& total = label(s, complete, "CashText1", "0", {30, -140}, {180, 60}, theme.body_size);
-    total.color = theme.colour("muted");
-    gm.CashText.push_back(total);
-    popup_control(s, complete, "Continue", ui_text("continue"), {0, -290}, "GameplayManager.Continue",
-                  "primary");
-    GameObject& failed = popup(s, canvas, "MissionFailedPanel", {1000, 700});
-    gm.MissionFailedPanel = failed;
-    ui::title(s, failed, "Title", ui_text("mission_failed"), {0, 230}, {900, 100}, theme.title_size).color =
-        theme.colour("health");
-    popup_control(s, failed, "Continue_Failed", ui_text("continue"), {0, 0}, "GameplayManager.Continue",
-                  "primary");
-    popup_control(s, failed, "RestartGame_Failed", ui_text("restart"), {0, -160},
-                  "GameplayManager.RestartGame", "secondary");
-
-    GameObject& paused = popup(s, canvas, "GamePausedPanel", {720, 900});
-    gm.GamePausedPanel = paused;
-    ui::icon(s, paused, "PausedIcon", "pause", {-150, 355}, 72, theme.colour("accent"));
-    ui::title(s, paused, "Title", ui_text("paused"), {30, 355}, {400, 100}, theme.title_size);
-    popup_control(s, paused, "PauseResumeGame_Resume", ui_text("resume"), {0, 215},
-                  "GameplayManager.PauseResumeGame", "primary", "next", 0, {480, 120});
-    popup_control(s, paused, "RestartGame", ui_text("restart"), {0, 75}, "GameplayManager.RestartGame",
-                  "secondary", nullptr, std::nullopt, {480, 110});
-    popup_control(s, paused, "GoToMainMenu", ui_text("menu"), {0, -60}, "GameplayManager.GoToMainMenu",
-                  "secondary", "back", std::nullopt, {480, 110});
-    popup_control(s, paused, "GoToGarage", ui_text("garage"), {0, -195}, "GameplayManager.GoToGarage",
-                  "secondary", "speed", std::nullopt, {480, 110});
-    popup_control(s, paused, "RateUs", ui_text("rate_us"), {0, -330}, "GameplayManager.RateUs", "secondary",
-                  "star", std::nullopt, {480, 110});
-
-    GameObject& fuel = popup(s, canvas, "FuelPanel", {900, 640});
-    gm.FuelPanel = fuel;
-    ui::icon(s, fuel, "FuelPanelIcon", "fuel", {0, 170}, 140, theme.colour("fuel"));
-    ui::title(s, fuel, "Title", ui_text("out_of_fuel"), {0, 30}, {800, 100}, theme.title_size);
-    popup_control(s, fuel, "FuelRefilledContinue", ui_text("refill"), {0, -170},
-                  "GameplayManager.FuelRefilledContinue", "reward", "video", std::nullopt, {460, 120});
-
-    for (auto [field, text] : {std::pair{&gm.MissionCompletePopup, ui_text("mission_complete_popup")},
-                               std::pair{&gm.MissionFailedPopup, ui_text("mission_failed_popup")}}) {
-        GameObject& popup = on_pill(ui::title(s, canvas,
-                                              field == &gm.MissionCompletePopup ? "MissionCompletePopup"
-                                                                                : "MissionFailedPopup",
-                                              text, {0, 0}, {1000, 140}, theme.display_size))
-                                .game_object();
-        popup.get_component<Text>()->color =
-            field == &gm.MissionCompletePopup ? theme.colour("cash") : theme.colour("health");
-        popup.set_active(false);
-        hide_after(popup, kPopupTime);
-        *field = popup;
+    gm.MissionCompletePanel = part("MissionCompletePanel");
+    mm.CashWonText = text("MissionCompletePanel/CashWonText");
+    gm.CashText.push_back(text("MissionCompletePanel/CashText1"));
+    gm.MissionFailedPanel = part("MissionFailedPanel");
+    gm.GamePausedPanel = part("GamePausedPanel");
+    gm.FuelPanel = part("FuelPanel");
+    for (auto [field, name] : {std::pair{&gm.MissionCompletePopup, "MissionCompletePopup"},
+                               std::pair{&gm.MissionFailedPopup, "MissionFailedPopup"}})
+        if (GameObject* popup = part(name)) {
+            hide_after(*popup, kPopupTime);
+            *field = popup;
+        }
+    if (GameObject* fade = part("FadeInScreen")) {
+        fade->add_component<CanvasGroup>();
+        // Hidden on the game's clock, it fades on that clock.
+        auto& fading = fade->add_component<Fade>();
+        fading.seconds = fading.out_seconds = kFadeTime * 0.4f;
+        fading.length = kFadeTime;
+        fading.game_time = true;
+        hide_after(*fade, kFadeTime);
+        gm.FadeInScreen = fade;
     }
-    GameObject& fade = panel(s, canvas, "FadeInScreen", Color::black());
-    fade.add_component<CanvasGroup>();
-    // Hidden on the game's clock, it fades on that clock.
-    auto& fading = fade.add_component<Fade>();
-    fading.seconds = fading.out_seconds = kFadeTime * 0.4f;
-    fading.length = kFadeTime;
-    fading.game_time = true;
-    hide_after(fade, kFadeTime);
-    gm.FadeInScreen = fade;
     // The keys and the pad move the focus only on these, never on the riding screen.
-    for (GameObject* p : {&info, &complete, &failed, &paused, &fuel}) p->add_component<FocusScope>();
-    GameObject& loading = ui::backdrop(s, canvas, "LoadingScreen");
-    loading.set_active(false);
-    ui::title(s, loading, "Caption", ui_text("loading_caption"), {}, {600, 100}, theme.title_size);
-    gm.LoadingScreen = loading;
+    for (const char* name :
+         {"MissionInfoPanel", "MissionCompletePanel", "MissionFailedPanel", "GamePausedPanel", "FuelPanel"})
+        if (GameObject* p = part(name)) p->add_component<FocusScope>();
+    gm.LoadingScreen = part("LoadingScreen");
+    layout.bind();
 
     GameObject& container = s.create("MissionsContainer");
     container.set_active(false);

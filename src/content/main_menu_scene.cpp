@@ -3,6 +3,7 @@
 #include "content/content_data.hpp"
 #include "content/game_audio.hpp"
 #include "content/models.hpp"
+#include "content/operations.hpp"
 #include "content/ui_builder.hpp"
 #include "crosspromo/qor_handler.hpp"
 #include "crosspromo/qor_manager.hpp"
@@ -39,9 +40,7 @@
 
 #include <array>
 #include <cmath>
-#include <functional>
 #include <string>
-#include <tuple>
 
 namespace pc {
 
@@ -55,8 +54,6 @@ enum PanelIndex { kMain, kGarage, kSettings, kShop, kLoading, kExit, kPanelCount
 
 using ui::control;
 using ui::decoration;
-using ui::element;
-using ui::image;
 using ui::label;
 
 // A screen of the menu: it fills the canvas, fades in as it opens, and its face runs from
@@ -73,32 +70,11 @@ GameObject& panel(Scene& s, GameObject& parent, std::string name, Color top, Col
 
 Color alpha_of(Color c, float a) { return {c.r, c.g, c.b, a}; }
 
-// A rounded pill behind a screen's cash count, with the coin before it.
-Text& cash_counter(Scene& s, GameObject& parent, std::string name, Vec2 pos) {
-    const ThemeContent& theme = ui::theme();
-    Image& pill = ui::card(s, parent, name + "Pill", pos, {340, 76}, "hud");
-    pill.raycast_target = false;
-    pill.shape.corner_radius = 38;
-    pill.shape.shadow = 0;
-    ui::icon(s, pill.game_object(), "CashIcon", "cash", {-128, 0}, 56, theme.colour("cash"));
-    Text& t = ui::title(s, parent, std::move(name), "", {pos.x + 30, pos.y}, {260, 70}, theme.heading_size);
-    t.color = theme.colour("cash");
-    return t;
-}
-
-Slider& slider(Scene& s, GameObject& parent, std::string name, Vec2 pos, Vec2 size = {700, 50}) {
-    auto& sl = element(s, parent, std::move(name), pos, size).add_component<Slider>();
+Slider& slider(GameObject& g) {
+    auto& sl = g.add_component<Slider>();
     sl.min_value = 0;
     sl.max_value = 1;
     return sl;
-}
-
-// A screen's title at the top of the canvas, its icon before it.
-void screen_title(Scene& s, GameObject& parent, std::string name, std::string text, std::string icon) {
-    const ThemeContent& theme = ui::theme();
-    ui::icon(s, parent, name + "Icon", std::move(icon), {-110, 430}, 80, theme.colour("accent"));
-    ui::title(s, parent, std::move(name), std::move(text), {160, 430}, {440, 110}, theme.title_size)
-        .alignment = TextAlign::Left;
 }
 
 // A card of the shop: what it grants as an icon and the item's label, and the store's price
@@ -136,85 +112,49 @@ Button& shop_card(Scene& s, GameObject& shop, const ShopItem& item, const Store*
     return b;
 }
 
-// Three columns of a caption and a button that steps the setting and shows its value.
-void build_settings(Scene& s, GameObject& settings, MainmenuManager& menu) {
-    GameObject& holder = s.create("SettingsMenu", &settings);
-    auto& sm = holder.add_component<SettingsMenu>();
-    constexpr float kColumn[] = {-620, 0, 620};
-    constexpr float kTop = 330, kRow = 80;
-    auto row_y = [&](int row) { return kTop - kRow * static_cast<float>(row); };
-    const ThemeContent& theme = ui::theme();
-    // Each column on a card of its own, from its heading down past its last row.
-    for (int c = 0; c < 3; ++c)
-        ui::card(s, settings, "SettingsColumn" + std::to_string(c), {kColumn[c], 100}, {590, 760})
-            .raycast_target = false;
-    for (int c = 0; c < 2; ++c) {
-        static constexpr const char* kHeads[] = {"settings_display", "settings_riding"};
-        ui::title(s, settings, std::string("SettingsHeading") + std::to_string(c), ui_text(kHeads[c]),
-                  {kColumn[c], 430}, {560, 70}, theme.heading_size)
-            .color = theme.colour("accent");
-    }
-    // The controls column's heading switches it between the riding and the menu actions.
-    GameObject* parent = &settings;
-    auto row = [&](int column, int r, const std::string& name, const std::string& caption_key,
-                   const std::string& op, std::optional<int> argument = std::nullopt) {
-        const float x = kColumn[column], y = row_y(r);
-        label(s, *parent, name + "Label", ui_text(caption_key), {x - 140, y}, {260, 70}, 28).alignment =
-            TextAlign::Left;
-        Button& b = control(s, *parent, name, "", {x + 140, y}, "SettingsMenu." + op, {260, 70}, argument);
-        Text* caption = b.game_object().find_child("Caption")->get_component<Text>();
-        caption->font_size = 28;
-        return Ref<Text>(*caption);
+// The settings screen: three columns of a caption and a button that steps the setting and
+// shows its value on its own caption. `settings` already holds the layout's controls.
+void wire_settings(GameObject& settings, SettingsMenu& sm, MainmenuManager& menu) {
+    auto value = [&](std::string_view control) {
+        return Ref<Text>(ui::part<Text>(settings, std::string(control) + "/Caption"));
     };
-    Button& page = control(s, settings, "NextControlsPage", "", {kColumn[2], 430},
-                           "SettingsMenu.NextControlsPage", {440, 70});
-    sm.ControlsPageText = *page.game_object().find_child("Caption")->get_component<Text>();
-    sm.WindowModeText = row(0, 0, "NextWindowMode", "window_mode", "NextWindowMode");
-    sm.ResolutionText = row(0, 1, "NextResolution", "resolution", "NextResolution");
-    sm.VsyncText = row(0, 2, "ToggleVsync", "vsync", "ToggleVsync");
-    sm.FrameCapText = row(0, 3, "NextFrameCap", "frame_cap", "NextFrameCap");
-    sm.QualityText = row(0, 4, "NextQuality", "quality", "NextQuality");
-    sm.UnitsText = row(1, 0, "ToggleUnits", "units", "ToggleUnits");
-    sm.CameraDistanceText = row(1, 1, "NextCameraDistance", "camera_distance", "NextCameraDistance");
-    sm.CameraFovText = row(1, 2, "NextCameraFov", "field_of_view", "NextCameraFov");
-    sm.RumbleText = row(1, 3, "ToggleRumble", "rumble", "ToggleRumble");
-    sm.TouchControlsText = row(1, 6, "NextTouchControls", "touch_controls", "NextTouchControls");
-    sm.SafeAreaText = row(0, 5, "NextSafeArea", "safe_area", "NextSafeArea");
-    sm.TiltSteeringText = row(0, 6, "ToggleTiltSteering", "tilt_steering", "ToggleTiltSteering");
-    sm.CalibrateTiltText = row(0, 7, "CalibrateTilt", "tilt_centre", "CalibrateTilt");
-    static constexpr const char* kActionKeys[] = {"throttle",   "brake",        "steer_left", "steer_right",
-                                                  "shift",      "menu_up",      "menu_down",  "menu_left",
-                                                  "menu_right", "menu_confirm", "menu_back"};
-    GameObject& riding = s.create("RidingControls", &settings);
-    riding.add_component<RectTransform>().stretch();
-    GameObject& menus = s.create("MenuControls", &settings);
-    menus.add_component<RectTransform>().stretch();
-    menus.set_active(false);
-    sm.RidingControls = riding;
-    sm.MenuControls = menus;
-    for (int i = 0; i < 11; ++i) {
-        const bool menu_action = i >= static_cast<int>(ControlBindings::kFirstMenuAction);
-        parent = menu_action ? &menus : &riding;
-        const int r = menu_action ? i - static_cast<int>(ControlBindings::kFirstMenuAction) : i;
-        sm.BindingText[static_cast<std::size_t>(i)] =
-            row(2, r, "Rebind" + std::to_string(i), kActionKeys[i], "Rebind", i);
+    sm.ControlsPageText = value("NextControlsPage");
+    for (auto [control, field] : {std::pair{"NextWindowMode", &SettingsMenu::WindowModeText},
+                                  {"NextResolution", &SettingsMenu::ResolutionText},
+                                  {"ToggleVsync", &SettingsMenu::VsyncText},
+                                  {"NextFrameCap", &SettingsMenu::FrameCapText},
+                                  {"NextQuality", &SettingsMenu::QualityText},
+                                  {"ToggleUnits", &SettingsMenu::UnitsText},
+                                  {"NextCameraDistance", &SettingsMenu::CameraDistanceText},
+                                  {"NextCameraFov", &SettingsMenu::CameraFovText},
+                                  {"ToggleRumble", &SettingsMenu::RumbleText},
+                                  {"NextTouchControls", &SettingsMenu::TouchControlsText},
+                                  {"NextSafeArea", &SettingsMenu::SafeAreaText},
+                                  {"ToggleTiltSteering", &SettingsMenu::TiltSteeringText},
+                                  {"CalibrateTilt", &SettingsMenu::CalibrateTiltText}})
+        sm.*field = value(control);
+    // The controls column's heading switches it between the riding and the menu actions.
+    sm.RidingControls = ui::part(settings, "RidingControls");
+    sm.MenuControls = ui::part(settings, "MenuControls");
+    for (std::size_t i = 0; i < sm.BindingText.size(); ++i) {
+        const bool menu_action = i >= ControlBindings::kFirstMenuAction;
+        sm.BindingText[i] =
+            value((menu_action ? "MenuControls/Rebind" : "RidingControls/Rebind") + std::to_string(i));
     }
-    parent = &settings;
-    row(2, 6, "ResetControls", "reset_controls", "ResetControls")->text = ui_text("reset");
 
     Ref<MainmenuManager> m = menu;  // the sliders pass their value on
-    label(s, settings, "MusicLabel", ui_text("music"), {kColumn[1] - 140, row_y(4)}, {260, 70}, 28)
-        .alignment = TextAlign::Left;
-    menu.MusicSlider = slider(s, settings, "MusicSlider", {kColumn[1] + 140, row_y(4)}, {250, 40});
-    menu.MusicSlider->on_value_changed.add("MainmenuManager.UpdateMusicVolume", [m](float v) {
-        if (m) m->UpdateMusicVolume(v);
-    });
-    label(s, settings, "SFXLabel", ui_text("effects"), {kColumn[1] - 140, row_y(5)}, {260, 70}, 28)
-        .alignment = TextAlign::Left;
-    menu.SFXSlider = slider(s, settings, "SFXSlider", {kColumn[1] + 140, row_y(5)}, {250, 40});
-    menu.SFXSlider->on_value_changed.add("MainmenuManager.UpdateSFXVolume", [m](float v) {
-        if (m) m->UpdateSFXVolume(v);
-    });
+    if (auto* music = ui::part(settings, "MusicSlider")) {
+        menu.MusicSlider = slider(*music);
+        menu.MusicSlider->on_value_changed.add("MainmenuManager.UpdateMusicVolume", [m](float v) {
+            if (m) m->UpdateMusicVolume(v);
+        });
+    }
+    if (auto* effects = ui::part(settings, "SFXSlider")) {
+        menu.SFXSlider = slider(*effects);
+        menu.SFXSlider->on_value_changed.add("MainmenuManager.UpdateSFXVolume", [m](float v) {
+            if (m) m->UpdateSFXVolume(v);
+        });
+    }
 }
 
 // A day's badge: a rounded square of its colour, edges smoothed over a pixel.
@@ -239,80 +179,38 @@ TexturePtr badge_texture(Color c) {
 // The day item: a button on the root; children 3 to 6 are caption, amount, status, picture.
 ObjectTemplate day_item_template() {
     return ObjectTemplate("DailyRewardItem", [](GameObject& root) {
-        Scene& s = root.scene();
-        const ThemeContent& theme = ui::theme();
         auto& rt = root.add_component<RectTransform>();
         rt.size_delta = {220, 300};
-        ui::shape(root.add_component<Image>(), theme.style("card"));
+        ui::shape(root.add_component<Image>(), ui::theme().style("card"));
         root.add_component<Button>();
-        decoration(s, root, "Frame", {0, 0, 0, 0}, {}, {220, 300});
-        Image& inner = decoration(s, root, "Inner", Color::white(), {0, -30}, {196, 210});
-        ui::shape(inner, theme.style("panel"), 18, false);
-        Image& ribbon = decoration(s, root, "Ribbon", Color::white(), {0, 110}, {196, 56});
-        ui::shape(ribbon, theme.style("primary"), 18, false);
-        label(s, root, "DayInfo", "", {0, 110}, {196, 56}, theme.caption_size).color =
-            theme.style("primary").text;
-        ui::title(s, root, "RewardAmount", "", {18, -70}, {160, 50}, theme.heading_size).color =
-            theme.colour("cash");
-        label(s, root, "Status", "", {0, -120}, {200, 40}, 24).color = theme.colour("muted");
-        decoration(s, root, "RewardImage", Color::white(), {0, 18}, {110, 110});
-        ui::icon(s, root, "RewardIcon", "gift", {0, 18}, 76, Color::white());
-        ui::icon(s, root, "RewardCashIcon", "cash", {-62, -70}, 40, theme.colour("cash"));
+        ui::LayoutBuilder(root.scene(), game_content().menu_layout).build("DailyRewardItem", root);
     });
 }
 
 // Two banner views of the maker's other games: on the main panel from the main list, or on
 // the panel of the way out from the backscreen list.
-void build_banner_views(Scene& s, GameObject& parent, bool backscreen, float y) {
+void wire_banner_views(GameObject& panel, bool backscreen) {
     for (int i = 0; i < 2; ++i) {
-        const Vec2 at{i == 0 ? -700.0f : 700.0f, y};
-        // A rounded frame sets the banner off from the 3D view behind it.
-        Image& frame = ui::card(s, parent, (backscreen ? "QOR_FrameBack" : "QOR_Frame") + std::to_string(i),
-                                at, {500, 140}, "card");
-        frame.raycast_target = false;
-        frame.shape.corner_radius = 16;
-        GameObject& g = element(
-            s, parent, (backscreen ? "QOR_HandlerBack" : "QOR_Handler") + std::to_string(i), at, {480, 120});
-        auto& picture = g.add_component<RawImage>();
-        auto& view = g.add_component<QOR_Handler>();
+        GameObject* g = ui::part(panel, (backscreen ? "QOR_HandlerBack" : "QOR_Handler") + std::to_string(i));
+        if (!g) continue;
+        auto& picture = g->add_component<RawImage>();
+        auto& view = g->add_component<QOR_Handler>();
         view.bannerID = i + 1;  // banners count from 1
         view.backscreen_ad = backscreen;
         view.TextureQor = picture;
-        Ref<QOR_Handler> ref = view;
-        g.add_component<Button>().on_click.add("QOR_Handler.FncBtnPress", [ref] {
-            if (ref) ref->FncBtnPress();
-        });
     }
 }
 
 // The card of the bike on show: name, class and its four bars, left of the turntable.
-void build_bike_figures(Scene& s, GameObject& garage, VehicleLockHander& lock,
-                        const std::vector<BikeContent>& bikes) {
-    const ThemeContent& theme = ui::theme();
-    GameObject& card = ui::card(s, garage, "BikeFigures", {-480, 180}, {460, 380}).game_object();
-    card.get_component<Image>()->raycast_target = false;
-    auto& panel = card.add_component<BikeFiguresPanel>();
+void wire_bike_figures(GameObject& garage, VehicleLockHander& lock, const std::vector<BikeContent>& bikes) {
+    GameObject* card = ui::part(garage, "BikeFigures");
+    if (!card) return;
+    auto& panel = card->add_component<BikeFiguresPanel>();
     panel.garage = lock;
     for (const BikeContent& b : bikes) panel.cards.push_back(bike_card(b.name, b.bike_class, b.tuning));
-    panel.NameText = ui::title(s, card, "BikeNameText", "", {0, 150}, {460, 70}, theme.title_size * 0.85f);
-    panel.ClassText = label(s, card, "BikeClassText", "", {0, 98}, {460, 40}, 26);
-    panel.ClassText->color = theme.colour("accent");
-    const char* keys[] = {"bar_speed", "bar_acceleration", "bar_handling", "bar_braking"};
-    for (std::size_t i = 0; i < 4; ++i) {
-        const float y = 30 - static_cast<float>(i) * 62;
-        label(s, card, std::string("BarLabel") + std::to_string(i), ui_text(keys[i]), {0, y + 14}, {400, 32},
-              24)
-            .alignment = TextAlign::Left;
-        Image& track = image(s, card, std::string("BarBack") + std::to_string(i), theme.colour("track"),
-                             {0, y - 14}, {400, 18});
-        track.shape.corner_radius = 9;
-        Image& bar = image(s, card, std::string("Bar") + std::to_string(i), theme.colour("accent"),
-                           {0, y - 14}, {400, 18});
-        bar.shape.corner_radius = 9;
-        bar.shape.bottom_color = theme.style("primary").bottom;
-        bar.fill_method = FillMethod::Horizontal;
-        panel.Bars[i] = bar;
-    }
+    panel.NameText = ui::part<Text>(*card, "BikeNameText");
+    panel.ClassText = ui::part<Text>(*card, "BikeClassText");
+    for (std::size_t i = 0; i < 4; ++i) panel.Bars[i] = ui::part<Image>(*card, "Bar" + std::to_string(i));
 }
 
 // A dark studio round the turntable: a charcoal stand on a ring of the accent colour, a floor
@@ -358,98 +256,37 @@ void build_garage(Scene& s, GameObject& garage, GameObject& env, VehicleLockHand
         lock.AllVehicles.push_back(
             {model, bikes[i].price, !bikes[i].owned, bikes[i].unlock_videos > 0, bikes[i].unlock_videos});
     }
-    build_bike_figures(s, garage, lock, bikes);
-    if (!helmets.empty()) {
-        Button& helmet = control(s, garage, "HelmetButton", ui_text("helmet"), {-500, -110},
-                                 "HelmetChooser.NextHelmet", {300, 90});
-        ui::style(helmet, "secondary");
-    }
-    const ThemeContent& theme = ui::theme();
-    Image& counter = ui::card(s, garage, "CurrentBikeNumberPill", {0, 440}, {200, 70}, "hud");
-    counter.raycast_target = false;
-    counter.shape.corner_radius = 35;
-    counter.shape.shadow = 0;
-    lock.CurrentBikeNumberText = ui::title(s, garage, "CurrentBikeNumberText", "", {0, 440}, {200, 70}, 44);
-    for (auto [name, op, at, icon] : {std::tuple{"PreviousVehicle", "PreviousVehicle", -800.0f, "back"},
-                                      std::tuple{"NextVehicle", "NextVehicle", 800.0f, "next"}}) {
-        Button& b = control(s, garage, name, "", {at, 0}, std::string("VehicleLockHander.") + op, {130, 170});
-        ui::style(b, "secondary");
-        ui::add_icon(s, b, icon);
-    }
-    Button& play =
-        control(s, garage, "PlayButton", ui_text("play"), {0, -330}, "MainmenuManager.PlayGame", {440, 130});
-    ui::style(play, "primary");
-    lock.PlayButton = play.game_object();
-    GameObject& unlock = element(s, garage, "UnlockPanel", {0, -300}, {900, 200});
-    lock.UnlockPanel = unlock;
-    Image& price = ui::card(s, unlock, "VehiclePricePill", {-200, 0}, {360, 100}, "hud");
-    price.raycast_target = false;
-    price.shape.corner_radius = 50;
-    ui::icon(s, price.game_object(), "PriceIcon", "cash", {-130, 0}, 60, theme.colour("cash"));
-    ui::icon(s, price.game_object(), "PriceLockIcon", "lock", {130, 0}, 44, theme.colour("muted"));
-    lock.VehiclePriceText =
-        ui::title(s, unlock, "VehiclePriceText", "", {-200, 0}, {220, 80}, theme.title_size * 0.8f);
-    lock.VehiclePriceText->color = theme.colour("cash");
-    Button& buy = control(s, unlock, "BuyVehicle", ui_text("buy"), {220, 0}, "VehicleLockHander.BuyVehicle");
-    ui::style(buy, "confirm");
-    ui::add_icon(s, buy, "cash");
-    Button& video = control(s, garage, "WatchAdsToUnlock", ui_text("watch_video"), {650, -300},
-                            "VehicleLockHander.WatchAdToUnlockBike", {420, 110});
-    ui::style(video, "reward");
-    ui::add_icon(s, video, "video");
-    lock.WatchAdsToUnlock = video.game_object();
-    // Above its button, never over it; long texts shrink to fit.
-    GameObject& texts = element(s, garage, "WatchAdsToUnlockTextContainer", {650, -170}, {500, 120});
-    lock.WatchAdsToUnlockTextContainer = texts;
-    lock.WatchAdsToUnlockText = label(s, texts, "WatchAdsToUnlockText", "", {0, 28}, {500, 56}, 30);
-    lock.WatchAdsToUnlockText->best_fit = true;
-    lock.WatchAdsToUnlockText->min_font_size = 24;
-    lock.TotalWatchAds = label(s, texts, "TotalWatchAds", "", {0, -30}, {500, 56}, 30);
-    lock.TotalWatchAds->best_fit = true;
-    lock.TotalWatchAds->min_font_size = 24;
-    GameObject& notice =
-        ui::card(s, garage, "NotEnoughCashText", {0, 200}, {640, 96}, "danger").game_object();
-    notice.get_component<Image>()->raycast_target = false;
-    ui::title(s, notice, "NotEnoughCashCaption", ui_text("not_enough_cash"), {}, {600, 90},
-              theme.heading_size)
-        .color = theme.style("danger").text;
-    notice.set_active(false);
-    lock.NotEnoughCashText = notice;
-    Button& back = control(s, garage, "BackButtonPress_Garage", ui_text("back"), {-760, 440},
-                           "MainmenuManager.BackButtonPress", {260, 100});
-    ui::add_icon(s, back, "back");
+    wire_bike_figures(garage, lock, bikes);
+    // Without helmets to offer there is nothing to choose.
+    if (GameObject* helmet = ui::part(garage, "HelmetButton"); helmet && helmets.empty())
+        helmet->set_active(false);
+    lock.CurrentBikeNumberText = ui::part<Text>(garage, "CurrentBikeNumberText");
+    lock.PlayButton = ui::part(garage, "PlayButton");
+    lock.UnlockPanel = ui::part(garage, "UnlockPanel");
+    lock.VehiclePriceText = ui::part<Text>(garage, "UnlockPanel/VehiclePriceText");
+    lock.WatchAdsToUnlock = ui::part(garage, "WatchAdsToUnlock");
+    lock.WatchAdsToUnlockTextContainer = ui::part(garage, "WatchAdsToUnlockTextContainer");
+    lock.WatchAdsToUnlockText = ui::part<Text>(garage, "WatchAdsToUnlockTextContainer/WatchAdsToUnlockText");
+    lock.TotalWatchAds = ui::part<Text>(garage, "WatchAdsToUnlockTextContainer/TotalWatchAds");
+    lock.NotEnoughCashText = ui::part(garage, "NotEnoughCashText");
 }
 
-void build_daily_reward(Scene& s, GameObject& canvas, GameObject& main_panel, Daily_Reward_Manager& chest,
-                        const GameContent& content) {
-    const ThemeContent& theme = ui::theme();
-    const ThemeStyle& back = theme.style("backdrop");
-    GameObject& p =
-        panel(s, canvas, "DailyRewardPanel", alpha_of(back.top, 0.94f), alpha_of(back.bottom, 0.94f));
-    p.set_active(false);
-    chest.DailyRewardPanel = p;
-    ui::icon(s, p, "DailyRewardIcon", "gift", {-330, 330}, 96, theme.colour("accent"));
-    ui::title(s, p, "DailyRewardTitle", ui_text("daily_reward"), {60, 330}, {700, 120}, theme.title_size);
-    GameObject& row = element(s, p, "DailyRewardContainer", {0, 40}, {1760, 340});
-    auto& layout = row.add_component<LayoutGroup>();
-    layout.spacing = 18;
-    layout.padding_left = layout.padding_right = 20;
-    chest.DailyRewardContainer = row;
-    Ref<Daily_Reward_Manager> rewards = chest;
-    p.add_component<FocusScope>().on_cancel.add("Daily_Reward_Manager.CloseDailyReward", [rewards] {
-        if (rewards) rewards->CloseDailyReward();
-    });
+void wire_daily_reward(Scene& s, GameObject& main_panel, Daily_Reward_Manager& chest,
+                       const GameContent& content) {
+    if (GameObject* p = s.find("DailyRewardPanel")) {
+        chest.DailyRewardPanel = p;
+        p->add_component<FocusScope>().on_cancel.add(
+            "Daily_Reward_Manager.CloseDailyReward",
+            bind_operation(s, "Daily_Reward_Manager.CloseDailyReward"));
+        if (GameObject* row = ui::part(*p, "DailyRewardContainer")) {
+            auto& layout = row->add_component<LayoutGroup>();
+            layout.spacing = 18;
+            layout.padding_left = layout.padding_right = 20;
+            chest.DailyRewardContainer = row;
+        }
+    }
     chest.DailyRewardTemplate = day_item_template();
-    ui::add_icon(s,
-                 control(s, p, "CloseDailyReward", ui_text("close"), {0, -400},
-                         "Daily_Reward_Manager.CloseDailyReward"),
-                 "back");
-    chest.mainTimer = label(s, main_panel, "mainTimer", "", {700, 178}, {400, 50}, theme.caption_size);
-    chest.mainTimer->color = theme.colour("muted");
-    Button& open = control(s, main_panel, "OpenDailyReward", ui_text("daily_reward"), {700, 260},
-                           "Daily_Reward_Manager.OpenDailyReward");
-    ui::style(open, "primary");
-    ui::add_icon(s, open, "gift");
+    chest.mainTimer = ui::part<Text>(main_panel, "mainTimer");
     const GameAudio& audio = game_audio();
     chest.buttonClickSound = audio.click;
     for (std::size_t i = 0; i < content.reward_days.size(); ++i) {
@@ -523,104 +360,54 @@ void build_main_menu_scene(Scene& s) {
     }
     menu.Envirnment = env;
     menu.LoadingScreenIndex = kLoading;
+    // Over the other screens, the daily reward.
+    GameObject& rewards =
+        panel(s, canvas, "DailyRewardPanel", alpha_of(back.top, 0.94f), alpha_of(back.bottom, 0.94f));
+    rewards.set_active(false);
 
-    auto open = [&](GameObject& parent, std::string name, std::string caption, Vec2 pos, int index,
-                    const char* look = "secondary", const char* icon = nullptr, Vec2 size = {400, 110}) {
-        Button& b = control(s, parent, std::move(name), std::move(caption), pos,
-                            "MainmenuManager.EnablePanel", size, index);
-        ui::style(b, look);
-        if (icon) ui::add_icon(s, b, icon);
-        return std::ref(b);
-    };
-    // A button named after the manager's operation it calls (or `name` when given).
-    auto action = [&](GameObject& parent, const std::string& op, std::string caption, Vec2 pos,
-                      std::string name = {}, const char* look = "secondary", const char* icon = nullptr) {
-        Button& b = control(s, parent, name.empty() ? op : std::move(name), std::move(caption), pos,
-                            "MainmenuManager." + op, {360, 110});
-        ui::style(b, look);
-        if (icon) ui::add_icon(s, b, icon);
-        return std::ref(b);
-    };
+    // The screens' controls come from the layout; what follows wires the managers to them.
+    ui::LayoutBuilder layout(s, content.menu_layout);
+    // The settings' own object stands first on its screen, before the rows it fills in.
+    auto& settings_menu = s.create("SettingsMenu", p[kSettings]).add_component<SettingsMenu>();
+    for (int i = 0; i < kPanelCount; ++i) layout.build(kPanels[i].name, *p[i]);
+    layout.build("DailyRewardPanel", rewards);
 
     GameObject& main = *p[kMain];
-    ui::title(s, main, "Title", ui_text("pellacourt"), {0, 395}, {1100, 160}, theme.display_size).color =
-        theme.colour("accent");
-    // Kept in the top left corner whatever the screen's shape.
-    auto& version = label(s, main, "VersionText", "v" PELLACOURT_VERSION, {24, -12}, {180, 50}, 26);
-    if (auto* rect = version.get_component<RectTransform>()) {
-        rect->anchor_min = rect->anchor_max = rect->pivot = {0, 1};
-        version.alignment = TextAlign::Left;
-    }
-    open(main, "EnablePanel_Garage", ui_text("play"), {0, 130}, kGarage, "primary", nullptr, {460, 140});
-    open(main, "EnablePanel_Settings", ui_text("settings"), {0, -30}, kSettings, "secondary", "settings");
-    open(main, "EnablePanel_Shop", ui_text("shop"), {0, -165}, kShop, "secondary", "shop");
-    open(main, "EnablePanel_Exit", ui_text("exit"), {0, -300}, kExit, "secondary", "back");
-    action(main, "WatchAd", ui_text("free_cash"), {-700, 260}, {}, "reward", "video");
-    action(main, "Rateus", ui_text("rate_us"), {-700, -300}, {}, "secondary", "star");
-    action(main, "MoreGames", ui_text("more_games"), {700, -300}, {}, "secondary", "trophy");
+    if (auto* version = ui::part<Text>(main, "VersionText")) version->text = "v" PELLACOURT_VERSION;
     // The two main screens rotate to the next game at every rebuild of the list.
     auto& promo = s.create("QOR_Manager").add_component<QOR_Manager>();
     promo.isAd1 = promo.isAd2 = true;
-    build_banner_views(s, main, false, 40);
-
-    menu.CashText.push_back(cash_counter(s, main, "CashText0", {700, 440}));
-    menu.CashText.push_back(cash_counter(s, *p[kGarage], "CashText1", {700, 440}));
-    menu.CashText.push_back(cash_counter(s, *p[kShop], "CashText2", {700, 440}));
-    // Under the cash: the career's level, its tier and the next level's fill, on a pill of its own.
+    wire_banner_views(main, false);
+    wire_banner_views(*p[kExit], true);
+    for (auto [screen, name] : {std::pair{kMain, "CashText0"}, {kGarage, "CashText1"}, {kShop, "CashText2"}})
+        menu.CashText.push_back(ui::part<Text>(*p[screen], name));
+    // Under the cash: the career's level, its tier and the next level's fill.
     auto& badge = main.add_component<ProfileLevelBadge>();
     for (const CareerTier& t : content.tiers) badge.Tiers.push_back({t.name, t.level});
     badge.Caption = ui_text("level");
-    Image& badge_pill = ui::card(s, main, "ProfileLevelPill", {700, 358}, {460, 74}, "hud");
-    badge_pill.raycast_target = false;
-    badge_pill.shape.corner_radius = 30;
-    badge_pill.shape.shadow = 0;
-    badge.LevelText = label(s, main, "ProfileLevelText", "", {700, 371}, {440, 40}, theme.caption_size);
-    Image& level_track =
-        decoration(s, main, "ProfileLevelTrack", theme.colour("track"), {700, 340}, {400, 12});
-    level_track.shape.corner_radius = 6;
-    Image& level_fill =
-        decoration(s, main, "ProfileLevelFill", theme.colour("accent"), {700, 340}, {400, 12});
-    level_fill.shape.corner_radius = 6;
-    level_fill.shape.bottom_color = theme.style("primary").bottom;
-    level_fill.fill_method = FillMethod::Horizontal;
-    badge.LevelFill = level_fill;
+    badge.LevelText = ui::part<Text>(main, "ProfileLevelText");
+    badge.LevelFill = ui::part<Image>(main, "ProfileLevelFill");
 
     build_garage(s, *p[kGarage], env, lock, content.bikes, content.helmets);
-
-    GameObject& settings = *p[kSettings];
-    build_settings(s, settings, menu);
-    action(settings, "BackButtonPress", ui_text("back"), {0, -350}, "BackButtonPress_Settings", "secondary",
-           "back");
+    wire_settings(*p[kSettings], settings_menu, menu);
 
     GameObject& shop = *p[kShop];
-    screen_title(s, shop, "ShopTitle", ui_text("shop"), "shop");
     const Store* store = s.engine().service<Store>();
     for (const ShopItem& item : content.shop) {
         Button& b = shop_card(s, shop, item, store);
         // Bought once, "remove ads" hides its buttons.
         if (item.operation == "MainmenuManager.RemoveAds") menu.RemoveAdsButtons.push_back(b.game_object());
     }
-    action(shop, "BackButtonPress", ui_text("back"), {0, -350}, "BackButtonPress_Shop", "secondary", "back");
 
-    GameObject& loading = *p[kLoading];
-    ui::title(s, loading, "LoadingTitle", ui_text("loading"), {0, 100}, {800, 140}, theme.title_size);
-    const ui::LoadingBar bar = ui::loading_bar(s, loading);
+    const ui::LoadingBar bar = ui::loading_bar(s, *p[kLoading]);
     loader.LoadingText = bar.percentage;
     loader.LoadingFillAmount = bar.fill;
-
-    GameObject& exit = *p[kExit];
-    ui::card(s, exit, "ExitCard", {0, 70}, {940, 460}).raycast_target = false;
-    ui::title(s, exit, "ExitQuestion", ui_text("quit_question"), {0, 190}, {860, 120}, theme.title_size);
-    // Staying is the suggested answer.
-    action(exit, "ExitGame", ui_text("yes"), {-210, -50});
-    action(exit, "BackButtonPress", ui_text("no"), {210, -50}, "BackButtonPress_Exit", "primary");
-    build_banner_views(s, exit, true, -300);
 
     // The keys and the pad move the focus within the panel on show; the daily reward over it
     // takes the focus, and Escape closes it, first.
     for (GameObject* panel_obj : p) panel_obj->add_component<FocusScope>();
-
-    build_daily_reward(s, canvas, main, chest, content);
+    wire_daily_reward(s, main, chest, content);
+    layout.bind();
     if (!content.complete()) {
         // The game runs on with what was sound, and says so.
         label(s, canvas, "ContentMissingText", "CONTENT MISSING", {0, -470}, {900, 70}, 34).color = {1, 0.4f,

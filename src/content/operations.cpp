@@ -1,5 +1,6 @@
 #include "content/operations.hpp"
 
+#include "crosspromo/qor_handler.hpp"
 #include "gameplay/gameplay_manager.hpp"
 #include "menu/daily_reward_manager.hpp"
 #include "menu/helmet_chooser.hpp"
@@ -17,40 +18,47 @@
 namespace pc {
 namespace {
 
-using Binder = std::function<std::function<void()>(Scene&, std::optional<int>)>;
+using Binder = std::function<std::function<void()>(Scene&, std::optional<int>, GameObject*)>;
+struct Operation {
+    Binder bind;
+    bool takes_argument = false;
+};
 
+// On the scene's object `object`, or on the control itself when `object` is empty.
 template <class T>
-Ref<T> find_component(Scene& scene, std::string_view object) {
-    GameObject* g = scene.find(object);
+Ref<T> find_component(Scene& scene, std::string_view object, GameObject* self) {
+    GameObject* g = object.empty() ? self : scene.find(object);
     T* c = g ? g->get_component<T>() : nullptr;
     return c ? Ref<T>(*c) : Ref<T>();
 }
 
 template <class T, void (T::*Op)()>
-Binder plain(std::string_view object) {
-    return [object](Scene& scene, std::optional<int>) -> std::function<void()> {
-        Ref<T> c = find_component<T>(scene, object);
+Operation plain(std::string_view object) {
+    return {[object](Scene& scene, std::optional<int>, GameObject* self) -> std::function<void()> {
+        Ref<T> c = find_component<T>(scene, object, self);
         if (!c) return {};
         return [c] {
             if (c) (c.get()->*Op)();
         };
-    };
+    }};
 }
 
 template <class T, class Arg, void (T::*Op)(Arg)>
-Binder with_argument(std::string_view object) {
-    return [object](Scene& scene, std::optional<int> argument) -> std::function<void()> {
-        Ref<T> c = find_component<T>(scene, object);
+Operation with_argument(std::string_view object) {
+    Binder bind = [object](Scene& scene, std::optional<int> argument,
+                           GameObject* self) -> std::function<void()> {
+        Ref<T> c = find_component<T>(scene, object, self);
         if (!c) return {};
         const Arg value = static_cast<Arg>(argument.value_or(0));
         return [c, value] {
             if (c) (c.get()->*Op)(value);
         };
     };
+    return {std::move(bind), true};
 }
 
-const std::map<std::string, Binder, std::less<>>& registry() {
-    static const std::map<std::string, Binder, std::less<>> ops{
+const std::map<std::string, Operation, std::less<>>& registry() {
+    static const std::map<std::string, Operation, std::less<>> ops{
         {"MainmenuManager.EnablePanel",
          with_argument<MainmenuManager, int, &MainmenuManager::EnablePanel>("MainmenuManager")},
         {"MainmenuManager.BackButtonPress",
@@ -121,27 +129,34 @@ const std::map<std::string, Binder, std::less<>>& registry() {
          plain<MissionManager, &MissionManager::AcceptMission>("MissionManager")},
         {"MissionManager.DeclineMission",
          plain<MissionManager, &MissionManager::DeclineMission>("MissionManager")},
+        {"QOR_Handler.FncBtnPress", plain<QOR_Handler, &QOR_Handler::FncBtnPress>("")},
     };
     return ops;
 }
 
 }  // namespace
 
-std::function<void()> bind_operation(Scene& scene, std::string_view name, std::optional<int> argument) {
+std::function<void()> bind_operation(Scene& scene, std::string_view name, std::optional<int> argument,
+                                     GameObject* self) {
     auto it = registry().find(name);
     if (it == registry().end()) {
         log_error("no operation named {} is registered", name);
         return {};
     }
-    auto call = it->second(scene, argument);
+    auto call = it->second.bind(scene, argument, self);
     if (!call) log_error("{}: its component is not in the scene {}", name, scene.name());
     return call;
 }
 
 std::vector<std::string> operation_names() {
     std::vector<std::string> out;
-    for (const auto& [name, binder] : registry()) out.push_back(name);
+    for (const auto& [name, op] : registry()) out.push_back(name);
     return out;
+}
+
+bool operation_takes_argument(std::string_view name) {
+    auto it = registry().find(name);
+    return it != registry().end() && it->second.takes_argument;
 }
 
 }  // namespace pc

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pc {
 
@@ -17,6 +18,8 @@ class Image;
 class Button;
 struct ThemeContent;
 struct ThemeStyle;
+struct LayoutContent;
+struct LayoutNode;
 
 // Small helpers that keep the scene builders readable.
 namespace ui {
@@ -65,11 +68,49 @@ LoadingBar loading_bar(Scene& scene, GameObject& screen);
 // A button bound to `binding` (the operation it calls), with its caption in a child "Caption".
 Button& button(Scene& scene, GameObject& parent, std::string name, std::string caption, Vec2 pos,
                std::string binding, std::function<void()> fn, Vec2 size = {360, 110});
+// A button with its caption in a child "Caption", not yet bound to anything.
+Button& bare_button(Scene& scene, GameObject& parent, std::string name, std::string caption, Vec2 pos,
+                    Vec2 size);
 // A button calling the registered operation `operation` ("Component.Operation", see
 // content/operations.hpp) with `argument` for the operations that take one.
 Button& control(Scene& scene, GameObject& parent, std::string name, std::string caption, Vec2 pos,
                 const std::string& operation, Vec2 size = {360, 110},
                 std::optional<int> argument = std::nullopt);
+
+// Makes the screens of a layout file (menu_layout.json, hud_layout.json) as they are listed;
+// a scene's builder then only wires its components to the objects, found by name.
+class LayoutBuilder {
+public:
+    LayoutBuilder(Scene& scene, const LayoutContent& layout) : scene_(scene), layout_(layout) {}
+    // The controls the layout lists for `screen`, made under `parent` in their order.
+    void build(std::string_view screen, GameObject& parent);
+    // A copy of the control `control` of `screen` under `parent`, named `name`: for what the
+    // game makes once per use (a mission's read-out); null, and the fault logged, without it.
+    GameObject* copy(std::string_view screen, std::string_view control, GameObject& parent, std::string name);
+    // Binds every control made so far to its operation: last, once the components they call
+    // are in the scene.
+    void bind();
+
+private:
+    GameObject* make(GameObject& parent, const LayoutNode& n, std::string name);
+
+    struct Binding {
+        GameObject* object;
+        const LayoutNode* node;
+    };
+    Scene& scene_;
+    const LayoutContent& layout_;
+    std::vector<Binding> bindings_;
+};
+
+// The object at `path` under `root` ("Card/Title"); null, and the fault logged, when the layout
+// did not make it.
+GameObject* part(GameObject& root, std::string_view path);
+template <class T>
+T* part(GameObject& root, std::string_view path) {
+    GameObject* g = part(root, path);
+    return g ? g->get_component<T>() : nullptr;
+}
 
 }  // namespace ui
 }  // namespace pc

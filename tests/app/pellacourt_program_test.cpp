@@ -319,6 +319,92 @@ TEST_F(ProgramTest, ListsTheNamedObjectsOfAScene) {
     EXPECT_EQ(bad.exit_code, 2);
 }
 
+// The scenes find every object they wire in the shipped layouts, and every control's binding
+// reaches its component.
+TEST_F(ProgramTest, TheShippedLayoutsHoldEveryPartTheScenesWire) {
+    for (const char* scene : {"02_MainMenu", "03_GameplayScene"}) {
+        auto r = test::run_program({PELLACOURT_BINARY, "--data-dir", data.string(), "--list-objects", scene});
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        for (const char* fault : {"layout:", "is not in the scene", "no operation named", "[error]"})
+            EXPECT_EQ(r.err.find(fault), std::string::npos) << scene << ": " << r.err;
+    }
+    auto menu =
+        test::run_program({PELLACOURT_BINARY, "--data-dir", data.string(), "--list-objects", "02_MainMenu"});
+    EXPECT_NE(menu.out.find("Canvas/PanelRoot/Panels5/QOR_HandlerBack1 [RectTransform, Button, RawImage, "
+                            "QOR_Handler] -> QOR_Handler.FncBtnPress"),
+              std::string::npos)
+        << menu.out;
+}
+
+// A broken layout costs the controls that are broken: the game starts, says content is missing,
+// and the rest of the menu and the ride work.
+TEST_F(ProgramTest, ABrokenLayoutCostsOnlyWhatIsBroken) {
+    fs::path broken = dir.path / "broken";
+    fs::copy(PELLACOURT_SOURCE_DIR "/tests/fixtures/content-small", broken);
+    const fs::path shipped = PELLACOURT_SOURCE_DIR "/assets/content";
+    auto edit = [&](const char* name, const std::string& from, const std::string& to) {
+        std::ifstream in(shipped / name);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        test::write_file(broken / name, text.replace(at, from.size(), to));
+    };
+    edit("menu_layout.json", "\"bind\": \"MainmenuManager.EnablePanel\", \"argument\": 5",
+         "\"bind\": \"MainmenuManager.FlyAway\"");
+    edit("hud_layout.json", "\"name\": \"Speedometer\", \"kind\": \"card\"",
+         "\"name\": \"Speedometer\", \"kind\": \"dial\"");
+    auto r = run_script(
+        "frames 2\n"
+        "expect active ContentMissingText true\n"
+        "press EnablePanel_Exit\n"
+        "wait 1\n"
+        "expect active Panels5 false\n"
+        "press EnablePanel_Garage\n"
+        "wait 1.5\n"
+        "press PlayButton\n"
+        "wait 4\n"
+        "expect scene 03_GameplayScene\n"
+        "expect active ContentMissingText true\n"
+        "expect active Vehicle0 true\n"
+        "expect active FuelImageFillBar true\n",
+        {"--assets", broken.string(), "--scene", "02_MainMenu", "--ads", "enabled=0"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    for (const char* said :
+         {"content: menu_layout.json: $.screens.Panels0[5].bind: expected a registered operation",
+          "content: hud_layout.json: $.screens.Canvas[1].children[5].kind: expected one of",
+          "layout: Canvas has no GameControls/Speedometer"})
+        EXPECT_NE(r.err.find(said), std::string::npos) << said << "\n" << r.err;
+}
+
+// A designer's new menu button: a caption in texts.json and a control in the layout, no code.
+TEST_F(ProgramTest, AButtonAddedToTheLayoutIsPressedLikeTheOthers) {
+    fs::path folder = dir.path / "content";
+    fs::copy(PELLACOURT_SOURCE_DIR "/tests/fixtures/content-small", folder);
+    fs::copy_file(PELLACOURT_SOURCE_DIR "/assets/content/menu_layout.json", folder / "menu_layout.json");
+    auto insert = [&](const fs::path& file, const std::string& after, const std::string& text) {
+        std::ifstream in(file);
+        std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        const auto at = all.find(after);
+        ASSERT_NE(at, std::string::npos) << after;
+        test::write_file(file, all.insert(at + after.size(), text));
+    };
+    insert(folder / "texts.json", "\"texts\": {", "\"quick_shop\": \"QUICK SHOP\", ");
+    insert(folder / "menu_layout.json", "\"Panels0\": [",
+           "{\"name\": \"QuickShop\", \"kind\": \"button\", \"text\": \"quick_shop\", \"at\": [-700, "
+           "-160], \"size\": [300, 90], \"bind\": \"MainmenuManager.EnablePanel\", \"argument\": 3},");
+    auto check = test::run_program({PELLACOURT_BINARY, "--check-assets", folder.string()});
+    EXPECT_EQ(check.exit_code, 0) << check.err;
+    auto r = run_script(
+        "frames 2\n"
+        "press QuickShop\n"
+        "wait 1.5\n"
+        "expect active Panels3 true\n"
+        "expect active Panels0 false\n",
+        {"--assets", folder.string(), "--scene", "02_MainMenu", "--ads", "enabled=0"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+}
+
 TEST_F(ProgramTest, HelpVersionAndBadOptions) {
     auto help = test::run_program({PELLACOURT_BINARY, "--help"});
     EXPECT_EQ(help.exit_code, 0);

@@ -65,6 +65,22 @@ TEST(ShippedContent, TheBikeATierExpectsCanReachItsSpeedGatesSpeed) {
     EXPECT_GE(gates, 3);
 }
 
+// A content folder without the screens' layouts (the small fixture) plays on the game's own, and
+// the shipped layouts lay out every screen the builders make.
+TEST(ContentFolder, WithoutLayoutsTakesTheShippedOnes) {
+    const GameContent small = load_content(fs::path(PELLACOURT_SOURCE_DIR) / "tests/fixtures/content-small");
+    EXPECT_TRUE(small.complete()) << joined(small.errors);
+    const GameContent shipped = load_content(kShipped);
+    for (const char* screen : {"Panels0", "Panels1", "Panels2", "Panels3", "Panels4", "Panels5",
+                               "DailyRewardPanel", "DailyRewardItem"}) {
+        ASSERT_TRUE(shipped.menu_layout.screens.contains(screen)) << screen;
+        EXPECT_EQ(small.menu_layout.screens.at(screen).size(), shipped.menu_layout.screens.at(screen).size())
+            << screen;
+    }
+    ASSERT_TRUE(small.hud_layout.screens.contains("Canvas"));
+    EXPECT_FALSE(small.hud_layout.screens.at("Canvas").empty());
+}
+
 // One broken thing per case: the file it is in, the change, and what the report must say.
 struct BrokenCase {
     const char* what;
@@ -193,7 +209,57 @@ INSTANTIATE_TEST_SUITE_P(
                    "missions.json: $.missions[0].tier"},
         BrokenCase{"tiers_out_of_order", "missions.json",
                    [](json& d) { d["career"]["tiers"][1]["level"] = 0; },
-                   "missions.json: $.career.tiers[1].level"}),
+                   "missions.json: $.career.tiers[1].level"},
+        BrokenCase{"caption_no_screen_shows", "texts.json", [](json& d) { d["texts"]["fly"] = "FLY"; },
+                   "texts.json: $.texts.fly: unknown key"},
+        BrokenCase{"layout_unknown_key", "menu_layout.json",
+                   [](json& d) { d["screens"]["Panels0"][2]["colur"] = "accent"; },
+                   "menu_layout.json: $.screens.Panels0[2].colur: unknown key"},
+        BrokenCase{"layout_unknown_screen", "menu_layout.json",
+                   [](json& d) { d["screens"]["Panels9"] = json::array(); },
+                   "menu_layout.json: $.screens.Panels9: unknown key"},
+        BrokenCase{"layout_wrong_type", "hud_layout.json",
+                   [](json& d) { d["screens"]["Canvas"][1]["children"][0]["size"] = "big"; },
+                   "hud_layout.json: $.screens.Canvas[1].children[0].size: expected an array of 2 numbers"},
+        BrokenCase{"layout_off_the_canvas", "hud_layout.json",
+                   [](json& d) { d["screens"]["Canvas"][0]["at"] = {0, 5000}; },
+                   "hud_layout.json: $.screens.Canvas[0].at: expected an array of 2 numbers from -2000 to 2000"},
+        BrokenCase{"layout_unknown_kind", "menu_layout.json",
+                   [](json& d) { d["screens"]["Panels5"][0]["kind"] = "slider"; },
+                   "menu_layout.json: $.screens.Panels5[0].kind: expected one of group, label"},
+        BrokenCase{"layout_duplicate_name", "menu_layout.json",
+                   [](json& d) {
+                       auto& main = d["screens"]["Panels0"];
+                       main.push_back(main[3]);
+                   },
+                   "menu_layout.json: $.screens.Panels0[21].name: duplicate name \"EnablePanel_Settings\""},
+        BrokenCase{"layout_unregistered_operation", "menu_layout.json",
+                   [](json& d) { d["screens"]["Panels5"][2]["bind"] = "MainmenuManager.FlyAway"; },
+                   "menu_layout.json: $.screens.Panels5[2].bind: expected a registered operation "
+                   "(\"Component.Operation\"); found \"MainmenuManager.FlyAway\""},
+        BrokenCase{"layout_button_without_binding", "hud_layout.json",
+                   [](json& d) { d["screens"]["Canvas"][1]["children"][0].erase("bind"); },
+                   "hud_layout.json: $.screens.Canvas[1].children[0].bind: missing"},
+        BrokenCase{"layout_unknown_text", "hud_layout.json",
+                   [](json& d) { d["screens"]["Canvas"][6]["text"] = "too_slo"; },
+                   "hud_layout.json: $.screens.Canvas[6].text: expected a caption key of texts.json; found "
+                   "\"too_slo\""},
+        BrokenCase{"layout_argument_missing", "menu_layout.json",
+                   [](json& d) { d["screens"]["Panels0"][2].erase("argument"); },
+                   "menu_layout.json: $.screens.Panels0[2].argument: missing: MainmenuManager.EnablePanel takes one"},
+        BrokenCase{"layout_argument_not_taken", "menu_layout.json",
+                   [](json& d) { d["screens"]["Panels0"][6]["argument"] = 2; },
+                   "menu_layout.json: $.screens.Panels0[6].argument: expected none: MainmenuManager.WatchAd takes "
+                   "no argument"},
+        BrokenCase{"layout_unknown_icon", "menu_layout.json",
+                   [](json& d) { d["screens"]["Panels0"][3]["icon"] = "cog"; },
+                   "menu_layout.json: $.screens.Panels0[3].icon: expected an icon of the set"},
+        BrokenCase{"layout_unknown_colour", "hud_layout.json",
+                   [](json& d) { d["screens"]["Canvas"][6]["colour"] = "danger.glow"; },
+                   "hud_layout.json: $.screens.Canvas[6].colour: expected a theme colour"},
+        BrokenCase{"layout_text_too_small", "menu_layout.json",
+                   [](json& d) { d["screens"]["Panels0"][1]["font_size"] = 9; },
+                   "menu_layout.json: $.screens.Panels0[1].font_size: expected a number from 24 to 200, found 9"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
