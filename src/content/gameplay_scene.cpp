@@ -4,6 +4,7 @@
 #include "content/city/traffic.hpp"
 #include "content/content_data.hpp"
 #include "content/game_audio.hpp"
+#include "content/minimap_hud.hpp"
 #include "content/models.hpp"
 #include "content/ui_builder.hpp"
 
@@ -557,7 +558,9 @@ void build_zones(Scene& s, GameObject& container, const GameContent& content, co
         zone.add_component<MissionSelectionHandler>().LevelNumber = static_cast<int>(i);
         const auto tier = static_cast<std::size_t>(missions[i].tier);
         career.Zones.push_back({zone, tier < content.tiers.size() ? content.tiers[tier].level : 1});
-        zone.add_component<NavigationMarker>().kind = NavigationMarker::Kind::Zone;
+        auto& mark = zone.add_component<NavigationMarker>();
+        mark.kind = NavigationMarker::Kind::Zone;
+        mark.icon = mission_icon(missions[i].kind);
         GameObject& sign = s.create("ZoneSign", &zone);
         sign.transform().set_local_position({0, 4, 0});
         add_visual(s, sign, {}, {3, 1.6f, 0.2f}, palette().marker);
@@ -652,6 +655,8 @@ void build_gameplay_scene(Scene& s) {
     nav_canvas.set_active(false);
     nav.canvas = nav_canvas;
     nav.target_colour = ui::theme().colour("accent");
+    nav.disc_colour = ui::theme().style("hud").top;
+    nav.strip_half_width = 370;  // the marks' ends stay clear of the fuel bar and the cash
 
     auto& gm = s.create("GameplayManager").add_component<GameplayManager>();
     gm.Envirnment = env;
@@ -681,6 +686,7 @@ void build_gameplay_scene(Scene& s) {
     gm.FuelRemainingTextPercentage =
         ui::title(s, controls, "FuelRemainingTextPercentage", "100%", {-485, 440}, {110, 60}, 40);
     build_speedometer(s, controls);
+    build_minimap(s, controls, nav, content.city);
     build_touch_controls(s, canvas, controls);
     GameObject& double_panel = element(s, controls, "doublePanel", {-700, 380}, {400, 40});
     double_panel.set_active(false);
@@ -712,23 +718,24 @@ void build_gameplay_scene(Scene& s) {
 
     // Top centre, none overlapping: the compass box with its distance under it, the countdown to
     // its right, then the short description and a mission's read-out below.
-    GameObject& arrow_obj = element(s, canvas, "Mission2DArrowDirection", {0, 410}, {120, 120});
+    GameObject& arrow_obj = element(s, canvas, "Mission2DArrowDirection", {0, 372}, {108, 108});
     auto& compass = arrow_obj.add_component<Image>();
-    ui::shape(compass, theme.style("hud"), 60, false);
+    ui::shape(compass, theme.style("hud"), 54, false);
     compass.raycast_target = false;
     auto& arrow = arrow_obj.add_component<Mission2DArrowDirection>();
     arrow.CameraPosition = pointer;
-    Image& needle = decoration(s, arrow_obj, "Arrow", theme.colour("accent"), {}, {84, 84});
+    arrow.Overlay = nav;
+    Image& needle = decoration(s, arrow_obj, "Arrow", theme.colour("accent"), {}, {76, 76});
     needle.icon = "arrow";
     arrow.Arrow = needle.game_object();
-    arrow.distance = on_pill(ui::title(s, arrow_obj, "distance", "", {0, -92}, {200, 52}, 36));
+    arrow.distance = on_pill(ui::title(s, arrow_obj, "distance", "", {0, -78}, {200, 46}, 34));
 
     Hud hud;
-    hud.short_description = on_pill(label(s, canvas, "MissionShortDiscription", "", {0, 255}, {900, 60}, 34));
+    hud.short_description = on_pill(label(s, canvas, "MissionShortDiscription", "", {0, 240}, {900, 60}, 34));
     hud.short_description->best_fit = true;
     hud.short_description->min_font_size = 24;
     hud.short_description->game_object().set_active(false);
-    hud.timer = on_pill(ui::title(s, canvas, "TimmerText", "", {260, 410}, {200, 70}, 52));
+    hud.timer = on_pill(ui::title(s, canvas, "TimmerText", "", {260, 376}, {200, 70}, 52));
     hud.timer->game_object().set_active(false);
     Text& slow = ui::title(s, canvas, "TooSlowPopup", ui_text("too_slow"), {0, 120}, {600, 90}, 60);
     ui::shape(slow.game_object().add_component<Image>(), theme.style("danger"), -1, true);

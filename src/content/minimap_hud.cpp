@@ -1,0 +1,96 @@
+#include "content/minimap_hud.hpp"
+
+#include "content/city/city_map.hpp"
+#include "content/content_data.hpp"
+#include "content/ui_builder.hpp"
+#include "platform/navigation/minimap.hpp"
+#include "platform/scene.hpp"
+#include "platform/ui/image.hpp"
+#include "platform/ui/raw_image.hpp"
+#include "platform/ui/text.hpp"
+
+#include <memory>
+
+namespace pc {
+namespace {
+
+constexpr Vec2 kMapCentre{790, 215};
+constexpr float kMapRadius = 140;   // canvas units
+constexpr float kMapRange = 240;    // metres from the bike to the rim
+constexpr int kMapPixels = 1024;    // about 2.5 m a pixel over the generated city
+constexpr float kRim = 8;           // the dark frame round the map
+
+// The theme's map colours where it names them, else the built-in ones.
+CityMapLook themed_look() {
+    const ThemeContent& theme = ui::theme();
+    CityMapLook look;
+    auto take = [&](std::string_view name, Color& into) {
+        if (auto it = theme.colours.find(name); it != theme.colours.end()) into = it->second;
+    };
+    take("map_ground", look.ground);
+    take("map_block", look.block);
+    take("map_building", look.building);
+    take("map_park", look.park);
+    take("map_water", look.water);
+    take("map_street", look.street);
+    take("map_avenue", look.avenue);
+    take("map_ring", look.ring);
+    return look;
+}
+
+}  // namespace
+
+std::string_view mission_icon(std::string_view kind) {
+    if (kind == "checkpoints") return "flag";
+    if (kind == "collect") return "star";
+    if (kind == "speed_gate") return "speed";
+    if (kind == "follow") return "car";
+    if (kind == "ram") return "crash";
+    return {};
+}
+
+void build_minimap(Scene& s, GameObject& controls, NavigationOverlay& nav, const CityContent& city) {
+    const ThemeContent& theme = ui::theme();
+    const float side = 2 * (kMapRadius + kRim);
+    GameObject& root = ui::element(s, controls, "Minimap", kMapCentre, {side, side});
+    Image& frame = root.add_component<Image>();
+    ui::shape(frame, theme.style("hud"), side / 2, false);
+    frame.raycast_target = false;
+
+    GameObject& roads = ui::element(s, root, "MinimapRoads", {}, {2 * kMapRadius, 2 * kMapRadius});
+    auto& picture = roads.add_component<RawImage>();
+    picture.round = true;
+    picture.raycast_target = false;
+    picture.color = {1, 1, 1, 0.92f};
+    const float half = city.plan ? city.plan->half_size : city.half_extent.x;
+    auto baked = std::make_shared<Texture>();
+    if (city.plan)
+        *baked = bake_city_map(generated_city(*city.plan), half, kMapPixels, themed_look());
+    else {
+        // A city of placed blocks only: the map is its bare ground, the marks still on it.
+        CityMapLook look = themed_look();
+        *baked = bake_city_map(City{}, std::max(half, 1.0f), 4, look);
+    }
+    picture.texture = baked;
+
+    // The bike stays in the middle, pointing up the screen as the map turns under it.
+    Image& arrow = ui::icon(s, root, "MinimapPlayer", "arrow", {}, 46, theme.colour("text"));
+    arrow.raycast_target = false;
+    // North rides round the rim, so that the map's turn reads at a glance.
+    Text& north = ui::title(s, root, "MinimapNorth", "N", {}, {40, 40}, 34);
+    north.color = theme.colour("accent");
+
+    auto& map = root.add_component<Minimap>();
+    map.overlay = nav;
+    map.map = picture;
+    map.north = north.game_object();
+    map.world_min = {-half, -half};
+    map.world_max = {half, half};
+    map.range = kMapRange;
+    map.radius_units = kMapRadius;
+    map.zone_colour = nav.zone_colour;
+    map.target_colour = nav.target_colour;
+    map.disc_colour = nav.disc_colour;
+}
+
+}  // namespace pc
