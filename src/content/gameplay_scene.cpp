@@ -7,6 +7,7 @@
 #include "content/minimap_hud.hpp"
 #include "content/models.hpp"
 #include "content/ui_builder.hpp"
+#include "content/zone_beacon.hpp"
 
 #include "core/player_settings.hpp"
 #include "gameplay/crash_rumble.hpp"
@@ -554,17 +555,15 @@ void build_zones(Scene& s, GameObject& container, const GameContent& content, co
     auto& career = container.add_component<CareerZones>();
     for (std::size_t i = 0; i < missions.size(); ++i) {
         GameObject& zone = trigger(s, container, "MissionZone" + std::to_string(i), missions[i].zone_position,
-                                   missions[i].zone_size);
+                                   missions[i].zone_size, true, false);
         zone.add_component<MissionSelectionHandler>().LevelNumber = static_cast<int>(i);
         const auto tier = static_cast<std::size_t>(missions[i].tier);
         career.Zones.push_back({zone, tier < content.tiers.size() ? content.tiers[tier].level : 1});
         auto& mark = zone.add_component<NavigationMarker>();
         mark.kind = NavigationMarker::Kind::Zone;
         mark.icon = mission_icon(missions[i].kind);
-        GameObject& sign = s.create("ZoneSign", &zone);
-        sign.transform().set_local_position({0, 4, 0});
-        add_visual(s, sign, {}, {3, 1.6f, 0.2f}, palette().marker);
-        sign.add_component<LookAtTarget>().target = camera;
+        add_zone_beacon(s, zone, -missions[i].zone_position.y, mark.icon, ui::theme().style("confirm").top,
+                        camera);
     }
 }
 
@@ -655,6 +654,9 @@ void build_gameplay_scene(Scene& s) {
     nav_canvas.set_active(false);
     nav.canvas = nav_canvas;
     nav.target_colour = ui::theme().colour("accent");
+    // Where a mission is offered wears the colour of accepting one, which stands out against sky,
+    // asphalt and the HUD's dark faces alike.
+    nav.zone_colour = ui::theme().style("confirm").top;
     nav.disc_colour = ui::theme().style("hud").top;
     nav.strip_half_width = 370;  // the marks' ends stay clear of the fuel bar and the cash
 
