@@ -15,10 +15,10 @@ namespace pc {
 namespace {
 
 constexpr Vec2 kMapCentre{790, 215};
-constexpr float kMapRadius = 140;   // canvas units
-constexpr float kMapRange = 240;    // metres from the bike to the rim
-constexpr int kMapPixels = 1024;    // about 2.5 m a pixel over the generated city
-constexpr float kRim = 8;           // the dark frame round the map
+constexpr float kMapRadius = 140;  // canvas units
+constexpr float kMapRange = 240;   // metres from the bike to the rim
+constexpr int kMapPixels = 1024;   // about 2.5 m a pixel over the generated city
+constexpr float kRim = 8;          // the dark frame round the map
 
 // The theme's map colours where it names them, else the built-in ones.
 CityMapLook themed_look() {

@@ -54,7 +54,9 @@ public:
     }
 
 private:
-    static std::uint8_t byte(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
+    static std::uint8_t byte(float v) {
+        return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+    }
     [[nodiscard]] int clampx(long v) const { return static_cast<int>(std::clamp<long>(v, 0, t_.width)); }
     [[nodiscard]] int clampy(long v) const { return static_cast<int>(std::clamp<long>(v, 0, t_.height)); }
 
@@ -85,13 +87,15 @@ Texture bake_city_map(const City& city, float half_size, int size, const CityMap
     c.rect(city.water_min, city.water_max, look.water);
     // The larger roads over the smaller where they meet.
     for (RoadKind kind : {RoadKind::Street, RoadKind::Avenue, RoadKind::Ring}) {
-        const Color colour = kind == RoadKind::Ring ? look.ring : kind == RoadKind::Avenue ? look.avenue : look.street;
+        const Color colour = kind == RoadKind::Ring     ? look.ring
+                             : kind == RoadKind::Avenue ? look.avenue
+                                                        : look.street;
         for (const RoadEdge& e : city.edges) {
             if (e.kind != kind || e.a < 0 || e.b < 0 || static_cast<std::size_t>(e.a) >= city.nodes.size() ||
                 static_cast<std::size_t>(e.b) >= city.nodes.size())
                 continue;
-            c.line(city.nodes[e.a].position, city.nodes[e.b].position, e.asphalt_half_width() + kCityMapRoadMargin,
-                   colour);
+            c.line(city.nodes[e.a].position, city.nodes[e.b].position,
+                   e.asphalt_half_width() + kCityMapRoadMargin, colour);
         }
     }
     t.version = 1;

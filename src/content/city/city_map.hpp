@@ -24,6 +24,7 @@ inline constexpr float kCityMapRoadMargin = 1.5f;
 // A `size` x `size` picture of `city` from above, north (+z) at the top, spanning ±half_size on x
 // and z: ground, blocks and buildings, parks, the canal, then the roads by rank. The same city
 // always gives the same bytes.
-[[nodiscard]] Texture bake_city_map(const City& city, float half_size, int size, const CityMapLook& look = {});
+[[nodiscard]] Texture bake_city_map(const City& city, float half_size, int size,
+                                    const CityMapLook& look = {});
 
 }  // namespace pc

@@ -46,7 +46,8 @@ void Minimap::update() {
     const float inner = std::max(radius_units - icon_size * 0.5f, 0.0f);
     if (GameObject* n = north.get()) {
         const float rim = std::max(radius_units - icon_size * 0.5f, 0.0f);
-        if (auto* rt = n->get_component<RectTransform>()) rt->anchored_position = project({0, rim}, heading, 1);
+        if (auto* rt = n->get_component<RectTransform>())
+            rt->anchored_position = project({0, rim}, heading, 1);
     }
     if (nav) {
         for (const NavigationOverlay::Blip& b : nav->blips()) {
@@ -65,7 +66,8 @@ void Minimap::update() {
 void Minimap::place_icons() {
     GameObject* holder = map ? &map->game_object() : nullptr;
     if (!holder) return;
-    while (icons_.size() < marks_.size()) icons_.emplace_back(make_navigation_mark(*holder, "MinimapMark", icon_size));
+    while (icons_.size() < marks_.size())
+        icons_.emplace_back(make_navigation_mark(*holder, "MinimapMark", icon_size));
     std::stable_partition(marks_.begin(), marks_.end(), [](const Mark& m) { return !m.target; });
     for (std::size_t i = 0; i < icons_.size(); ++i) {
         GameObject* icon = icons_[i].get();

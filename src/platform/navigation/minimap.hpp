@@ -26,9 +26,9 @@ public:
     // Kept on the rim towards north (a letter), as the map turns.
     Ref<GameObject> north;
     Vec2 world_min{-1000, -1000}, world_max{1000, 1000};
-    float range = 220;          // metres from the player to the map's rim
-    float radius_units = 140;   // the map's radius on the canvas
-    float icon_size = 44;       // canvas units
+    float range = 220;         // metres from the player to the map's rim
+    float radius_units = 140;  // the map's radius on the canvas
+    float icon_size = 44;      // canvas units
     Color zone_colour{0.3f, 0.8f, 1, 1};
     Color target_colour{1, 0.8f, 0.1f, 1};
     Color disc_colour{0.04f, 0.07f, 0.13f, 0.85f};

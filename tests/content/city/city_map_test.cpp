@@ -10,7 +10,8 @@ namespace pc {
 namespace {
 
 const CityPlan& shipped_plan() {
-    static const GameContent c = load_content(std::filesystem::path(PELLACOURT_SOURCE_DIR) / "assets" / "content");
+    static const GameContent c =
+        load_content(std::filesystem::path(PELLACOURT_SOURCE_DIR) / "assets" / "content");
     EXPECT_TRUE(c.city.plan.has_value());
     static const CityPlan fallback;
     return c.city.plan ? *c.city.plan : fallback;
@@ -65,7 +66,8 @@ TEST(CityMap, RoadsBuildingsAndWaterStandWhereTheCityHasThem) {
     // A large building's middle, far from any road.
     const Building* big = nullptr;
     for (const Building& b : city.buildings)
-        if (!big || (b.max.x - b.min.x) * (b.max.y - b.min.y) > (big->max.x - big->min.x) * (big->max.y - big->min.y))
+        if (!big ||
+            (b.max.x - b.min.x) * (b.max.y - b.min.y) > (big->max.x - big->min.x) * (big->max.y - big->min.y))
             big = &b;
     ASSERT_NE(big, nullptr);
     EXPECT_EQ(at(t, (big->min + big->max) * 0.5f, plan.half_size), of(look.building));

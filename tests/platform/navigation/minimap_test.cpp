@@ -65,13 +65,12 @@ TEST_P(Window, ShowsTheTexturePointTurnedAboutItsMiddle) {
     EXPECT_NEAR(uv.y, GetParam().uv.y, 1e-5f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Turns, Window,
-                         testing::Values(RawCase{0, {0, 0}, {0.4f, 0.6f}}, RawCase{0, {0.5f, 0.5f}, {0.5f, 0.5f}},
-                                         RawCase{0, {-0.5f, -0.5f}, {0.3f, 0.7f}},
-                                         RawCase{90, {0, 0.5f}, {0.5f, 0.6f}},
-                                         RawCase{90, {0.5f, 0}, {0.4f, 0.7f}},
-                                         RawCase{180, {0, 0.5f}, {0.4f, 0.7f}},
-                                         RawCase{-90, {0, 0.5f}, {0.3f, 0.6f}}));
+INSTANTIATE_TEST_SUITE_P(
+    Turns, Window,
+    testing::Values(RawCase{0, {0, 0}, {0.4f, 0.6f}}, RawCase{0, {0.5f, 0.5f}, {0.5f, 0.5f}},
+                    RawCase{0, {-0.5f, -0.5f}, {0.3f, 0.7f}}, RawCase{90, {0, 0.5f}, {0.5f, 0.6f}},
+                    RawCase{90, {0.5f, 0}, {0.4f, 0.7f}}, RawCase{180, {0, 0.5f}, {0.4f, 0.7f}},
+                    RawCase{-90, {0, 0.5f}, {0.3f, 0.6f}}));
 
 TEST(RawImage, TheWholeUnturnedPictureByDefault) {
     RawImage img;
@@ -157,7 +156,8 @@ TEST(Minimap, AFarZoneIsLeftOffAndAFarTargetWaitsOnTheRimTowardsIt) {
     ASSERT_NE(m, nullptr);
     EXPECT_TRUE(m->target);
     EXPECT_NEAR(m->at.x, 0, 1e-3f);
-    EXPECT_NEAR(m->at.y, w.map->radius_units - w.map->icon_size / 2, 1e-3f);  // straight ahead, whole inside the rim
+    EXPECT_NEAR(m->at.y, w.map->radius_units - w.map->icon_size / 2,
+                1e-3f);  // straight ahead, whole inside the rim
     // Its icon stands there, drawn after the zones'.
     GameObject& holder = w.picture->game_object();
     ASSERT_GE(holder.child_count(), 1u);
@@ -172,8 +172,8 @@ TEST(Minimap, TheNorthMarkRidesTheRimAsThePlayerTurns) {
     north.add_component<RectTransform>();
     w.map->north = north;
     const float rim = w.map->radius_units - w.map->icon_size / 2;
-    for (auto [heading, expected] : {std::pair{0.0f, Vec2{0, rim}}, std::pair{90.0f, Vec2{-rim, 0}},
-                                     std::pair{180.0f, Vec2{0, -rim}}}) {
+    for (auto [heading, expected] :
+         {std::pair{0.0f, Vec2{0, rim}}, std::pair{90.0f, Vec2{-rim, 0}}, std::pair{180.0f, Vec2{0, -rim}}}) {
         w.player->transform().set_euler_angles({0, heading, 0});
         w.step();
         const Vec2 at = north.get_component<RectTransform>()->anchored_position;
