@@ -48,7 +48,10 @@ MeshPtr sign_mesh() {
         auto m = std::make_shared<Mesh>();
         const float h = kSignSize / 2;
         const Vec3 n = Vec3::forward();
-        m->vertices = {{{-h, -h, 0}, n, {1, 1}}, {{h, -h, 0}, n, {0, 1}}, {{h, h, 0}, n, {0, 0}}, {{-h, h, 0}, n, {1, 0}}};
+        m->vertices = {{{-h, -h, 0}, n, {1, 1}},
+                       {{h, -h, 0}, n, {0, 1}},
+                       {{h, h, 0}, n, {0, 0}},
+                       {{-h, h, 0}, n, {1, 0}}};
         m->indices = {0, 1, 2, 0, 2, 3};
         m->compute_bounds();
         return m;
@@ -85,8 +88,8 @@ const MaterialPtr& material(std::string_view look, Color colour, std::string_vie
     return made.emplace(std::move(key), std::move(m)).first->second;
 }
 
-GameObject& part(Scene& s, GameObject& parent, const char* name, const MeshPtr& mesh, const MaterialPtr& m, Vec3 at,
-                 Vec3 scale = {1, 1, 1}) {
+GameObject& part(Scene& s, GameObject& parent, const char* name, const MeshPtr& mesh, const MaterialPtr& m,
+                 Vec3 at, Vec3 scale = {1, 1, 1}) {
     GameObject& g = s.create(name, &parent);
     g.transform().set_local_position(at);
     g.transform().set_local_scale(scale);
@@ -107,8 +110,8 @@ void add_zone_beacon(Scene& s, GameObject& zone, float ground, std::string_view 
     sign.transform().set_local_position({0, ground + kSignHeight, 0});
     sign.add_component<LookAtTarget>().target = camera;
     // The disc stands just behind the icon, a dark face that the icon reads against.
-    GameObject& disc = part(s, sign, "ZoneSignDisc", meshes::cylinder(), material("disc", colour), {0, 0, -0.15f},
-                            {kSignSize * 1.25f, 0.1f, kSignSize * 1.25f});
+    GameObject& disc = part(s, sign, "ZoneSignDisc", meshes::cylinder(), material("disc", colour),
+                            {0, 0, -0.15f}, {kSignSize * 1.25f, 0.1f, kSignSize * 1.25f});
     disc.transform().set_local_euler_angles({90, 0, 0});
     IconPictures* icons = s.engine().service<IconPictures>();
     const MaterialPtr& face = material("icon", colour, icon, icons);
