@@ -20,21 +20,22 @@ constexpr float kMapRange = 240;   // metres from the bike to the rim
 constexpr int kMapPixels = 1024;   // about 2.5 m a pixel over the generated city
 constexpr float kRim = 8;          // the dark frame round the map
 
-// The theme's map colours where it names them, else the built-in ones.
+// The city in the theme's HUD tones: the ground the HUD's dark face, blocks and buildings the
+// cards', the roads brightening towards the muted text colour by rank.
 CityMapLook themed_look() {
     const ThemeContent& theme = ui::theme();
-    CityMapLook look;
-    auto take = [&](std::string_view name, Color& into) {
-        if (auto it = theme.colours.find(name); it != theme.colours.end()) into = it->second;
+    auto opaque = [](Color c) { return Color{c.r, c.g, c.b, 1}; };
+    auto mix = [](Color a, Color b, float t) {
+        return Color{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, 1};
     };
-    take("map_ground", look.ground);
-    take("map_block", look.block);
-    take("map_building", look.building);
-    take("map_park", look.park);
-    take("map_water", look.water);
-    take("map_street", look.street);
-    take("map_avenue", look.avenue);
-    take("map_ring", look.ring);
+    CityMapLook look;
+    look.ground = opaque(theme.style("hud").top);
+    look.block = opaque(theme.style("card").bottom);
+    look.building = opaque(theme.style("card").top);
+    const Color muted = theme.colour("muted");
+    look.street = mix(look.building, muted, 0.45f);
+    look.avenue = mix(look.building, muted, 0.7f);
+    look.ring = opaque(muted);
     return look;
 }
 

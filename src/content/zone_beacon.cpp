@@ -18,7 +18,7 @@ namespace pc {
 namespace {
 
 constexpr float kRingOuter = 6.5f, kRingInner = 5.2f;  // metres
-constexpr float kColumnRadius = 3.2f, kColumnHeight = 90;
+constexpr float kColumnRadius = 3.6f, kColumnHeight = 90;
 constexpr float kSignHeight = 9.5f, kSignSize = 6.5f;
 
 // A flat ring on the ground, facing up.
@@ -77,7 +77,7 @@ const MaterialPtr& material(std::string_view look, Color colour, std::string_vie
         m = glow("zone_ring", colour);
     } else if (look == "column") {
         // Faint, so that the street behind it still shows through.
-        m = glow("zone_column", {colour.r, colour.g, colour.b, 0.5f});
+        m = glow("zone_column", {colour.r, colour.g, colour.b, 0.6f});
     } else if (look == "disc") {
         m = glow("zone_sign_disc", {0.043f, 0.075f, 0.133f, 1});
     } else {
