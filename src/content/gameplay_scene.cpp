@@ -553,6 +553,7 @@ struct MissionBuilder {
 void build_zones(Scene& s, GameObject& container, const GameContent& content, const Ref<GameObject>& camera) {
     const std::vector<MissionContent>& missions = content.missions;
     auto& career = container.add_component<CareerZones>();
+    ZoneBeacons beacons(s, ui::theme().style("confirm").top, camera);
     for (std::size_t i = 0; i < missions.size(); ++i) {
         GameObject& zone = trigger(s, container, "MissionZone" + std::to_string(i), missions[i].zone_position,
                                    missions[i].zone_size, true, false);
@@ -562,8 +563,7 @@ void build_zones(Scene& s, GameObject& container, const GameContent& content, co
         auto& mark = zone.add_component<NavigationMarker>();
         mark.kind = NavigationMarker::Kind::Zone;
         mark.icon = mission_icon(missions[i].kind);
-        add_zone_beacon(s, zone, -missions[i].zone_position.y, mark.icon, ui::theme().style("confirm").top,
-                        camera);
+        beacons.add(zone, -missions[i].zone_position.y, mark.icon);
     }
 }
 

@@ -65,29 +65,6 @@ MaterialPtr glow(std::string name, Color colour) {
     return m;
 }
 
-// One material per colour and look, shared by every zone of that colour.
-const MaterialPtr& material(std::string_view look, Color colour, std::string_view icon = {},
-                            IconPictures* icons = nullptr) {
-    static std::map<std::string, MaterialPtr, std::less<>> made;
-    std::string key = std::string(look) + ":" + std::string(icon) + ":" + std::to_string(colour.r) + "," +
-                      std::to_string(colour.g) + "," + std::to_string(colour.b);
-    if (auto it = made.find(key); it != made.end()) return it->second;
-    MaterialPtr m;
-    if (look == "ring") {
-        m = glow("zone_ring", colour);
-    } else if (look == "column") {
-        // Faint, so that the street behind it still shows through.
-        m = glow("zone_column", {colour.r, colour.g, colour.b, 0.6f});
-    } else if (look == "disc") {
-        m = glow("zone_sign_disc", {0.043f, 0.075f, 0.133f, 1});
-    } else {
-        // Slightly short of opaque: drawn with the see-through pass, so the icon's clear parts are.
-        m = glow("zone_icon", {colour.r, colour.g, colour.b, 0.99f});
-        m->texture = icons ? icons->picture(icon) : nullptr;
-    }
-    return made.emplace(std::move(key), std::move(m)).first->second;
-}
-
 GameObject& part(Scene& s, GameObject& parent, const char* name, const MeshPtr& mesh, const MaterialPtr& m,
                  Vec3 at, Vec3 scale = {1, 1, 1}) {
     GameObject& g = s.create(name, &parent);
@@ -101,21 +78,35 @@ GameObject& part(Scene& s, GameObject& parent, const char* name, const MeshPtr& 
 
 }  // namespace
 
-void add_zone_beacon(Scene& s, GameObject& zone, float ground, std::string_view icon, Color colour,
-                     const Ref<GameObject>& camera) {
-    part(s, zone, "ZoneRing", ring_mesh(), material("ring", colour), {0, ground + 0.06f, 0});
-    part(s, zone, "ZoneColumn", meshes::cylinder(), material("column", colour),
-         {0, ground + kColumnHeight / 2, 0}, {2 * kColumnRadius, kColumnHeight, 2 * kColumnRadius});
-    GameObject& sign = s.create("ZoneSign", &zone);
+ZoneBeacons::ZoneBeacons(Scene& s, Color colour, Ref<GameObject> camera)
+    : s_(s),
+      colour_(colour),
+      camera_(std::move(camera)),
+      ring_(glow("zone_ring", colour)),
+      // Half see-through, so that the street behind it still shows.
+      column_(glow("zone_column", {colour.r, colour.g, colour.b, 0.6f})),
+      disc_(glow("zone_sign_disc", {0.043f, 0.075f, 0.133f, 1})) {}
+
+void ZoneBeacons::add(GameObject& zone, float ground, std::string_view icon) {
+    part(s_, zone, "ZoneRing", ring_mesh(), ring_, {0, ground + 0.06f, 0});
+    part(s_, zone, "ZoneColumn", meshes::cylinder(), column_, {0, ground + kColumnHeight / 2, 0},
+         {2 * kColumnRadius, kColumnHeight, 2 * kColumnRadius});
+    GameObject& sign = s_.create("ZoneSign", &zone);
     sign.transform().set_local_position({0, ground + kSignHeight, 0});
-    sign.add_component<LookAtTarget>().target = camera;
+    sign.add_component<LookAtTarget>().target = camera_;
     // The disc stands just behind the icon, a dark face that the icon reads against.
-    GameObject& disc = part(s, sign, "ZoneSignDisc", meshes::cylinder(), material("disc", colour),
-                            {0, 0, -0.15f}, {kSignSize * 1.25f, 0.1f, kSignSize * 1.25f});
+    GameObject& disc = part(s_, sign, "ZoneSignDisc", meshes::cylinder(), disc_, {0, 0, -0.15f},
+                            {kSignSize * 1.25f, 0.1f, kSignSize * 1.25f});
     disc.transform().set_local_euler_angles({90, 0, 0});
-    IconPictures* icons = s.engine().service<IconPictures>();
-    const MaterialPtr& face = material("icon", colour, icon, icons);
-    if (face->texture) part(s, sign, "ZoneIcon", sign_mesh(), face, {});
+    auto it = icons_.find(icon);
+    if (it == icons_.end()) {
+        // Slightly short of opaque: drawn with the see-through pass, so the icon's clear parts are.
+        MaterialPtr face = glow("zone_icon_" + std::string(icon), {colour_.r, colour_.g, colour_.b, 0.99f});
+        IconPictures* pictures = s_.engine().service<IconPictures>();
+        face->texture = pictures && !icon.empty() ? pictures->picture(icon) : nullptr;
+        it = icons_.emplace(std::string(icon), std::move(face)).first;
+    }
+    if (it->second->texture) part(s_, sign, "ZoneIcon", sign_mesh(), it->second, {});
 }
 
 }  // namespace pc
