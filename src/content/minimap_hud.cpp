@@ -20,9 +20,11 @@ constexpr float kMapRange = 240;   // metres from the bike to the rim
 constexpr int kMapPixels = 1024;   // about 2.5 m a pixel over the generated city
 constexpr float kRim = 8;          // the dark frame round the map
 
+}  // namespace
+
 // The city in the theme's HUD tones: the ground the HUD's dark face, blocks and buildings the
 // cards', the roads brightening towards the muted text colour by rank.
-CityMapLook themed_look() {
+CityMapLook minimap_look() {
     const ThemeContent& theme = ui::theme();
     auto opaque = [](Color c) { return Color{c.r, c.g, c.b, 1}; };
     auto mix = [](Color a, Color b, float t) {
@@ -39,8 +41,6 @@ CityMapLook themed_look() {
     return look;
 }
 
-}  // namespace
-
 std::string_view mission_icon(std::string_view kind) {
     if (kind == "checkpoints") return "flag";
     if (kind == "collect") return "star";
@@ -48,6 +48,10 @@ std::string_view mission_icon(std::string_view kind) {
     if (kind == "follow") return "car";
     if (kind == "ram") return "crash";
     return {};
+}
+
+void prepare_minimap(const CityPlan& plan, const CityMapLook& look) {
+    (void)city_map(generated_city(plan), plan.half_size, kMapPixels, look);
 }
 
 void build_minimap(Scene& s, GameObject& controls, NavigationOverlay& nav, const CityContent& city) {
@@ -64,15 +68,13 @@ void build_minimap(Scene& s, GameObject& controls, NavigationOverlay& nav, const
     picture.raycast_target = false;
     picture.color = {1, 1, 1, 0.92f};
     const float half = city.plan ? city.plan->half_size : city.half_extent.x;
-    auto baked = std::make_shared<Texture>();
-    if (city.plan)
-        *baked = bake_city_map(generated_city(*city.plan), half, kMapPixels, themed_look());
-    else {
+    if (city.plan) {
+        picture.texture = city_map(generated_city(*city.plan), half, kMapPixels, minimap_look());
+    } else {
         // A city of placed blocks only: the map is its bare ground, the marks still on it.
-        CityMapLook look = themed_look();
-        *baked = bake_city_map(City{}, std::max(half, 1.0f), 4, look);
+        auto bare = std::make_shared<Texture>(bake_city_map(City{}, std::max(half, 1.0f), 4, minimap_look()));
+        picture.texture = bare;
     }
-    picture.texture = baked;
 
     // The bike stays in the middle, pointing up the screen as the map turns under it.
     Image& arrow = ui::icon(s, root, "MinimapPlayer", "arrow", {}, 46, theme.colour("text"));

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 
 namespace pc {
 namespace {
@@ -63,6 +65,10 @@ private:
     void blend(int x, int y, Color c, float cover) {
         std::uint8_t* px = &t_.rgba[(static_cast<std::size_t>(y) * t_.width + x) * 4];
         const float k = cover * c.a;
+        if (k >= 1) {
+            px[0] = byte(c.r), px[1] = byte(c.g), px[2] = byte(c.b), px[3] = 255;
+            return;
+        }
         const float src[4] = {c.r, c.g, c.b, 1};
         for (int i = 0; i < 4; ++i) px[i] = byte(px[i] / 255.0f * (1 - k) + src[i] * k);
     }
@@ -99,7 +105,28 @@ Texture bake_city_map(const City& city, float half_size, int size, const CityMap
         }
     }
     t.version = 1;
+    t.mipmaps = false;  // drawn on the HUD, magnified
     return t;
+}
+
+TexturePtr city_map(const City& city, float half_size, int size, const CityMapLook& look) {
+    // One map kept: a worker may be drawing it ahead of the scene that asks for it.
+    static std::mutex busy;
+    std::lock_guard lock(busy);
+    struct Kept {
+        std::uint64_t city = 0;
+        float half_size = 0;
+        int size = 0;
+        CityMapLook look;
+        TexturePtr map;
+    };
+    static Kept kept;
+    const std::uint64_t key = city.hash();
+    if (kept.map && kept.city == key && kept.half_size == half_size && kept.size == size && kept.look == look)
+        return kept.map;
+    kept = {key, half_size, size, look,
+            std::make_shared<Texture>(bake_city_map(city, half_size, size, look))};
+    return kept.map;
 }
 
 }  // namespace pc

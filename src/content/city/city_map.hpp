@@ -15,6 +15,8 @@ struct CityMapLook {
     Color street{0.353f, 0.416f, 0.561f, 1};
     Color avenue{0.498f, 0.561f, 0.710f, 1};
     Color ring{0.659f, 0.706f, 0.800f, 1};
+
+    bool operator==(const CityMapLook&) const = default;
 };
 
 // How much wider than its asphalt a road is drawn, in metres each side, so that a one-lane street
@@ -26,5 +28,9 @@ inline constexpr float kCityMapRoadMargin = 1.5f;
 // always gives the same bytes.
 [[nodiscard]] Texture bake_city_map(const City& city, float half_size, int size,
                                     const CityMapLook& look = {});
+
+// The same picture, drawn once and kept while the city, size and look stay the same (on any
+// thread: a worker draws it ahead of the scene).
+[[nodiscard]] TexturePtr city_map(const City& city, float half_size, int size, const CityMapLook& look);
 
 }  // namespace pc

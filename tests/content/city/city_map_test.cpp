@@ -74,6 +74,23 @@ TEST(CityMap, RoadsBuildingsAndWaterStandWhereTheCityHasThem) {
     EXPECT_EQ(at(t, (city.water_min + city.water_max) * 0.5f, plan.half_size), of(look.water));
 }
 
+// Drawn once per city and look: a scene loaded again, or after a worker drew it, takes the same.
+TEST(CityMap, IsKeptForTheSameCityAndLookAndDrawnAgainForAnother) {
+    const CityPlan& plan = shipped_plan();
+    const City& city = generated_city(plan);
+    const CityMapLook look;
+    const TexturePtr a = city_map(city, plan.half_size, 64, look);
+    ASSERT_TRUE(a && a->valid());
+    EXPECT_FALSE(a->mipmaps);
+    EXPECT_EQ(city_map(city, plan.half_size, 64, look), a);
+    CityMapLook other = look;
+    other.street = {1, 0, 0, 1};
+    const TexturePtr b = city_map(city, plan.half_size, 64, other);
+    EXPECT_NE(b, a);
+    EXPECT_NE(b->rgba, a->rgba);
+    EXPECT_EQ(a->rgba, bake_city_map(city, plan.half_size, 64, look).rgba);
+}
+
 TEST(CityMap, AnEmptySizeGivesNoPicture) {
     EXPECT_FALSE(bake_city_map(City{}, 100, 0).valid());
     EXPECT_FALSE(bake_city_map(City{}, 0, 64).valid());
