@@ -17,7 +17,7 @@ namespace {
 constexpr Vec2 kMapCentre{790, 215};
 constexpr float kMapRadius = 140;  // canvas units
 constexpr float kMapRange = 240;   // metres from the bike to the rim
-constexpr int kMapPixels = 1024;   // about 2.5 m a pixel over the generated city
+constexpr int kMapPixels = 768;    // about 3.4 m a pixel over the generated city, 2.25 MiB
 constexpr float kRim = 8;          // the dark frame round the map
 
 }  // namespace
