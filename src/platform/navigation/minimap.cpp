@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 
 namespace pc {
 
@@ -44,11 +43,9 @@ void Minimap::update() {
     const float per_unit = range / std::max(radius_units, 1.0f);
     // Icons stay whole inside the frame.
     const float inner = std::max(radius_units - icon_size * 0.5f, 0.0f);
-    if (GameObject* n = north.get()) {
-        const float rim = std::max(radius_units - icon_size * 0.5f, 0.0f);
+    if (GameObject* n = north.get())
         if (auto* rt = n->get_component<RectTransform>())
-            rt->anchored_position = project({0, rim}, heading, 1);
-    }
+            rt->anchored_position = project({0, inner}, heading, 1);
     if (nav) {
         for (const NavigationOverlay::Blip& b : nav->blips()) {
             GameObject* obj = b.object.get();
