@@ -15,10 +15,11 @@ namespace pc {
 namespace {
 
 constexpr Vec2 kMapCentre{790, 215};
-constexpr float kMapRadius = 140;  // canvas units
-constexpr float kMapRange = 240;   // metres from the bike to the rim
-constexpr int kMapPixels = 768;    // about 3.4 m a pixel over the generated city, 2.25 MiB
-constexpr float kRim = 8;          // the dark frame round the map
+constexpr float kMapRadius = 140;   // canvas units
+constexpr float kMapRange = 240;    // metres from the bike to the rim
+constexpr int kMapPixels = 768;     // about 3.4 m a pixel over the generated city, 2.25 MiB
+constexpr int kPlacedPixels = 256;  // a city of a few placed blocks
+constexpr float kRim = 8;           // the dark frame round the map
 
 }  // namespace
 
@@ -71,9 +72,13 @@ void build_minimap(Scene& s, GameObject& controls, NavigationOverlay& nav, const
     if (city.plan) {
         picture.texture = city_map(generated_city(*city.plan), half, kMapPixels, minimap_look());
     } else {
-        // A city of placed blocks only: the map is its bare ground, the marks still on it.
-        auto bare = std::make_shared<Texture>(bake_city_map(City{}, std::max(half, 1.0f), 4, minimap_look()));
-        picture.texture = bare;
+        // A city of placed blocks only: its buildings on bare ground, small enough to draw here.
+        City placed;
+        for (const CityBlock& b : city.buildings)
+            placed.buildings.push_back({{b.centre.x - b.size.x / 2, b.centre.z - b.size.z / 2},
+                                        {b.centre.x + b.size.x / 2, b.centre.z + b.size.z / 2}});
+        picture.texture = std::make_shared<Texture>(
+            bake_city_map(placed, std::max(half, 1.0f), kPlacedPixels, minimap_look()));
     }
 
     // The bike stays in the middle, pointing up the screen as the map turns under it.
