@@ -45,7 +45,8 @@ void NavigationOverlay::update() {
         Vec3 d = obj.transform().position() - origin;
         d.y = 0;
         float dist = d.length();
-        if (dist > range) return;
+        // The target shows at any distance: which way it lies matters most when it is far.
+        if (dist > range && kind != NavigationMarker::Kind::Target) return;
         float bearing = dist > 1e-3f ? mathf::delta_angle(heading_deg, std::atan2(d.x, d.z) * kRad2Deg) : 0;
         blips_.push_back({Ref<GameObject>(obj), kind, bearing, dist, std::abs(bearing) <= strip_half_angle});
     };

@@ -34,7 +34,7 @@ public:
     Ref<GameObject> canvas;
     // Shown as a Target whether or not it carries a marker.
     Ref<GameObject> target;
-    float range = 600;  // metres; farther markers are left off
+    float range = 600;  // metres; farther markers are left off (never the target)
     float strip_half_angle = 90;
     float strip_half_width = 400;  // canvas units
     // The blips are round, with a dark rim or on a dark disc, so that they read against sky and
