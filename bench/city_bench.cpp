@@ -1,6 +1,7 @@
 #include "headless_world.hpp"
 
 #include "content/city/city_generator.hpp"
+#include "content/city/city_map.hpp"
 #include "content/content_data.hpp"
 #include "core/scene_names.hpp"
 #include "platform/log.hpp"
@@ -37,6 +38,22 @@ void BM_CityGenerate(benchmark::State& state) {
     state.counters["props"] = static_cast<double>(props);
 }
 BENCHMARK(BM_CityGenerate)->Unit(benchmark::kMillisecond);
+
+// The riding HUD's map of the generated city, drawn once as the scene loads.
+void BM_CityMapBake(benchmark::State& state) {
+    const GameContent& content = game_content();
+    if (!content.city.plan) {
+        state.SkipWithError("the shipped content has no city plan");
+        return;
+    }
+    const City& city = generated_city(*content.city.plan);
+    const int size = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        Texture map = bake_city_map(city, content.city.plan->half_size, size);
+        benchmark::DoNotOptimize(map);
+    }
+}
+BENCHMARK(BM_CityMapBake)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond);
 
 // Loading the gameplay scene with the whole city, its colliders and traffic, up to its first
 // frame; the counter is what the loaded scene adds to the process's resident memory.

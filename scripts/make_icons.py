@@ -79,6 +79,26 @@ ICONS = {
   <rect x="26" y="2" width="12" height="6" rx="2" fill="{W}"/>""",
     "star": f"""
   <path d="M32 4 L40 23 L60 24 L44 37 L50 58 L32 46 L14 58 L20 37 L4 24 L24 23z" fill="{W}"/>""",
+    # The missions' kinds, on the compass, the map and the zones' signs: a chequered flag
+    # (checkpoints), a car seen from behind (following one), a burst (ramming a van).
+    "flag": f"""
+  <rect x="10" y="6" width="6" height="54" rx="3" fill="{W}"/>
+  <path d="M16 8 h36 l-7 13 l7 13 h-36z" fill="{W}"/>
+  <path d="M22 8 h8 v9 h-8z M38 8 h8 v9 h-8z M30 17 h8 v9 h-8z M22 26 h8 v8 h-8z M38 26 h8 v8 h-8z"
+        fill="#000" fill-opacity="0.45"/>""",
+    "car": f"""
+  <path d="M14 28 l6 -14 a4 4 0 0 1 4 -2 h16 a4 4 0 0 1 4 2 l6 14z" fill="{W}"/>
+  <path d="M20 26 l4 -9 h16 l4 9z" fill="#000" fill-opacity="0.45"/>
+  <rect x="6" y="28" width="52" height="20" rx="6" fill="{W}"/>
+  <rect x="10" y="34" width="10" height="6" rx="2" fill="#000" fill-opacity="0.45"/>
+  <rect x="44" y="34" width="10" height="6" rx="2" fill="#000" fill-opacity="0.45"/>
+  <rect x="10" y="48" width="10" height="9" rx="3" fill="{W}"/>
+  <rect x="44" y="48" width="10" height="9" rx="3" fill="{W}"/>""",
+    "crash": f"""
+  <path d="M32 2 L38 20 L56 10 L46 28 L62 34 L44 40 L52 58 L34 46 L26 62 L24 44 L6 50 L18 36 L2 26
+           L20 22 L14 6z" fill="{W}"/>
+  <path d="M32 20 L36 30 L46 32 L37 37 L40 46 L32 40 L24 46 L27 37 L18 32 L28 30z" fill="#000"
+        fill-opacity="0.45"/>""",
 }
 
 

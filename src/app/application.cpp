@@ -22,6 +22,7 @@
 #include "backends/simulated_ads/simulated_ads.hpp"
 #include "backends/simulated_store/simulated_store.hpp"
 #include "backends/sqlite/sqlite_prefs.hpp"
+#include "backends/stb/icon_files.hpp"
 #include "content/content_data.hpp"
 #include "content/game_audio.hpp"
 #include "content/scenes.hpp"
@@ -162,6 +163,11 @@ public:
         engine_.set_service<Web>(&web_);
         engine_.set_service<JavaBridge>(&bridge_);
         engine_.set_service<ModelLoader>(&models_);
+        // Where the renderer finds them: in the asset folder once installed, else beside the game.
+        icon_files_.set_folder(std::filesystem::exists(asset_folder() / "icons" / "cash.png")
+                                   ? asset_folder() / "icons"
+                                   : std::filesystem::path(GlRenderer::beside_executable("assets/icons")));
+        engine_.set_service<IconPictures>(&icon_files_);
         engine_.set_service<MotionSensor>(&held_motion_);
         engine_.add_system(bridge_);
         register_scenes(engine_.scenes());
@@ -266,6 +272,7 @@ private:
     DesktopJavaBridge bridge_;
     BulletPhysics physics_;
     GltfModelLoader models_;
+    IconFiles icon_files_;
     AudioBackend audio_;
     SimulatedAds ads_;
     SimulatedStore store_;

@@ -4,8 +4,10 @@
 #include "content/city/traffic.hpp"
 #include "content/content_data.hpp"
 #include "content/game_audio.hpp"
+#include "content/minimap_hud.hpp"
 #include "content/models.hpp"
 #include "content/ui_builder.hpp"
+#include "content/zone_beacon.hpp"
 
 #include "core/player_settings.hpp"
 #include "gameplay/crash_rumble.hpp"
@@ -510,17 +512,17 @@ struct MissionBuilder {
 void build_zones(Scene& s, GameObject& container, const GameContent& content, const Ref<GameObject>& camera) {
     const std::vector<MissionContent>& missions = content.missions;
     auto& career = container.add_component<CareerZones>();
+    ZoneBeacons beacons(s, ui::theme().style("confirm").top, camera);
     for (std::size_t i = 0; i < missions.size(); ++i) {
         GameObject& zone = trigger(s, container, "MissionZone" + std::to_string(i), missions[i].zone_position,
-                                   missions[i].zone_size);
+                                   missions[i].zone_size, true, false);
         zone.add_component<MissionSelectionHandler>().LevelNumber = static_cast<int>(i);
         const auto tier = static_cast<std::size_t>(missions[i].tier);
         career.Zones.push_back({zone, tier < content.tiers.size() ? content.tiers[tier].level : 1});
-        zone.add_component<NavigationMarker>().kind = NavigationMarker::Kind::Zone;
-        GameObject& sign = s.create("ZoneSign", &zone);
-        sign.transform().set_local_position({0, 4, 0});
-        add_visual(s, sign, {}, {3, 1.6f, 0.2f}, palette().marker);
-        sign.add_component<LookAtTarget>().target = camera;
+        auto& mark = zone.add_component<NavigationMarker>();
+        mark.kind = NavigationMarker::Kind::Zone;
+        mark.icon = mission_icon(missions[i].kind);
+        beacons.add(zone, -missions[i].zone_position.y, mark.icon);
     }
 }
 
@@ -604,6 +606,11 @@ void build_gameplay_scene(Scene& s) {
     auto& nav = s.create("NavigationOverlay").add_component<NavigationOverlay>();
     nav.canvas = part("NavigationCanvas");
     nav.target_colour = ui::theme().colour("accent");
+    // Where a mission is offered wears the colour of accepting one, which stands out against sky,
+    // asphalt and the HUD's dark faces alike.
+    nav.zone_colour = ui::theme().style("confirm").top;
+    nav.disc_colour = ui::theme().style("hud").top;
+    nav.strip_half_width = 370;  // the marks' ends stay clear of the fuel bar and the cash
 
     auto& gm = s.create("GameplayManager").add_component<GameplayManager>();
     gm.Envirnment = env;
@@ -613,6 +620,7 @@ void build_gameplay_scene(Scene& s) {
     gm.FuelImageFillBar = ui::part<Image>(canvas, "GameControls/FuelImageFillBar");
     gm.FuelRemainingTextPercentage = text("GameControls/FuelRemainingTextPercentage");
     if (GameObject* dial = part("GameControls/Speedometer")) wire_speedometer(*dial);
+    if (controls) build_minimap(s, *controls, nav, content.city);
     if (GameObject* touch = part("TouchControls"); touch && controls)
         build_touch_controls(s, *touch, *controls);
     gm.doublePanel = part("GameControls/doublePanel");
@@ -630,6 +638,7 @@ void build_gameplay_scene(Scene& s) {
     if (GameObject* arrow_obj = part("Mission2DArrowDirection")) {
         auto& arrow = arrow_obj->add_component<Mission2DArrowDirection>();
         arrow.CameraPosition = pointer;
+        arrow.Overlay = nav;
         arrow.Arrow = ui::part(*arrow_obj, "Arrow");
         arrow.distance = ui::part<Text>(*arrow_obj, "distance");
     }

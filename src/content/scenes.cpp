@@ -1,7 +1,9 @@
 #include "content/scenes.hpp"
 
+#include "content/city/city_map.hpp"
 #include "content/city/city_scene.hpp"
 #include "content/content_data.hpp"
+#include "content/minimap_hud.hpp"
 #include "core/scene_names.hpp"
 #include "platform/scene_manager.hpp"
 
@@ -24,7 +26,11 @@ std::function<void()> scene_work_ahead(std::string_view scene) {
     if (scene != scene_names::kGameplay) return {};
     const std::optional<CityPlan>& plan = game_content().city.plan;
     if (!plan) return {};
-    return [plan = *plan] { prepare_city(plan); };
+    // The map after the meshes: the scene waits on neither, but it needs the meshes more.
+    return [plan = *plan, look = minimap_look()] {
+        prepare_city(plan);
+        prepare_minimap(plan, look);
+    };
 }
 
 }  // namespace pc

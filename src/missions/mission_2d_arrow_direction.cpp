@@ -1,6 +1,7 @@
 #include "missions/mission_2d_arrow_direction.hpp"
 
 #include "platform/game_object.hpp"
+#include "platform/navigation/navigation_overlay.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/text.hpp"
 
@@ -11,6 +12,7 @@ namespace pc {
 void Mission2DArrowDirection::awake() { Instance = this; }
 
 void Mission2DArrowDirection::update() {
+    if (NavigationOverlay* nav = Overlay.get()) nav->target = target;
     if (!target || !CameraPosition) {
         DisableChilderns();
         return;

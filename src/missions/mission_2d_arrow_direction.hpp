@@ -4,6 +4,7 @@
 
 namespace pc {
 
+class NavigationOverlay;
 class Text;
 
 // The on-screen compass: an arrow turned towards the mission target and the distance to it.
@@ -16,6 +17,8 @@ public:
     Ref<Text> distance;
     Ref<GameObject> Arrow;
     Ref<GameObject> target;
+    // Shown the same target, so that its compass strip and map mark what the arrow points at.
+    Ref<NavigationOverlay> Overlay;
 
 private:
     void awake() override;

@@ -12,6 +12,9 @@ struct Texture {
     int height = 0;
     std::vector<std::uint8_t> rgba;
     std::uint64_t version = 0;
+    // The smaller levels a surface seen shrunk in the world needs; a picture the UI draws near
+    // its own size goes up without them, in a fraction of the time.
+    bool mipmaps = true;
 
     [[nodiscard]] bool valid() const {
         return width > 0 && height > 0 && rgba.size() == static_cast<std::size_t>(width) * height * 4;

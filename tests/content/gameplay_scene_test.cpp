@@ -1,8 +1,10 @@
 #include "backends/bullet/bullet_physics.hpp"
 #include "backends/headless/null_audio.hpp"
+#include "backends/stb/icon_files.hpp"
 #include "content/city/city_generator.hpp"
 #include "content/content_data.hpp"
 #include "content/game_audio.hpp"
+#include "content/minimap_hud.hpp"
 #include "content/scenes.hpp"
 #include "core/player_settings.hpp"
 #include "core/scene_names.hpp"
@@ -13,6 +15,8 @@
 #include "missions/mission_2d_arrow_direction.hpp"
 #include "missions/mission_manager.hpp"
 #include "missions/mission_selection_handler.hpp"
+#include "platform/mesh_renderer.hpp"
+#include "platform/navigation/navigation_overlay.hpp"
 #include "platform/rigidbody.hpp"
 #include "platform/screen.hpp"
 #include "platform/ui/image.hpp"
@@ -39,9 +43,12 @@ struct GameplayScene : ::testing::Test {
     NullAudio audio;
     TestWorld w;
     std::unique_ptr<BulletPhysics> physics;
+    // The icons the build renders beside the game.
+    IconFiles icons{std::filesystem::path(PELLACOURT_BINARY).parent_path() / "assets" / "icons"};
 
     void SetUp() override {
         w.engine.set_service<Audio>(&audio);
+        w.engine.set_service<IconPictures>(&icons);
         w.engine.add_system(audio);
         physics = std::make_unique<BulletPhysics>(w.engine);
         w.spawn("UserProfileManager").add_component<UserProfileManager>();
@@ -432,6 +439,37 @@ TEST_F(GameplayScene, TheRotorTurnsAndZoneSignsFaceTheCamera) {
     Vec3 facing = sign->transform().forward();
     facing.y = 0;
     EXPECT_GT(dot(to_camera.normalized(), facing.normalized()), 0.99f);
+}
+
+// Every zone stands out down the street: a ring on the ground and a see-through column of light,
+// both unlit, and a sign with its mission's icon; the compass and the map show the same icon.
+TEST_F(GameplayScene, EveryZoneHasItsRingColumnAndMissionIcon) {
+    const auto& missions = game_content().missions;
+    ASSERT_FALSE(missions.empty());
+    for (std::size_t i = 0; i < missions.size(); ++i) {
+        SCOPED_TRACE("zone " + std::to_string(i) + " (" + missions[i].kind + ")");
+        GameObject* zone = w.find("MissionZone" + std::to_string(i));
+        ASSERT_TRUE(zone);
+        const std::string_view icon = mission_icon(missions[i].kind);
+        EXPECT_FALSE(icon.empty());
+        ASSERT_TRUE(zone->get_component<NavigationMarker>());
+        EXPECT_EQ(zone->get_component<NavigationMarker>()->icon, icon);
+        for (const char* part : {"ZoneRing", "ZoneColumn"}) {
+            GameObject* g = zone->find_child(part);
+            ASSERT_TRUE(g) << part;
+            const auto* r = g->get_component<MeshRenderer>();
+            ASSERT_TRUE(r && r->material) << part;
+            EXPECT_TRUE(r->material->unlit) << part;
+        }
+        EXPECT_LT(zone->find_child("ZoneColumn")->get_component<MeshRenderer>()->material->color.a, 1.0f);
+        GameObject* sign = zone->find_child("ZoneSign");
+        ASSERT_TRUE(sign);
+        GameObject* face = sign->find_child("ZoneIcon");
+        ASSERT_TRUE(face);
+        const TexturePtr picture = face->get_component<MeshRenderer>()->material->texture;
+        ASSERT_TRUE(picture && picture->valid());
+        EXPECT_EQ(picture, icons.picture(icon));
+    }
 }
 
 }  // namespace

@@ -114,14 +114,14 @@ GLuint GlResources::texture(const TexturePtr& tex) {
     // frame that shows the texture first.
     std::vector<std::uint8_t> level;
     int w = tex->width, h = tex->height, n = 0;
-    while (w > 1 || h > 1) {
+    while (tex->mipmaps && (w > 1 || h > 1)) {
         int nw = 0, nh = 0;
         level = half_level(n == 0 ? tex->rgba.data() : level.data(), w, h, nw, nh);
         w = nw, h = nh;
         glTexImage2D(GL_TEXTURE_2D, ++n, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, n);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, n > 0 ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);

@@ -320,6 +320,42 @@ void GlUiPass::radial(const Rect& r, float fill, Color c) {
     ++quads_;
 }
 
+// A window onto the texture: a plain quad when it is the whole, unturned picture; else a fan
+// round the middle whose corners (or rim) read their texture points from the window.
+void GlUiPass::raw_image(const RawImage& raw, const Rect& r, Color c) {
+    set_texture(resources_.texture(raw.texture));
+    const bool whole = raw.uv_rotation == 0 && raw.uv_centre.x == 0.5f && raw.uv_centre.y == 0.5f &&
+                       raw.uv_extent.x == 1 && raw.uv_extent.y == 1;
+    if (!raw.round && whole) {
+        quad(r, 0, 1, 1, 0, c);
+        return;
+    }
+    if (r.w <= 0 || r.h <= 0 || c.a <= 0) return;
+    const Vec2 mid{r.x + r.w * 0.5f, r.y + r.h * 0.5f};
+    auto point = [&](Vec2 at) { return Vec2{mid.x + at.x * r.w, mid.y + at.y * r.h}; };
+    const Vec2 centre_uv = raw.uv_at({});
+    if (!raw.round) {
+        const Vec2 corners[4] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+        for (int i = 0; i < 4; ++i) {
+            const Vec2 a = corners[i], b = corners[(i + 1) % 4];
+            triangle(mid, point(a), point(b), centre_uv, raw.uv_at(a), raw.uv_at(b), c);
+        }
+        ++quads_;
+        return;
+    }
+    // Enough sides that the rim reads as a circle at a HUD's sizes.
+    constexpr int kSides = 48;
+    const float step = 2 * std::numbers::pi_v<float> / kSides;
+    Vec2 prev{0.5f, 0};
+    for (int i = 1; i <= kSides; ++i) {
+        const Vec2 next{0.5f * std::cos(step * static_cast<float>(i)),
+                        0.5f * std::sin(step * static_cast<float>(i))};
+        triangle(mid, point(prev), point(next), centre_uv, raw.uv_at(prev), raw.uv_at(next), c);
+        prev = next;
+    }
+    ++quads_;
+}
+
 void GlUiPass::slider(const UiNode& node, Color tint) {
     auto* s = node.object->get_component<Slider>();
     const Rect& r = node.rect;
@@ -358,10 +394,8 @@ int GlUiPass::draw(const Engine& engine, int width, int height, const UiEventSys
         if (ui && ui->focused() == &o) focus_outline(n);
         if (auto* img = o.get_component<Image>(); img && img->is_active_and_enabled())
             image(*img, n.rect, n.scale, tint, n.alpha);
-        if (auto* raw = o.get_component<RawImage>(); raw && raw->is_active_and_enabled()) {
-            set_texture(resources_.texture(raw->texture));
-            quad(n.rect, 0, 1, 1, 0, faded(mul(raw->color, tint), n.alpha));
-        }
+        if (auto* raw = o.get_component<RawImage>(); raw && raw->is_active_and_enabled())
+            raw_image(*raw, n.rect, faded(mul(raw->color, tint), n.alpha));
         if (auto* s = o.get_component<Slider>(); s && s->is_active_and_enabled()) slider(n, tint);
         if (auto* txt = o.get_component<Text>(); txt && txt->is_active_and_enabled() && !txt->text.empty()) {
             Face* face = font(txt->face);

@@ -16,6 +16,7 @@ namespace pc {
 
 class Engine;
 class Image;
+class RawImage;
 class UiEventSystem;
 struct ImageShape;
 
@@ -72,6 +73,7 @@ private:
     void icon(const Image& img, const Rect& r, Color c);
     void image(const Image& img, const Rect& r, float scale, Color tint, float alpha);
     void radial(const Rect& r, float fill, Color c);
+    void raw_image(const RawImage& raw, const Rect& r, Color c);
     void slider(const UiNode& node, Color tint);
     void focus_outline(const UiNode& node);
     struct Face {

@@ -1,6 +1,7 @@
 #include "platform/navigation/navigation_overlay.hpp"
 
 #include "platform/engine.hpp"
+#include "platform/navigation/navigation_marks.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/rect_transform.hpp"
 #include "platform/ui/text.hpp"
@@ -14,8 +15,9 @@ namespace {
 
 constexpr double kScanInterval = 0.5;  // real seconds between looks for new markers
 // Canvas units below the strip's top edge: the compass points' row, the markers' under it.
-constexpr float kPointsRow = -24;
-constexpr float kMarkersRow = -58;
+constexpr float kPointsRow = -22;
+constexpr float kMarkersRow = -64;
+constexpr float kMarkSize = 48;
 
 }  // namespace
 
@@ -43,7 +45,8 @@ void NavigationOverlay::update() {
         Vec3 d = obj.transform().position() - origin;
         d.y = 0;
         float dist = d.length();
-        if (dist > range) return;
+        // The target shows at any distance: which way it lies matters most when it is far.
+        if (dist > range && kind != NavigationMarker::Kind::Target) return;
         float bearing = dist > 1e-3f ? mathf::delta_angle(heading_deg, std::atan2(d.x, d.z) * kRad2Deg) : 0;
         blips_.push_back({Ref<GameObject>(obj), kind, bearing, dist, std::abs(bearing) <= strip_half_angle});
     };
@@ -57,33 +60,29 @@ void NavigationOverlay::update() {
     place_icons();
 }
 
-// One icon per blip under the canvas, slid along the strip by bearing.
+// One mark per blip under the canvas, slid along the strip by bearing.
 void NavigationOverlay::place_icons() {
     GameObject* c = canvas.get();
     if (!c) return;
     std::erase_if(icons_, [](const Ref<GameObject>& r) { return !r; });
     while (icons_.size() < blips_.size()) {
-        GameObject& icon = engine().create("NavigationBlip" + std::to_string(icons_.size()), c);
-        auto& rt = icon.add_component<RectTransform>();
+        GameObject& mark = make_navigation_mark(*c, "NavigationBlip", kMarkSize);
+        auto& rt = *mark.get_component<RectTransform>();
         rt.anchor_min = rt.anchor_max = {0.5f, 1.0f};
-        rt.size_delta = {32, 32};
-        auto& dot = icon.add_component<Image>();
-        dot.shape.corner_radius = 16;
-        dot.shape.outline = 4;
-        dot.shape.outline_color = {0, 0, 0, 0.55f};
-        dot.raycast_target = false;
-        icons_.emplace_back(icon);
+        icons_.emplace_back(mark);
     }
     for (std::size_t i = 0; i < icons_.size(); ++i) {
-        GameObject* icon = icons_[i].get();
-        if (!icon) continue;
+        GameObject* mark = icons_[i].get();
+        if (!mark) continue;
         bool shown = i < blips_.size() && blips_[i].on_strip;
-        icon->set_active(shown);
+        mark->set_active(shown);
         if (!shown) continue;
-        if (auto* rt = icon->get_component<RectTransform>())
-            rt->anchored_position = {blips_[i].bearing / strip_half_angle * strip_half_width, kMarkersRow};
-        if (auto* img = icon->get_component<Image>())
-            img->color = blips_[i].kind == NavigationMarker::Kind::Target ? target_colour : zone_colour;
+        const Blip& b = blips_[i];
+        if (auto* rt = mark->get_component<RectTransform>())
+            rt->anchored_position = {b.bearing / strip_half_angle * strip_half_width, kMarkersRow};
+        style_navigation_mark(*mark, b.object ? b.object->get_component<NavigationMarker>() : nullptr,
+                              b.kind == NavigationMarker::Kind::Target ? target_colour : zone_colour,
+                              disc_colour);
     }
 }
 

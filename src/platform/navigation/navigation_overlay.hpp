@@ -3,6 +3,7 @@
 #include "platform/component.hpp"
 #include "platform/math.hpp"
 
+#include <string>
 #include <vector>
 
 namespace pc {
@@ -12,6 +13,8 @@ class NavigationMarker final : public Component {
 public:
     enum class Kind { Zone, Target };
     Kind kind = Kind::Zone;
+    // A picture of the renderer's icon set ("star") shown for the marker; none: a plain dot.
+    std::string icon;
 };
 
 // A compass strip across the top of the screen: the four points of the compass (north is +z)
@@ -31,12 +34,14 @@ public:
     Ref<GameObject> canvas;
     // Shown as a Target whether or not it carries a marker.
     Ref<GameObject> target;
-    float range = 600;  // metres; farther markers are left off
+    float range = 600;  // metres; farther markers are left off (never the target)
     float strip_half_angle = 90;
     float strip_half_width = 400;  // canvas units
-    // The blips are round dots with a dark rim, so that they read against sky and walls alike.
+    // The blips are round, with a dark rim or on a dark disc, so that they read against sky and
+    // walls alike.
     Color zone_colour{0.3f, 0.8f, 1, 1};
     Color target_colour{1, 0.8f, 0.1f, 1};
+    Color disc_colour{0.04f, 0.07f, 0.13f, 0.85f};
 
     [[nodiscard]] const std::vector<Blip>& blips() const { return blips_; }
 

@@ -73,6 +73,13 @@ TEST(NavigationOverlay, TheTargetIsShownAsTargetAndFarMarkersAreLeftOff) {
     auto* b = w.blip(goal);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->kind, NavigationMarker::Kind::Target);
+    // However far the target goes, the strip keeps pointing the way to it.
+    goal.transform().set_position({0, 0, 4000});
+    w.step();
+    b = w.blip(goal);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NEAR(b->distance, 4000, 0.01f);
+    EXPECT_TRUE(b->on_strip);
 }
 
 TEST(NavigationOverlay, IconsSlideAlongTheStripUnderTheCanvas) {
