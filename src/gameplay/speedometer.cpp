@@ -17,6 +17,12 @@ int Speedometer::shown_speed(float bike_speed, bool miles) {
     return static_cast<int>(std::lround(body * (miles ? kMphPerMetrePerSecond : kKmhPerMetrePerSecond)));
 }
 
+std::string Speedometer::gear_caption(int gear, int gears) {
+    if (gear < 0) return "R";
+    if (gear == 0) return "N";
+    return gears <= 1 ? "D" : std::to_string(gear);
+}
+
 void Speedometer::on_enable() {
     miles_ = PlayerSettings::miles(engine().prefs());
     if (UnitText) UnitText->text = miles_ ? MphCaption : KmhCaption;
@@ -34,8 +40,7 @@ void Speedometer::update() {
     const GearState& g = bike->gear_state();
     const int gear =
         bike->forward_speed() < -0.5f ? -1 : (bike->speed < 1 && bike->throttle() == 0 ? 0 : g.gear);
-    if (gear != shown_gear_ && GearText)
-        GearText->text = gear < 0 ? "R" : gear == 0 ? "N" : std::to_string(gear);
+    if (gear != shown_gear_ && GearText) GearText->text = gear_caption(gear, bike->tuning.gears);
     shown_gear_ = gear;
     if (RevBar) {
         const float range = bike->tuning.redline_rpm - bike->tuning.idle_rpm;

@@ -26,6 +26,9 @@ public:
 
     // What the dial shows for a bike whose `speed` (body m/s times the speed factor) it reads.
     [[nodiscard]] static int shown_speed(float bike_speed, bool miles);
+    // The gear's mark: -1 reverse, 0 neutral, else the gear of `gears`. A bike with a single
+    // ratio is twist-and-go, so it shows Drive rather than a first gear it never leaves.
+    [[nodiscard]] static std::string gear_caption(int gear, int gears);
 
 private:
     void on_enable() override;

@@ -273,7 +273,9 @@ TEST_F(GameplayScene, TheSpeedometerShowsTheSpeedAndGearOfTheBikeInUse) {
     const float kmh = bike().get_component<Rigidbody>()->velocity().length() * 3.6f;
     EXPECT_NEAR(std::stoi(shown("SpeedText")), kmh, 1.5f);
     EXPECT_EQ(shown("SpeedUnitText"), "km/h");
-    EXPECT_EQ(shown("GearText"), std::to_string(bike_control->gear_state().gear));
+    // The first bike, a scooter, has a single ratio.
+    EXPECT_EQ(bike_control->tuning.gears, 1);
+    EXPECT_EQ(shown("GearText"), "D");
     EXPECT_GT(w.find("RevBar")->get_component<Image>()->fill_amount(), 0.1f);
     w.engine.input().release_control("throttle");
 }

@@ -21,5 +21,15 @@ TEST(Speedometer, ShowsRoadSpeedInTheChosenUnit) {
     }
 }
 
+TEST(Speedometer, MarksTheGearAndDriveForASingleRatio) {
+    struct Row {
+        int gear, gears;
+        const char* shown;
+    };
+    for (const Row& r : {Row{-1, 6, "R"}, Row{0, 6, "N"}, Row{1, 6, "1"}, Row{6, 6, "6"}, Row{-1, 1, "R"},
+                         Row{0, 1, "N"}, Row{1, 1, "D"}})
+        EXPECT_EQ(Speedometer::gear_caption(r.gear, r.gears), r.shown) << r.gear << " of " << r.gears;
+}
+
 }  // namespace
 }  // namespace pc
