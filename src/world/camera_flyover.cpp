@@ -55,6 +55,9 @@ void CameraFlyover::late_update() {
         game_object().set_active(false);
         return;
     }
+    // A pause and its resume show the riding screen again; it stays hidden until the landing.
+    for (const Ref<GameObject>& g : hidden_)
+        if (g && g->active_self()) g->set_active(false);
     elapsed_ += engine().time().delta_time();
     const float part = std::min(1.0f, elapsed_ / Seconds);
     // Eased at both ends, so the camera lifts off and lands rather than jumping.

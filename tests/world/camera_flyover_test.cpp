@@ -77,5 +77,20 @@ TEST_F(CameraFlyoverTest, HidesWhatWasShowingForTheFlightOnly) {
     }
 }
 
+// The pause menu's resume shows the riding screen; in a flight it stays hidden until the landing.
+TEST_F(CameraFlyoverTest, WhatItHidesStaysHiddenWhenShownMidFlight) {
+    GameObject& dial = w.spawn("Speedometer");
+    flyover.HideWhileFlying = {dial};
+    flight.set_active(true);
+    w.step(2);
+    dial.set_active(true);  // as a resume does
+    w.step(1);
+    EXPECT_TRUE(flight.active_self());
+    EXPECT_FALSE(dial.active_self());
+    w.run_for(4.5);
+    EXPECT_FALSE(flight.active_self());
+    EXPECT_TRUE(dial.active_self());
+}
+
 }  // namespace
 }  // namespace pc::test
