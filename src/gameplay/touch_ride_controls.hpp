@@ -43,8 +43,10 @@ public:
     static constexpr float kPadMm = 15;
     static constexpr float kMinShare = 0.13f, kMaxShare = 0.24f;
     static constexpr float kMargin = 0.3f;  // from the screen's edges, in pad sizes
-    static constexpr Color kIdle{1, 1, 1, 0.25f};
-    static constexpr Color kHeld{1, 1, 1, 0.55f};
+    // A dark see-through face keeps the white caption readable over bright road paint and dark
+    // asphalt alike; held, the pad lights up under the thumb.
+    static constexpr Color kIdle{0.06f, 0.08f, 0.13f, 0.45f};
+    static constexpr Color kHeld{0.22f, 0.34f, 0.64f, 0.7f};
     static constexpr float kCaptionSize = 30, kMinCaptionSize = 24;  // canvas units
 
     // Shown only while this is up (the riding HUD, hidden under panels and the pause).
