@@ -92,6 +92,7 @@ const GlResources::GpuMesh* GlResources::mesh(const MeshPtr& mesh) {
     g.index_count = static_cast<GLsizei>(mesh->indices.size());
     g.usable = true;
     ++uploads_;
+    if (!read_after_upload_(*mesh)) mesh->drop_cpu_copy();
     return &g;
 }
 

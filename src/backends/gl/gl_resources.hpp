@@ -21,7 +21,10 @@ public:
         bool usable = false;
     };
 
-    explicit GlResources(GLuint instance_buffer) : instance_buffer_(instance_buffer) {}
+    // `read_after_upload` says which meshes the renderer still reads on the CPU: the others,
+    // when marked upload-only, lose their CPU copy once uploaded.
+    GlResources(GLuint instance_buffer, bool (*read_after_upload)(const Mesh&))
+        : instance_buffer_(instance_buffer), read_after_upload_(read_after_upload) {}
     GlResources(const GlResources&) = delete;
     GlResources& operator=(const GlResources&) = delete;
     ~GlResources();
@@ -42,6 +45,7 @@ private:
         std::uint64_t version = 0;
     };
     GLuint instance_buffer_;
+    bool (*read_after_upload_)(const Mesh&);
     int uploads_ = 0;
     std::unordered_map<const Mesh*, GpuMesh> meshes_;
     std::unordered_map<const Texture*, GpuTexture> textures_;
