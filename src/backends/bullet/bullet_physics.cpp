@@ -57,7 +57,7 @@ struct BulletPhysics::Impl {
         Vec3 scale{};
         bool trigger = false;
         std::unique_ptr<btCollisionShape> bt_shape;
-        std::unique_ptr<btTriangleMesh> mesh_data;
+        std::unique_ptr<btStridingMeshInterface> mesh_data;
         std::unique_ptr<btCollisionObject> object;  // scenery and triggers
         Vec3 position{};
         Quat rotation{};
