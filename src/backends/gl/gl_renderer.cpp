@@ -831,7 +831,7 @@ void GlRenderer::Impl::draw_items(std::size_t begin, std::size_t end) {
             glBindVertexArray(g->vao);
             glBindBuffer(GL_ARRAY_BUFFER, instance_vbo);
             point_instances(i);
-            glDrawElementsInstanced(GL_TRIANGLES, g->index_count, GL_UNSIGNED_INT, nullptr,
+            glDrawElementsInstanced(GL_TRIANGLES, g->index_count, g->index_type, nullptr,
                                     static_cast<GLsizei>(j - i));
             ++stats.batches;
             ++stats.draw_calls;
@@ -865,7 +865,7 @@ void GlRenderer::Impl::draw_shadows(const Mat4& vp, const Frustum& frustum) {
     glPolygonOffset(-1, -1);
     glBindVertexArray(g->vao);
     point_instances(0);
-    glDrawElementsInstanced(GL_TRIANGLES, g->index_count, GL_UNSIGNED_INT, nullptr,
+    glDrawElementsInstanced(GL_TRIANGLES, g->index_count, g->index_type, nullptr,
                             static_cast<GLsizei>(instances.size()));
     ++stats.draw_calls;
     glDisable(GL_POLYGON_OFFSET_FILL);

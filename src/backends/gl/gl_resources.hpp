@@ -18,6 +18,7 @@ public:
         std::weak_ptr<const Mesh> source;
         GLuint vao = 0, vbo = 0, ibo = 0;
         GLsizei index_count = 0;
+        GLenum index_type = GL_UNSIGNED_INT;
         bool usable = false;
     };
 
