@@ -12,6 +12,7 @@
 #include <cassert>
 #include <memory>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -90,12 +91,12 @@ public:
     // Optional services by type (audio, physics, web, files, application...); null if absent.
     template <class S>
     [[nodiscard]] S* service() const {
-        const std::size_t slot = service_slot<S>();
+        const std::size_t slot = service_slot<std::remove_cv_t<S>>();
         return slot < services_.size() ? static_cast<S*>(services_[slot]) : nullptr;
     }
     template <class S>
     void set_service(S* s) {
-        const std::size_t slot = service_slot<S>();
+        const std::size_t slot = service_slot<std::remove_cv_t<S>>();
         if (slot >= services_.size()) services_.resize(slot + 1, nullptr);
         services_[slot] = s;
     }
