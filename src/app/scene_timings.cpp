@@ -17,8 +17,9 @@ std::string SceneTimings::frame(const std::string& scene, double seconds, bool l
         }
         if (++scene_frames_ > kFirstSecondFrames) settled_[scene].add(seconds);
         std::string hitch;
-        // Until the scene has frames of its own, the scene before tells what is ordinary.
-        double ordinary = recent_.size() >= 10 ? ordinary_frame() : before_;
+        // Until the scene has frames of its own, the scene before tells what is ordinary. A
+        // hitch is over 20 ms whatever is ordinary, so the median is only taken for those.
+        double ordinary = seconds <= 0.020 ? 0 : recent_.size() >= 10 ? ordinary_frame() : before_;
         if (ordinary > 0 && seconds > std::max(3 * ordinary, 0.020))
             hitch = fmt::format(
                 "timing: a hitch in {}: frame {} of the scene took {:.1f} ms, an ordinary one {:.1f} ms",

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/audio/spatial_audio.hpp"
 #include "platform/component.hpp"
+#include "platform/ref.hpp"
+#include "platform/rigidbody.hpp"
 
 namespace pc {
 
@@ -15,6 +18,9 @@ public:
 
 private:
     void update() override;
+
+    Ref<SpatialAudio> spatial_;
+    Ref<Rigidbody> body_;
 };
 
 }  // namespace pc

@@ -7,8 +7,14 @@
 #include "platform/system.hpp"
 
 #include <algorithm>
+#include <atomic>
 
 namespace pc {
+
+std::size_t Engine::next_service_slot() {
+    static std::atomic<std::size_t> next{0};
+    return next++;
+}
 
 Engine::Engine()
     : persistent_(std::make_unique<Scene>(*this, "DontDestroyOnLoad", -1)),

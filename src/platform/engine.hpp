@@ -12,6 +12,7 @@
 #include <cassert>
 #include <memory>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -90,15 +91,14 @@ public:
     // Optional services by type (audio, physics, web, files, application...); null if absent.
     template <class S>
     [[nodiscard]] S* service() const {
-        auto it = services_.find(std::type_index(typeid(S)));
-        return it == services_.end() ? nullptr : static_cast<S*>(it->second);
+        const std::size_t slot = service_slot<std::remove_cv_t<S>>();
+        return slot < services_.size() ? static_cast<S*>(services_[slot]) : nullptr;
     }
     template <class S>
     void set_service(S* s) {
-        if (s)
-            services_[std::type_index(typeid(S))] = s;
-        else
-            services_.erase(std::type_index(typeid(S)));
+        const std::size_t slot = service_slot<std::remove_cv_t<S>>();
+        if (slot >= services_.size()) services_.resize(slot + 1, nullptr);
+        services_[slot] = s;
     }
     // Systems run in the order added; an input source goes first, so that what it feeds is
     // read in the same frame by everything after it.
@@ -169,7 +169,15 @@ private:
     InvokeScheduler invokes_;
     RoutineScheduler routines_;
     Prefs* prefs_ = nullptr;
-    std::unordered_map<std::type_index, void*> services_;
+    // By a number each service type is given at its first use: components look services up
+    // every frame, and a map keyed by type hashes and compares the type's name.
+    static std::size_t next_service_slot();
+    template <class S>
+    static std::size_t service_slot() {
+        static const std::size_t slot = next_service_slot();
+        return slot;
+    }
+    std::vector<void*> services_;
     std::vector<System*> systems_;
 
     std::unique_ptr<Scene> persistent_;

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -109,11 +110,23 @@ T& GameObject::add_component(Args&&... args) {
     return static_cast<T&>(attach(std::make_unique<T>(std::forward<Args>(args)...)));
 }
 
+namespace detail {
+// Components are looked up every frame: a final class is matched by its exact type, far
+// cheaper than a cast that searches the class hierarchy.
+template <class T>
+T* component_as(Component* c) {
+    if constexpr (std::is_final_v<T>)
+        return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+    else
+        return dynamic_cast<T*>(c);
+}
+}  // namespace detail
+
 template <class T>
 T* GameObject::get_component() const {
     for (const auto& c : components_)
         if (!c->is_destroyed())
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = detail::component_as<T>(c.get())) return t;
     return nullptr;
 }
 
@@ -122,7 +135,7 @@ std::vector<T*> GameObject::get_components() const {
     std::vector<T*> out;
     for (const auto& c : components_)
         if (!c->is_destroyed())
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = detail::component_as<T>(c.get())) out.push_back(t);
     return out;
 }
 

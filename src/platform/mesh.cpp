@@ -31,6 +31,12 @@ bool Mesh::valid() const {
     return true;
 }
 
+void Mesh::drop_cpu_copy() const {
+    if (!upload_only) return;
+    std::vector<Vertex>().swap(vertices);
+    std::vector<std::uint32_t>().swap(indices);
+}
+
 namespace meshes {
 namespace {
 

@@ -20,15 +20,24 @@ struct Vertex {
 // Meshes are shared between renderers: the renderer batches by mesh identity, so a city of
 // boxes should share one box.
 struct Mesh {
-    std::vector<Vertex> vertices;
-    std::vector<std::uint32_t> indices;
+    // Mutable only so that a renderer may drop them from a shared mesh marked `upload_only`.
+    mutable std::vector<Vertex> vertices;
+    mutable std::vector<std::uint32_t> indices;
     Vec3 bounds_min, bounds_max;
     // Closed and convex (the box, sphere and cylinder primitives): whatever lies in its outline
     // on screen and beyond its farthest point is hidden by it.
     bool convex = false;
+    // Nothing outside the renderer reads this mesh's triangles once it is handed to the scene
+    // (a merged block of scenery): a renderer that draws from a GPU copy drops the vertices
+    // and indices after the upload unless it reads them itself. Bounds stay. Leave it off for
+    // a mesh that is copied, merged or inspected later.
+    bool upload_only = false;
 
     void compute_bounds();
     [[nodiscard]] bool valid() const;
+    // Frees the vertices and indices of an `upload_only` mesh; for the renderer that holds
+    // its GPU copy, on the thread that draws.
+    void drop_cpu_copy() const;
 };
 
 using MeshPtr = std::shared_ptr<const Mesh>;

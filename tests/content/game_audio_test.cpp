@@ -17,7 +17,7 @@ namespace {
 
 float peak(const AudioClip& c) {
     float p = 0;
-    for (float s : c.samples) p = std::max(p, std::abs(s));
+    for (std::size_t i = 0; i < c.samples.size(); ++i) p = std::max(p, std::abs(c.sample(i)));
     return p;
 }
 
@@ -36,8 +36,8 @@ TEST(GameAudio, EverySoundIsAudibleAndWithinRange) {
 
 TEST(GameAudio, MusicLoopEndsQuietlySoTheWrapDoesNotClick) {
     const AudioClip& m = *game_audio().music_loop;
-    EXPECT_LT(std::abs(m.samples.back()), 0.02f);
-    EXPECT_LT(std::abs(m.samples.front()), 0.02f);
+    EXPECT_LT(std::abs(m.sample(m.samples.size() - 1)), 0.02f);
+    EXPECT_LT(std::abs(m.sample(0)), 0.02f);
 }
 
 TEST(GameAudio, TheSoundManagerObjectLoopsMusicThroughTheMusicMixer) {

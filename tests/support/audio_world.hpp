@@ -25,7 +25,7 @@ struct AudioWorld {
 inline AudioClipPtr test_clip(std::string name, double seconds = 0.5, float level = 0.5f) {
     auto c = std::make_shared<AudioClip>();
     c->name = std::move(name);
-    c->samples.assign(static_cast<std::size_t>(seconds * c->sample_rate), level);
+    c->set_samples(std::vector<float>(static_cast<std::size_t>(seconds * c->sample_rate), level));
     return c;
 }
 

@@ -141,7 +141,7 @@ private:
     static AudioClipPtr clip(std::string name) {
         auto c = std::make_shared<AudioClip>();
         c->name = std::move(name);
-        c->samples.assign(static_cast<std::size_t>(0.1 * c->sample_rate), 0.5f);
+        c->set_samples(std::vector<float>(static_cast<std::size_t>(0.1 * c->sample_rate), 0.5f));
         return c;
     }
 

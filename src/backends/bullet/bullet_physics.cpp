@@ -57,7 +57,7 @@ struct BulletPhysics::Impl {
         Vec3 scale{};
         bool trigger = false;
         std::unique_ptr<btCollisionShape> bt_shape;
-        std::unique_ptr<btTriangleMesh> mesh_data;
+        std::unique_ptr<btStridingMeshInterface> mesh_data;
         std::unique_ptr<btCollisionObject> object;  // scenery and triggers
         Vec3 position{};
         Quat rotation{};
@@ -118,6 +118,11 @@ struct BulletPhysics::Impl {
     // Triggers are few and stand apart from the scenery: bodies are met with them directly
     // rather than through the broadphase, which holds a whole city.
     std::vector<ColliderRec*> trigger_recs;
+    // Every collider, walked each step: a vector is read far faster than the map's nodes.
+    // Remade after colliders come or go.
+    std::vector<ColliderRec*> all_recs;
+    bool all_recs_stale = false;
+    std::vector<ColliderRec*> turned;  // scratch for pre_step
     std::uint64_t next_id = 1;
     std::uint64_t steps = 0;
     std::set<std::pair<std::uint64_t, std::uint64_t>> trigger_pairs;
@@ -380,13 +385,21 @@ struct BulletPhysics::Impl {
     }
 
     void pre_step(float dt) {
-        // Colliders that turned into triggers, or back, change home.
-        for (auto& [_, rec] : colliders)
-            if (rec->body && rec->collider->is_trigger()) {
-                unhome(*rec);
-                home(*rec);
-            }
-        for (auto& [_, rec] : colliders)
+        // Colliders of a body that turned into triggers change home.
+        turned.clear();
+        for (auto& [_, b] : bodies)
+            for (ColliderRec* rec : b->children)
+                if (rec->collider->is_trigger()) turned.push_back(rec);
+        for (ColliderRec* rec : turned) {
+            unhome(*rec);
+            home(*rec);
+        }
+        if (all_recs_stale) {
+            all_recs.clear();
+            for (auto& [_, rec] : colliders) all_recs.push_back(rec.get());
+            all_recs_stale = false;
+        }
+        for (ColliderRec* rec : all_recs)
             if (!rec->body) sync_standalone(*rec);
         for (auto& [_, b] : bodies) pre_step_body(*b, dt);
     }
@@ -692,6 +705,7 @@ void BulletPhysics::add_collider(Collider& c) {
     rec->ref = &c;
     Impl::ColliderRec& r = *rec;
     impl_->colliders.emplace(&c, std::move(rec));
+    impl_->all_recs_stale = true;
     impl_->home(r);
 }
 
@@ -701,6 +715,7 @@ void BulletPhysics::remove_collider(Collider& c) {
     impl_->unhome(*it->second);
     impl_->forget_pairs(it->second->id);
     impl_->colliders.erase(it);
+    impl_->all_recs_stale = true;
 }
 
 void BulletPhysics::add_rigidbody(Rigidbody& b) {

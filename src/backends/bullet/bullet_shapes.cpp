@@ -11,10 +11,34 @@
 namespace pc::bullet {
 namespace {
 
+// Bullet reads a collider's own arrays in place (a copy of its own would be another 48 bytes a
+// triangle). The collider's view holds the mesh so that the arrays outlive the shape; one made
+// ahead holds it only once a collider takes it, so that a mesh nobody uses can still go.
+class MeshView final : public btTriangleIndexVertexArray {
+public:
+    explicit MeshView(const TriangleMesh& mesh) {
+        static_assert(sizeof(Vec3) == 3 * sizeof(float));
+        btIndexedMesh part;
+        part.m_numTriangles = static_cast<int>(mesh.indices.size() / 3);
+        part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(mesh.indices.data());
+        part.m_triangleIndexStride = 3 * sizeof(std::uint32_t);
+        part.m_numVertices = static_cast<int>(mesh.vertices.size());
+        part.m_vertexBase = reinterpret_cast<const unsigned char*>(mesh.vertices.data());
+        part.m_vertexStride = sizeof(Vec3);
+        part.m_indexType = PHY_INTEGER;
+        part.m_vertexType = PHY_FLOAT;
+        addIndexedMesh(part, PHY_INTEGER);
+    }
+    void hold(std::shared_ptr<const TriangleMesh> mesh) { held_ = std::move(mesh); }
+
+private:
+    std::shared_ptr<const TriangleMesh> held_;
+};
+
 // Meshes built ahead, each until its first collider takes it (a shape knows one collider).
 struct Prepared {
     std::weak_ptr<const TriangleMesh> source;
-    std::unique_ptr<btTriangleMesh> data;
+    std::unique_ptr<MeshView> data;
     std::unique_ptr<btCollisionShape> shape;
 };
 std::mutex prepared_mutex;
@@ -27,12 +51,13 @@ bool whole(const TriangleMesh& mesh) {
 }
 
 std::unique_ptr<btCollisionShape> take_prepared(const std::shared_ptr<const TriangleMesh>& mesh,
-                                                std::unique_ptr<btTriangleMesh>& mesh_data) {
+                                                std::unique_ptr<btStridingMeshInterface>& mesh_data) {
     std::lock_guard lock(prepared_mutex);
     auto it = prepared.find(mesh.get());
     if (it == prepared.end()) return nullptr;
     std::unique_ptr<btCollisionShape> shape;
     if (it->second.source.lock() == mesh) {
+        it->second.data->hold(mesh);
         mesh_data = std::move(it->second.data);
         shape = std::move(it->second.shape);
     }
@@ -40,34 +65,33 @@ std::unique_ptr<btCollisionShape> take_prepared(const std::shared_ptr<const Tria
     return shape;
 }
 
-std::unique_ptr<btCollisionShape> make_mesh(const std::shared_ptr<const TriangleMesh>& mesh, Vec3 k,
-                                            std::string_view name,
-                                            std::unique_ptr<btTriangleMesh>& mesh_data) {
+std::unique_ptr<btCollisionShape> make_mesh(const TriangleMesh* mesh, Vec3 k, std::string_view name,
+                                            std::unique_ptr<MeshView>& view) {
     if (!mesh || mesh->indices.size() < 3 || mesh->indices.size() % 3 != 0) {
         log_warning("mesh collider on '{}' has no whole triangles; it is left out", name);
         return nullptr;
     }
-    auto data = std::make_unique<btTriangleMesh>();
-    for (std::size_t i = 0; i < mesh->indices.size(); i += 3) {
-        std::uint32_t a = mesh->indices[i], b = mesh->indices[i + 1], c = mesh->indices[i + 2];
-        if (a >= mesh->vertices.size() || b >= mesh->vertices.size() || c >= mesh->vertices.size()) {
-            log_warning("mesh collider on '{}' indexes past its {} vertices; it is left out", name,
-                        mesh->vertices.size());
-            return nullptr;
-        }
-        data->addTriangle(bt(scale(mesh->vertices[a], k)), bt(scale(mesh->vertices[b], k)),
-                          bt(scale(mesh->vertices[c], k)));
+    if (!whole(*mesh)) {
+        log_warning("mesh collider on '{}' indexes past its {} vertices; it is left out", name,
+                    mesh->vertices.size());
+        return nullptr;
     }
-    auto shape = std::make_unique<btBvhTriangleMeshShape>(data.get(), true);
-    mesh_data = std::move(data);
-    return shape;
+    view = std::make_unique<MeshView>(*mesh);
+    view->setScaling(bt(k));
+    return std::make_unique<btBvhTriangleMeshShape>(view.get(), true);
 }
 
 std::unique_ptr<btCollisionShape> build_mesh(const ColliderShape& s, Vec3 k, std::string_view name,
-                                             std::unique_ptr<btTriangleMesh>& mesh_data) {
+                                             std::unique_ptr<btStridingMeshInterface>& mesh_data) {
     if (k == Vec3::one())
         if (auto shape = take_prepared(s.mesh, mesh_data)) return shape;
-    return make_mesh(s.mesh, k, name, mesh_data);
+    std::unique_ptr<MeshView> view;
+    auto shape = make_mesh(s.mesh.get(), k, name, view);
+    if (shape) {
+        view->hold(s.mesh);
+        mesh_data = std::move(view);
+    }
+    return shape;
 }
 
 }  // namespace
@@ -75,7 +99,7 @@ std::unique_ptr<btCollisionShape> build_mesh(const ColliderShape& s, Vec3 k, std
 void prepare_mesh(const std::shared_ptr<const TriangleMesh>& mesh) {
     if (!mesh || !whole(*mesh)) return;  // a collider on it says why, and builds nothing
     Prepared p{mesh, nullptr, nullptr};
-    p.shape = make_mesh(mesh, Vec3::one(), "", p.data);
+    p.shape = make_mesh(mesh.get(), Vec3::one(), "", p.data);
     std::lock_guard lock(prepared_mutex);
     std::erase_if(prepared, [](const auto& e) { return e.second.source.expired(); });
     prepared[mesh.get()] = std::move(p);
@@ -83,7 +107,7 @@ void prepare_mesh(const std::shared_ptr<const TriangleMesh>& mesh) {
 
 std::unique_ptr<btCollisionShape> build_shape(const ColliderShape& s, Vec3 world_scale, bool for_body,
                                               std::string_view owner,
-                                              std::unique_ptr<btTriangleMesh>& mesh_data) {
+                                              std::unique_ptr<btStridingMeshInterface>& mesh_data) {
     Vec3 k = abs3(world_scale);
     std::unique_ptr<btCollisionShape> out;
     switch (s.kind) {

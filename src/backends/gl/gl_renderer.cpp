@@ -173,6 +173,12 @@ constexpr std::size_t kMergeVertexLimit = 256;
 // to draw into the occlusion buffer than they would save.
 constexpr std::size_t kOccluderIndexLimit = 3 * 64;
 
+// Whether this renderer reads a mesh on the CPU after its upload (merged draws, occlusion);
+// an upload-only mesh that it does not is left in the GPU copy alone.
+bool read_after_upload(const Mesh& m) {
+    return m.vertices.size() <= kMergeVertexLimit || m.indices.size() <= kOccluderIndexLimit;
+}
+
 // Occlusion cells are about this many pixels across: large enough to fill the buffer in a
 // fraction of a millisecond, small enough for a street's gaps to show what lies beyond.
 constexpr int kOcclusionCellPixels = 4;
@@ -306,7 +312,7 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const RendererOptions& options, s
     std::unique_ptr<GlRenderer> r(new GlRenderer());
     Impl& s = *r->impl_;
     glGenBuffers(1, &s.instance_vbo);
-    s.resources = std::make_unique<GlResources>(s.instance_vbo);
+    s.resources = std::make_unique<GlResources>(s.instance_vbo, read_after_upload);
     // First, so that the font bakes on its worker while the shaders compile.
     auto or_beside = [](const std::string& given, const char* relative) {
         return given.empty() ? beside_executable(relative) : given;
@@ -690,7 +696,7 @@ void GlRenderer::Impl::drop_occluded(const Mat4& vp) {
             ++stats.occluded;
             continue;
         }
-        if (!d.transparent && d.mesh->indices.size() <= kOccluderIndexLimit)
+        if (!d.transparent && !d.mesh->indices.empty() && d.mesh->indices.size() <= kOccluderIndexLimit)
             occlusion.add_occluder(*d.mesh, d.instance.model);
         items[kept++] = d;
     }
@@ -825,7 +831,7 @@ void GlRenderer::Impl::draw_items(std::size_t begin, std::size_t end) {
             glBindVertexArray(g->vao);
             glBindBuffer(GL_ARRAY_BUFFER, instance_vbo);
             point_instances(i);
-            glDrawElementsInstanced(GL_TRIANGLES, g->index_count, GL_UNSIGNED_INT, nullptr,
+            glDrawElementsInstanced(GL_TRIANGLES, g->index_count, g->index_type, nullptr,
                                     static_cast<GLsizei>(j - i));
             ++stats.batches;
             ++stats.draw_calls;
@@ -859,7 +865,7 @@ void GlRenderer::Impl::draw_shadows(const Mat4& vp, const Frustum& frustum) {
     glPolygonOffset(-1, -1);
     glBindVertexArray(g->vao);
     point_instances(0);
-    glDrawElementsInstanced(GL_TRIANGLES, g->index_count, GL_UNSIGNED_INT, nullptr,
+    glDrawElementsInstanced(GL_TRIANGLES, g->index_count, g->index_type, nullptr,
                             static_cast<GLsizei>(instances.size()));
     ++stats.draw_calls;
     glDisable(GL_POLYGON_OFFSET_FILL);

@@ -3,12 +3,32 @@
 #include "platform/log.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace pc {
 namespace {
+
+// What the GPU keeps of a vertex: the normal packed in 10 bits an axis (the shader normalises
+// it again) — 24 bytes instead of 32, for copies that may be the only ones.
+struct GpuVertex {
+    Vec3 position;
+    std::uint32_t normal;
+    Vec2 uv;
+};
+
+std::uint32_t pack_normal(Vec3 n) {
+    const float length = n.length();
+    if (length > 0) n = n / length;
+    const auto axis = [](float v) {
+        return static_cast<std::uint32_t>(
+                   static_cast<std::int32_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 511))) &
+               0x3ffu;
+    };
+    return axis(n.x) | axis(n.y) << 10 | axis(n.z) << 20;
+}
 
 void free_mesh(GlResources::GpuMesh& m) {
     if (m.vao) glDeleteVertexArrays(1, &m.vao);
@@ -64,24 +84,40 @@ const GlResources::GpuMesh* GlResources::mesh(const MeshPtr& mesh) {
     }
     glGenVertexArrays(1, &g.vao);
     glBindVertexArray(g.vao);
+    std::vector<GpuVertex> packed(mesh->vertices.size());
+    for (std::size_t i = 0; i < packed.size(); ++i) {
+        const Vertex& v = mesh->vertices[i];
+        packed[i] = {v.position, pack_normal(v.normal), v.uv};
+    }
     glGenBuffers(1, &g.vbo);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->vertices.size() * sizeof(Vertex)),
-                 mesh->vertices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(packed.size() * sizeof(GpuVertex)), packed.data(),
+                 GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<void*>(offsetof(Vertex, position)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(GpuVertex),
+                          reinterpret_cast<void*>(offsetof(GpuVertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<void*>(offsetof(Vertex, normal)));
+    glVertexAttribPointer(1, 4, GL_INT_2_10_10_10_REV, GL_TRUE, sizeof(GpuVertex),
+                          reinterpret_cast<void*>(offsetof(GpuVertex, normal)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(GpuVertex),
+                          reinterpret_cast<void*>(offsetof(GpuVertex, uv)));
     glGenBuffers(1, &g.ibo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(std::uint32_t)), mesh->indices.data(),
-                 GL_STATIC_DRAW);
+    // A mesh of up to 65,536 vertices is indexed in 16 bits, half the size.
+    if (mesh->vertices.size() <= 0x10000) {
+        std::vector<std::uint16_t> narrow(mesh->indices.size());
+        for (std::size_t i = 0; i < narrow.size(); ++i)
+            narrow[i] = static_cast<std::uint16_t>(mesh->indices[i]);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(narrow.size() * sizeof(std::uint16_t)),
+                     narrow.data(), GL_STATIC_DRAW);
+        g.index_type = GL_UNSIGNED_SHORT;
+    } else {
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(std::uint32_t)),
+                     mesh->indices.data(), GL_STATIC_DRAW);
+        g.index_type = GL_UNSIGNED_INT;
+    }
     glBindBuffer(GL_ARRAY_BUFFER, instance_buffer_);
     // Instance placement (four columns) and colour; pointed at per draw.
     for (GLuint i = 0; i < 5; ++i) {
@@ -92,6 +128,7 @@ const GlResources::GpuMesh* GlResources::mesh(const MeshPtr& mesh) {
     g.index_count = static_cast<GLsizei>(mesh->indices.size());
     g.usable = true;
     ++uploads_;
+    if (!read_after_upload_(*mesh)) mesh->drop_cpu_copy();
     return &g;
 }
 

@@ -18,10 +18,14 @@ public:
         std::weak_ptr<const Mesh> source;
         GLuint vao = 0, vbo = 0, ibo = 0;
         GLsizei index_count = 0;
+        GLenum index_type = GL_UNSIGNED_INT;
         bool usable = false;
     };
 
-    explicit GlResources(GLuint instance_buffer) : instance_buffer_(instance_buffer) {}
+    // `read_after_upload` says which meshes the renderer still reads on the CPU: the others,
+    // when marked upload-only, lose their CPU copy once uploaded.
+    GlResources(GLuint instance_buffer, bool (*read_after_upload)(const Mesh&))
+        : instance_buffer_(instance_buffer), read_after_upload_(read_after_upload) {}
     GlResources(const GlResources&) = delete;
     GlResources& operator=(const GlResources&) = delete;
     ~GlResources();
@@ -42,6 +46,7 @@ private:
         std::uint64_t version = 0;
     };
     GLuint instance_buffer_;
+    bool (*read_after_upload_)(const Mesh&);
     int uploads_ = 0;
     std::unordered_map<const Mesh*, GpuMesh> meshes_;
     std::unordered_map<const Texture*, GpuTexture> textures_;

@@ -131,8 +131,9 @@ void SoftwareMixer::render(float* out, int frames) {
 }
 
 bool SoftwareMixer::mix_voice(Voice& v, float* out, int frames) const {
-    const std::vector<float>& s = v.request.clip->samples;
-    const double size = static_cast<double>(s.size());
+    const AudioClip& clip = *v.request.clip;
+    const std::size_t count = clip.samples.size();
+    const double size = static_cast<double>(count);
     const float gain = v.request.volume * (v.request.mixer ? v.request.mixer->gain() : 1.0f);
     // Panned, the far speaker fades while the near one keeps the full level, so a centred
     // voice sounds as loud as it did before panning was asked for. Channels past the first
@@ -147,8 +148,9 @@ bool SoftwareMixer::mix_voice(Voice& v, float* out, int frames) const {
         }
         auto i = static_cast<std::size_t>(v.position);
         double frac = v.position - static_cast<double>(i);
-        float next = i + 1 < s.size() ? s[i + 1] : (v.request.loop ? s[0] : 0.0f);
-        float sample = static_cast<float>(s[i] + (next - s[i]) * frac) * gain;
+        const float here = clip.sample(i);
+        float next = i + 1 < count ? clip.sample(i + 1) : (v.request.loop ? clip.sample(0) : 0.0f);
+        float sample = static_cast<float>(here + (next - here) * frac) * gain;
         for (int c = 0; c < channels_; ++c)
             out[static_cast<std::size_t>(f) * channels_ + c] += c < 2 ? sample * side[c] : sample;
         v.position += v.step;

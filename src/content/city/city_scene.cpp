@@ -344,6 +344,7 @@ std::pair<MeshPtr, MeshPtr> prop_meshes(const Looks& looks, Vec3 origin, const s
     for (auto [builder, mesh] : {std::pair{&m.lit, &out.first}, std::pair{&m.glowing, &out.second}}) {
         if (builder->empty()) continue;
         builder->mesh.compute_bounds();
+        builder->mesh.upload_only = true;
         *mesh = std::make_shared<const Mesh>(std::move(builder->mesh));
     }
     return out;
@@ -649,6 +650,7 @@ private:
             for (auto& [look, builder] : t.looks) {
                 if (builder.empty()) continue;
                 builder.mesh.compute_bounds();
+                builder.mesh.upload_only = true;
                 done.parts.emplace_back(look, std::make_shared<const Mesh>(std::move(builder.mesh)));
             }
             if (!t.solid.indices.empty())

@@ -48,23 +48,24 @@ AudioClipPtr synthesize(std::string name, std::span<const SynthNote> notes, int 
     double length = 0;
     for (const SynthNote& n : notes) length = std::max(length, n.at + n.seconds);
     // A hair below the exact end, so 0.1 + 0.2 seconds is not one sample longer than 0.3.
-    clip->samples.assign(static_cast<std::size_t>(std::ceil(length * sample_rate - 1e-6)), 0.0f);
+    std::vector<float> wave(static_cast<std::size_t>(std::ceil(length * sample_rate - 1e-6)), 0.0f);
     std::uint32_t noise = 0x9e3779b9u;
     for (const SynthNote& n : notes) {
         auto first = static_cast<std::size_t>(n.at * sample_rate);
         auto count = static_cast<std::size_t>(n.seconds * sample_rate);
         double phase = 0;
-        for (std::size_t i = 0; i < count && first + i < clip->samples.size(); ++i) {
+        for (std::size_t i = 0; i < count && first + i < wave.size(); ++i) {
             double t = static_cast<double>(i) / sample_rate;
             double hz = n.start_hz + (n.end_hz - n.start_hz) * (t / n.seconds);
-            clip->samples[first + i] += wave_sample(n.wave, phase, noise) * n.level * envelope(n, t);
+            wave[first + i] += wave_sample(n.wave, phase, noise) * n.level * envelope(n, t);
             phase += hz / sample_rate;
         }
     }
     float peak = 0;
-    for (float s : clip->samples) peak = std::max(peak, std::abs(s));
+    for (float s : wave) peak = std::max(peak, std::abs(s));
     if (peak > 1.0f)
-        for (float& s : clip->samples) s /= peak;
+        for (float& s : wave) s /= peak;
+    clip->set_samples(wave);
     return clip;
 }
 

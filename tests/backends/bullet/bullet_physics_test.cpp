@@ -333,6 +333,44 @@ TEST(BulletPhysics, AMeshPreparedOnAWorkerIsTakenByOneColliderAndTheNextBuildsIt
     set_mesh_preparer(nullptr);
 }
 
+// Bullet reads the triangles where the collider keeps them, scaled by the object's scale.
+TEST(BulletPhysics, AMeshColliderIsMetWhereItsScaledTrianglesLie) {
+    struct Case {
+        Vec3 scale;
+        Vec3 from;
+        float distance;
+    };
+    for (const Case& c : {Case{{1, 1, 1}, {0, 10, 0}, 9}, Case{{2, 3, 2}, {0, 10, 0}, 7},
+                          Case{{2, 3, 2}, {15, 10, 0}, 7}, Case{{-1, 0.5f, 1}, {5, 10, 5}, 9.5f}}) {
+        SCOPED_TRACE(c.scale.y);
+        PhysicsWorld w;
+        auto floor = std::make_shared<TriangleMesh>();
+        floor->vertices = {{-10, 1, -10}, {10, 1, -10}, {10, 1, 10}, {-10, 1, 10}};
+        floor->indices = {0, 2, 1, 0, 3, 2};
+        GameObject& g = w.spawn("Floor");
+        g.transform().set_local_scale(c.scale);
+        g.add_component<MeshCollider>().mesh = std::move(floor);
+        w.steps(1);
+        RaycastHit hit;
+        ASSERT_TRUE(w.physics.raycast(c.from, {0, -1, 0}, 50, hit));
+        EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+        EXPECT_FALSE(w.physics.raycast({25 * std::abs(c.scale.x), 10, 0}, {0, -1, 0}, 50, hit));
+    }
+}
+
+// A mesh made ahead for a collider that never comes does not outlive its owners.
+TEST(BulletPhysics, AMeshPreparedButNeverUsedIsStillFreed) {
+    auto mesh = std::make_shared<TriangleMesh>();
+    mesh->vertices = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
+    mesh->indices = {0, 2, 1};
+    std::weak_ptr<TriangleMesh> watch = mesh;
+    set_mesh_preparer(bullet_mesh_preparer());
+    prepare_mesh(mesh);
+    mesh.reset();
+    EXPECT_TRUE(watch.expired());
+    set_mesh_preparer(nullptr);
+}
+
 // Scenery is not rebuilt unless it changes, and a new mesh is a change.
 TEST(BulletPhysics, ASceneryMeshSwappedForAnotherIsMetWhereTheNewOneLies) {
     PhysicsWorld w;

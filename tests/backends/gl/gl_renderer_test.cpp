@@ -181,6 +181,73 @@ TEST_F(GlRendererTest, LookingUpTheSkyAloneRepaintsEveryPixelWithoutAColourClear
     expect_near(at(img, kW / 2, kH - 1), kSkyTop, 12);
 }
 
+// Each mesh is shared by two renderers, one behind the other. Only the big upload-only sphere
+// loses its CPU copy: the small box is merged on the CPU and is an occluder.
+TEST_F(GlRendererTest, AnUploadOnlyMeshIsStillDrawnOnceItsCpuCopyIsDropped) {
+    camera();
+    auto red = make_material("Red", {0.9f, 0.1f, 0.1f, 1});
+    struct Case {
+        Mesh mesh;
+        bool upload_only;
+        bool dropped;
+    };
+    Case cases[] = {{meshes::make_sphere(0.9f, 16, 24), true, true},
+                    {meshes::make_sphere(0.9f, 16, 24), false, false},
+                    {meshes::make_box({1.5f, 1.5f, 1.5f}), true, false}};
+    std::vector<std::shared_ptr<Mesh>> shared;
+    for (int i = 0; i < 3; ++i) {
+        auto m = std::make_shared<Mesh>(cases[i].mesh);
+        m->upload_only = cases[i].upload_only;
+        for (float z : {0.0f, 6.0f}) box({2.5f * static_cast<float>(i - 1), 1, z}, red).mesh = m;
+        shared.push_back(std::move(m));
+    }
+    auto red_pixels = [&](const Texture& img, int x0, int x1) {
+        int n = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (Rgb p = at(img, x, y); p.r > 90 && p.g < 40) ++n;
+        return n;
+    };
+    for (int frame = 0; frame < 3; ++frame) {
+        TexturePtr img = shoot();
+        ASSERT_TRUE(img);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(testing::Message() << "frame " << frame << ", mesh " << i);
+            EXPECT_GT(red_pixels(*img, i * kW / 3, (i + 1) * kW / 3), 300);
+            EXPECT_EQ(shared[static_cast<std::size_t>(i)]->vertices.empty(), cases[i].dropped);
+            EXPECT_EQ(shared[static_cast<std::size_t>(i)]->indices.empty(), cases[i].dropped);
+        }
+    }
+}
+
+// Up to 65,536 vertices a mesh goes up with 16-bit indices, past that with 32-bit ones. The big
+// one is the same box behind 65,536 unused vertices far below: an index that lost its top bits
+// would point among those.
+TEST_F(GlRendererTest, MeshesAboveAndBelowSixteenBitIndicesAreDrawnWhole) {
+    camera();
+    auto red = make_material("Red", {0.9f, 0.1f, 0.1f, 1});
+    auto small = std::make_shared<Mesh>(meshes::make_box({1.5f, 1.5f, 1.5f}));
+    auto big = std::make_shared<Mesh>();
+    big->vertices.assign(0x10000, Vertex{{0, -1000, 0}, {0, 1, 0}, {}});
+    big->vertices.insert(big->vertices.end(), small->vertices.begin(), small->vertices.end());
+    for (std::uint32_t i : small->indices) big->indices.push_back(i + 0x10000);
+    big->compute_bounds();
+    box({-2, 1, 0}, red).mesh = small;
+    box({2, 1, 0}, red).mesh = big;
+    TexturePtr img = shoot();
+    ASSERT_TRUE(img);
+    auto red_pixels = [&](int x0, int x1) {
+        int n = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (Rgb p = at(*img, x, y); p.r > 90 && p.g < 40) ++n;
+        return n;
+    };
+    const int left = red_pixels(0, kW / 2), right = red_pixels(kW / 2, kW);
+    EXPECT_GT(left, 300);
+    EXPECT_NEAR(right, left, left / 10);
+}
+
 TEST_F(GlRendererTest, PanelGroupOpacityBlendsThePanelOverWhatIsBehind) {
     camera();
     GameObject& canvas = test::ui_canvas(w);

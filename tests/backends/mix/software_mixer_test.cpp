@@ -8,11 +8,14 @@
 namespace pc {
 namespace {
 
+// Clips hold 16-bit samples: a level comes back within one step of it.
+constexpr float kStep = 1 / AudioClip::kFullScale;
+
 AudioClipPtr level_clip(float level, int samples, int rate = 1000) {
     auto c = std::make_shared<AudioClip>();
     c->name = "level";
     c->sample_rate = rate;
-    c->samples.assign(static_cast<std::size_t>(samples), level);
+    c->set_samples(std::vector<float>(static_cast<std::size_t>(samples), level));
     return c;
 }
 
@@ -40,27 +43,27 @@ TEST(SoftwareMixer, APannedVoiceFadesInTheFarSpeakerOnly) {
     r.pan = -0.5f;
     VoiceId v = m.play(r);
     auto out = render(m, 4);
-    EXPECT_NEAR(out[6], 0.4f, 1e-5f);         // left
-    EXPECT_NEAR(out[7], 0.4f * 0.5f, 1e-5f);  // right
+    EXPECT_NEAR(out[6], 0.4f, kStep);         // left
+    EXPECT_NEAR(out[7], 0.4f * 0.5f, kStep);  // right
     m.set_pan(v, 1);
     out = render(m, 4);
-    EXPECT_NEAR(out[6], 0.0f, 1e-5f);
-    EXPECT_NEAR(out[7], 0.4f, 1e-5f);
+    EXPECT_NEAR(out[6], 0.0f, kStep);
+    EXPECT_NEAR(out[7], 0.4f, kStep);
     m.set_pan(v, 0);
     out = render(m, 4);
-    EXPECT_NEAR(out[6], 0.4f, 1e-5f);
-    EXPECT_NEAR(out[7], 0.4f, 1e-5f);
+    EXPECT_NEAR(out[6], 0.4f, kStep);
+    EXPECT_NEAR(out[7], 0.4f, kStep);
 
     SoftwareMixer mono(1000, 1);
     mono.play(r);
-    EXPECT_NEAR(render(mono, 4)[3], 0.4f, 1e-5f);
+    EXPECT_NEAR(render(mono, 4)[3], 0.4f, kStep);
 }
 
 TEST(SoftwareMixer, MixerChangesApplyToVoicesAlreadyPlaying) {
     SoftwareMixer m(1000, 1);
     auto sfx = std::make_shared<AudioMixer>("SFX", "SFXVolume");
     m.play({level_clip(0.5f, 1000), 1.0f, true, sfx});
-    EXPECT_NEAR(render(m, 4)[3], 0.5f, 1e-5f);
+    EXPECT_NEAR(render(m, 4)[3], 0.5f, kStep);
     sfx->set_float("SFXVolume", AudioMixer::kMinDecibels);
     EXPECT_EQ(render(m, 4)[3], 0.0f);
 }
@@ -70,7 +73,7 @@ TEST(SoftwareMixer, AOneShotEndsAndIsReportedFinished) {
     VoiceId v = m.play({level_clip(0.5f, 10), 1.0f, false, nullptr});
     EXPECT_TRUE(m.is_playing(v));
     auto out = render(m, 20);
-    EXPECT_NEAR(out[5], 0.5f, 1e-5f);
+    EXPECT_NEAR(out[5], 0.5f, kStep);
     EXPECT_EQ(out[15], 0.0f);
     EXPECT_FALSE(m.is_playing(v));
 }
@@ -79,11 +82,11 @@ TEST(SoftwareMixer, ALoopWrapsAroundWithoutEnding) {
     SoftwareMixer m(1000, 1);
     auto c = std::make_shared<AudioClip>();
     c->sample_rate = 1000;
-    c->samples = {0.1f, 0.2f, 0.3f};
+    c->set_samples(std::vector<float>{0.1f, 0.2f, 0.3f});
     VoiceId v = m.play({c, 1.0f, true, nullptr});
     auto out = render(m, 7);
-    EXPECT_NEAR(out[3], 0.1f, 1e-5f);
-    EXPECT_NEAR(out[6], 0.1f, 1e-5f);
+    EXPECT_NEAR(out[3], 0.1f, kStep);
+    EXPECT_NEAR(out[6], 0.1f, kStep);
     EXPECT_TRUE(m.is_playing(v));
 }
 
@@ -91,7 +94,7 @@ TEST(SoftwareMixer, PauseSilencesAndResumesWhereItStopped) {
     SoftwareMixer m(1000, 1);
     auto c = std::make_shared<AudioClip>();
     c->sample_rate = 1000;
-    c->samples = {0.1f, 0.2f, 0.3f, 0.4f};
+    c->set_samples(std::vector<float>{0.1f, 0.2f, 0.3f, 0.4f});
     VoiceId v = m.play({c, 1.0f, false, nullptr});
     render(m, 2);
     m.set_paused(true);
@@ -99,19 +102,19 @@ TEST(SoftwareMixer, PauseSilencesAndResumesWhereItStopped) {
     EXPECT_TRUE(m.is_playing(v));
     m.set_paused(false);
     auto out = render(m, 2);
-    EXPECT_NEAR(out[0], 0.3f, 1e-5f);
-    EXPECT_NEAR(out[1], 0.4f, 1e-5f);
+    EXPECT_NEAR(out[0], 0.3f, kStep);
+    EXPECT_NEAR(out[1], 0.4f, kStep);
 }
 
 TEST(SoftwareMixer, ClipsAtAnotherRateAreResampled) {
     SoftwareMixer m(2000, 1);
     auto c = std::make_shared<AudioClip>();
     c->sample_rate = 1000;
-    c->samples = {0.0f, 1.0f, 0.0f};
+    c->set_samples(std::vector<float>{0.0f, 1.0f, 0.0f});
     m.play({c, 1.0f, false, nullptr});
     auto out = render(m, 4);
-    EXPECT_NEAR(out[1], 0.5f, 1e-5f);  // halfway between the first two samples
-    EXPECT_NEAR(out[2], 1.0f, 1e-5f);
+    EXPECT_NEAR(out[1], 0.5f, kStep);  // halfway between the first two samples
+    EXPECT_NEAR(out[2], 1.0f, kStep);
 }
 
 // A rising ramp read back at the voice's pitch: each output frame moves `pitch` samples on.
@@ -119,17 +122,19 @@ TEST(SoftwareMixer, PitchSetsThePlaybackRateAtStartAndWhilePlaying) {
     SoftwareMixer m(1000, 1);
     auto ramp = std::make_shared<AudioClip>();
     ramp->sample_rate = 1000;
-    for (int i = 0; i < 100; ++i) ramp->samples.push_back(static_cast<float>(i) / 100);
+    std::vector<float> rising;
+    for (int i = 0; i < 100; ++i) rising.push_back(static_cast<float>(i) / 100);
+    ramp->set_samples(rising);
     VoiceId v = m.play({ramp, 1.0f, false, nullptr, 2.0f});
     auto out = render(m, 4);
-    EXPECT_NEAR(out[1] - out[0], 0.02f, 1e-5f);
+    EXPECT_NEAR(out[1] - out[0], 0.02f, kStep);
     m.set_pitch(v, 0.5f);
     out = render(m, 4);
-    EXPECT_NEAR(out[0], 0.08f, 1e-5f);  // carries on from where it was
-    EXPECT_NEAR(out[1] - out[0], 0.005f, 1e-5f);
+    EXPECT_NEAR(out[0], 0.08f, kStep);  // carries on from where it was
+    EXPECT_NEAR(out[1] - out[0], 0.005f, kStep);
     m.set_pitch(v, 0.0f);  // refused: plays as recorded
     out = render(m, 2);
-    EXPECT_NEAR(out[1] - out[0], 0.01f, 1e-5f);
+    EXPECT_NEAR(out[1] - out[0], 0.01f, kStep);
 }
 
 TEST(SoftwareMixer, StopAndOutputClampAreApplied) {
@@ -139,7 +144,7 @@ TEST(SoftwareMixer, StopAndOutputClampAreApplied) {
     EXPECT_EQ(render(m, 1)[0], 1.0f);
     m.stop(a);
     EXPECT_FALSE(m.is_playing(a));
-    EXPECT_NEAR(render(m, 1)[0], 0.9f, 1e-5f);
+    EXPECT_NEAR(render(m, 1)[0], 0.9f, kStep);
 }
 
 }  // namespace

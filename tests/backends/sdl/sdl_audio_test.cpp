@@ -25,7 +25,7 @@ TEST(SdlAudio, OpensOnTheDummyDriverAndPlaysAClipToTheEnd) {
 
     auto clip = std::make_shared<AudioClip>();
     clip->name = "beep";
-    clip->samples.assign(4410, 0.5f);  // 0.1 s
+    clip->set_samples(std::vector<float>(4410, 0.5f));  // 0.1 s
     auto sfx = std::make_shared<AudioMixer>("SFX", "SFXVolume");
     VoiceId v = audio->play({clip, 1.0f, false, sfx});
     ASSERT_NE(v, kNoVoice);
@@ -39,7 +39,7 @@ TEST(SdlAudio, PausedDeviceHoldsAVoiceUntilResumed) {
     auto audio = SdlAudio::open();
     ASSERT_NE(audio, nullptr);
     auto clip = std::make_shared<AudioClip>();
-    clip->samples.assign(441, 0.25f);
+    clip->set_samples(std::vector<float>(441, 0.25f));
     audio->set_paused(true);
     // Lets a callback that began before the pause finish first.
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
@@ -57,7 +57,7 @@ TEST(SdlAudio, OneShotsQueuedWhileTheDeviceMixesAllEnd) {
     auto audio = SdlAudio::open();
     ASSERT_NE(audio, nullptr);
     auto clip = std::make_shared<AudioClip>();
-    clip->samples.assign(441, 0.01f);
+    clip->set_samples(std::vector<float>(441, 0.01f));
     std::vector<VoiceId> voices;
     for (int i = 0; i < 200; ++i) {
         voices.push_back(audio->play({clip, 1.0f, false, nullptr}));
