@@ -52,17 +52,20 @@ TexturePtr facade_texture() {
     return t;
 }
 
-// Paint on asphalt: white where `paint(i)` holds, the asphalt's own colour elsewhere, so that a
-// whole dashed line or crossing is one quad.
-TexturePtr paint_texture(int width, int height, bool along_width, int painted) {
+// Paint on asphalt: the marking's colour on the first `painted` texels of each row (or column),
+// the asphalt's own colour elsewhere, so that a whole dashed line or crossing is one quad.
+TexturePtr paint_texture(int width, int height, bool along_width, int painted, const CityPalette& c) {
+    const auto byte = [](float v) {
+        return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+    };
     auto tex = std::make_shared<Texture>();
     tex->width = width, tex->height = height;
     tex->rgba.resize(static_cast<std::size_t>(width * height * 4));
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            const bool white = (along_width ? x : y) < painted;
+            const Color& colour = (along_width ? x : y) < painted ? c.marking : c.asphalt;
             std::uint8_t* p = &tex->rgba[static_cast<std::size_t>((y * width + x) * 4)];
-            p[0] = white ? 235 : 56, p[1] = white ? 235 : 56, p[2] = white ? 225 : 61, p[3] = 255;
+            p[0] = byte(colour.r), p[1] = byte(colour.g), p[2] = byte(colour.b), p[3] = 255;
         }
     tex->version = 1;
     return tex;
@@ -129,44 +132,36 @@ struct Tile {
 };
 
 struct Looks {
-    MaterialPtr asphalt = make_material("city_asphalt", {0.22f, 0.22f, 0.24f, 1});
-    MaterialPtr pavement = make_material("city_pavement", {0.62f, 0.61f, 0.58f, 1});
-    MaterialPtr grass = make_material("city_grass", {0.30f, 0.50f, 0.24f, 1});
-    MaterialPtr marking = make_material("city_marking", {0.92f, 0.92f, 0.88f, 1});
-    // A third of each period painted along u; half of each period painted along v.
-    MaterialPtr dashes = make_material("city_dashes", Color::white(), paint_texture(12, 2, true, 4));
-    MaterialPtr zebra = make_material("city_zebra", Color::white(), paint_texture(2, 4, false, 2));
-    MaterialPtr roof = make_material("city_roof", {0.33f, 0.32f, 0.33f, 1});
-    MaterialPtr shop = make_material("city_shop", {1.0f, 0.9f, 0.7f, 1}, facade_texture());
-    MaterialPtr water = make_material("city_water", {0.16f, 0.34f, 0.48f, 1});
-    MaterialPtr concrete = make_material("city_concrete", {0.58f, 0.56f, 0.52f, 1});
-    MaterialPtr ramp = make_material("city_ramp", {0.95f, 0.55f, 0.12f, 1});
-    MaterialPtr fence = make_material("city_fence", {0.25f, 0.27f, 0.28f, 1});
-    MaterialPtr trunk = make_material("city_trunk", {0.36f, 0.25f, 0.16f, 1});
-    MaterialPtr leaves = make_material("city_leaves", {0.22f, 0.45f, 0.2f, 1});
-    MaterialPtr lamp = make_material("city_lamp", {1.0f, 0.95f, 0.75f, 1});
-    MaterialPtr metal = make_material("city_metal", {0.35f, 0.36f, 0.38f, 1});
-    MaterialPtr wood = make_material("city_wood", {0.55f, 0.38f, 0.22f, 1});
-    MaterialPtr red = make_material("city_red", {0.78f, 0.12f, 0.1f, 1});
-    MaterialPtr orange = make_material("city_orange", {1.0f, 0.45f, 0.05f, 1});
-    MaterialPtr glass = make_material("city_glass", {0.45f, 0.6f, 0.7f, 1});
-    MaterialPtr beacon = make_material("city_beacon", {1.0f, 0.15f, 0.1f, 1});
-    std::vector<MaterialPtr> cars{make_material("city_car0", {0.75f, 0.1f, 0.1f, 1}),
-                                  make_material("city_car1", {0.9f, 0.9f, 0.88f, 1}),
-                                  make_material("city_car2", {0.15f, 0.25f, 0.55f, 1}),
-                                  make_material("city_car3", {0.2f, 0.2f, 0.22f, 1})};
-    std::vector<MaterialPtr> containers{make_material("city_box0", {0.72f, 0.2f, 0.12f, 1}),
-                                        make_material("city_box1", {0.12f, 0.38f, 0.62f, 1}),
-                                        make_material("city_box2", {0.2f, 0.52f, 0.3f, 1}),
-                                        make_material("city_box3", {0.85f, 0.65f, 0.15f, 1})};
-    std::map<std::pair<int, int>, MaterialPtr> facades;
-    // The street props' colours, one texel each, and the two looks that read them.
-    TexturePtr palette = std::make_shared<Texture>();
-    MaterialPtr props = make_material("city_props", Color::white(), palette);
-    MaterialPtr props_glowing = make_material("city_props_glowing", Color::white(), palette);
-    std::vector<const Material*> painted;
-
-    Looks() {
+    explicit Looks(const CityPalette& c)
+        : asphalt(make_material("city_asphalt", c.asphalt)),
+          pavement(make_material("city_pavement", c.pavement)),
+          grass(make_material("city_grass", c.grass)),
+          marking(make_material("city_marking", c.marking)),
+          // A third of each period painted along u; half of each period painted along v.
+          dashes(make_material("city_dashes", Color::white(), paint_texture(12, 2, true, 4, c))),
+          zebra(make_material("city_zebra", Color::white(), paint_texture(2, 4, false, 2, c))),
+          roof(make_material("city_roof", c.roof)),
+          shop(make_material("city_shop", c.shop, facade_texture())),
+          water(make_material("city_water", c.water)),
+          concrete(make_material("city_concrete", c.concrete)),
+          ramp(make_material("city_ramp", c.ramp)),
+          fence(make_material("city_fence", c.fence)),
+          trunk(make_material("city_trunk", c.trunk)),
+          leaves(make_material("city_leaves", c.leaves)),
+          lamp(make_material("city_lamp", c.lamp)),
+          metal(make_material("city_metal", c.metal)),
+          wood(make_material("city_wood", c.wood)),
+          red(make_material("city_red", c.red)),
+          orange(make_material("city_orange", c.orange)),
+          glass(make_material("city_glass", c.glass)),
+          beacon(make_material("city_beacon", c.beacon)) {
+        for (std::size_t i = 0; i < c.cars.size(); ++i)
+            cars.push_back(make_material("city_car" + std::to_string(i), c.cars[i]));
+        for (std::size_t i = 0; i < c.containers.size(); ++i)
+            containers.push_back(make_material("city_box" + std::to_string(i), c.containers[i]));
+        // A plan made in code may leave a list empty; the props still need one of each.
+        if (cars.empty()) cars.push_back(metal);
+        if (containers.empty()) containers.push_back(metal);
         for (const auto& m : {lamp, beacon, props_glowing}) m->unlit = true;
         for (const auto& m : {metal, lamp, trunk, leaves, wood, red, glass, orange})
             painted.push_back(m.get());
@@ -176,6 +171,17 @@ struct Looks {
         assert(painted.size() <= kPaletteSize);
         paint_palette();
     }
+
+    MaterialPtr asphalt, pavement, grass, marking, dashes, zebra, roof, shop, water, concrete, ramp, fence,
+        trunk, leaves, lamp, metal, wood, red, orange, glass, beacon;
+    std::vector<MaterialPtr> cars, containers;
+    std::map<std::pair<int, int>, MaterialPtr> facades;
+    // The street props' colours, one texel each, and the two looks that read them.
+    TexturePtr palette = std::make_shared<Texture>();
+    MaterialPtr props = make_material("city_props", Color::white(), palette);
+    MaterialPtr props_glowing = make_material("city_props_glowing", Color::white(), palette);
+    std::vector<const Material*> painted;
+
     // Where `m`'s colour lies in the palette (the first texel for one that is not a prop's).
     [[nodiscard]] Vec2 palette_uv(const MaterialPtr& m) const {
         auto it = std::find(painted.begin(), painted.end(), m.get());
@@ -211,6 +217,7 @@ struct Looks {
 // meshes, the collider's triangles and the props standing there. It takes most of a build,
 // needs no scene, and so can be made ahead on a worker.
 struct CityMeshes {
+    explicit CityMeshes(const CityPalette& palette) : looks(palette) {}
     Looks looks;
     struct TileMeshes {
         std::vector<std::pair<MaterialPtr, MeshPtr>> parts;
@@ -803,7 +810,7 @@ void prepare_city(const CityPlan& plan) {
     std::lock_guard lock(prepared_mutex());
     const City& city = generated_city(plan);
     if (built_one || (prepared() && prepared_for == city.hash())) return;
-    auto meshes = std::make_shared<CityMeshes>();
+    auto meshes = std::make_shared<CityMeshes>(plan.palette);
     CityScene(plan, city, meshes).shape();
     for (const CityMeshes::TileMeshes& t : meshes->tiles) prepare_mesh(t.solid);
     prepared() = std::move(meshes);
@@ -821,7 +828,7 @@ void build_city_scene(Scene& s, GameObject& parent, const CityPlan& plan, const 
         built_one = true;
     }
     if (!meshes) {
-        meshes = std::make_shared<CityMeshes>();
+        meshes = std::make_shared<CityMeshes>(plan.palette);
         CityScene(plan, city, meshes).shape();
     }
     CityScene(plan, city, meshes).emit(s, parent, activator);

@@ -205,7 +205,31 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenPlan{"no_colours", [](json& d) { d["districts"][2]["colours"] = json::array(); },
                    "city/districts.json: $.districts[2].colours: expected an array of [r, g, b] colours"},
         BrokenPlan{"misspelt_key", [](json& d) { d["trafic_cars"] = 3; },
-                   "city/districts.json: $.trafic_cars: unknown key"}),
+                   "city/districts.json: $.trafic_cars: unknown key"},
+        BrokenPlan{"no_palette", [](json& d) { d.erase("palette"); },
+                   "city/districts.json: $.palette: missing"},
+        BrokenPlan{"missing_colour", [](json& d) { d["palette"].erase("asphalt"); },
+                   "city/districts.json: $.palette.asphalt: missing"},
+        BrokenPlan{"colour_not_a_list", [](json& d) { d["palette"]["grass"] = "green"; },
+                   "city/districts.json: $.palette.grass: expected an array of 3 numbers from 0 to 1"},
+        BrokenPlan{"colour_out_of_range",
+                   [](json& d) {
+                       d["palette"]["roof"] = {0.3, 1.2, 0.3};
+                   },
+                   "city/districts.json: $.palette.roof: expected an array of 3 numbers from 0 to 1"},
+        BrokenPlan{"car_colour_out_of_range",
+                   [](json& d) {
+                       d["palette"]["cars"][2] = {-0.1, 0.2, 0.5};
+                   },
+                   "city/districts.json: $.palette.cars[2]: expected an array of 3 numbers from 0 to 1"},
+        BrokenPlan{
+            "no_container_colours", [](json& d) { d["palette"]["containers"] = json::array(); },
+            "city/districts.json: $.palette.containers: expected an array of 1 to 8 [r, g, b] colours"},
+        BrokenPlan{"unknown_colour",
+                   [](json& d) {
+                       d["palette"]["asfalt"] = {0.2, 0.2, 0.2};
+                   },
+                   "city/districts.json: $.palette.asfalt: unknown key"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace

@@ -11,8 +11,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace pc {
@@ -57,6 +60,30 @@ TEST(CityScene, ACityPreparedOnAWorkerBuildsAsOneBuiltOnTheSpot) {
     worker.join();
     EXPECT_EQ(build(plan), on_the_spot);
     EXPECT_EQ(build(plan), on_the_spot);
+}
+
+// The surfaces take their colours from the plan's palette, not from colours of their own.
+TEST(CityScene, SurfacesAreColouredFromThePlansPalette) {
+    const GameContent content = load_content(kContent);
+    ASSERT_TRUE(content.city.plan.has_value());
+    CityPlan plan = *content.city.plan;
+    plan.palette.asphalt = {0.1f, 0.2f, 0.3f, 1};
+    plan.palette.grass = {0.4f, 0.5f, 0.6f, 1};
+    plan.palette.roof = {0.7f, 0.8f, 0.9f, 1};
+    test::TestWorld w;
+    auto& activator = w.spawn("ItemActivator").add_component<ItemActivator>();
+    build_city_scene(w.engine.active_scene(), w.spawn("City"), plan, generated_city(plan), activator);
+    std::map<std::string, std::set<std::tuple<float, float, float>>> seen;
+    for (GameObject* g : w.engine.active_scene().all_objects())
+        if (auto* r = g->get_component<MeshRenderer>(); r && r->material)
+            seen[r->material->name].insert(
+                {r->material->color.r, r->material->color.g, r->material->color.b});
+    for (auto [name, colour] :
+         {std::pair{"city_asphalt", plan.palette.asphalt}, std::pair{"city_grass", plan.palette.grass},
+          std::pair{"city_roof", plan.palette.roof}}) {
+        using Rgb = std::set<std::tuple<float, float, float>>;
+        EXPECT_EQ(seen[name], (Rgb{{colour.r, colour.g, colour.b}})) << name;
+    }
 }
 
 // A tile's props are meshes only while the player is near it: made when its group comes on
