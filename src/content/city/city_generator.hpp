@@ -2,6 +2,7 @@
 
 #include "content/city/city_plan.hpp"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -26,12 +27,19 @@ struct RoadEdge {
     [[nodiscard]] float corridor_half_width() const;
 };
 
+// A building's storey: its height is drawn as a whole number of them.
+inline constexpr float kStorey = 3.5f;
+
 struct Building {
     Vec2 min, max;
     float height = 10;
     int colour = 0;  // into its district's colours
     int district = 0;
     bool shop_front = false;  // a lit ground floor
+    int block = -1;           // into the city's blocks
+
+    // Storeys as drawn: at least one.
+    [[nodiscard]] int storeys() const;
 };
 
 enum class PropKind { Lamp, Tree, Bench, Bin, Hydrant, BusStop, ParkedCar, Cone, Barrier, Container };
@@ -74,7 +82,16 @@ struct City {
     [[nodiscard]] int nearest_node(Vec2 p) const;
 };
 
-// The whole city of `plan`, deterministic in the plan and its seed.
+// Whether blocks a and b face each other across one road.
+[[nodiscard]] bool neighbouring_blocks(const Area& a, const Area& b);
+
+// What a player sees of a block's buildings: each one's footprint from the corner of them all
+// (to half a metre), storeys, colour and ground floor, in a fixed order. Blocks with the same
+// look are drawn the same but for the pavement round them.
+[[nodiscard]] std::vector<std::array<int, 7>> block_look(const City& city, int block);
+
+// The whole city of `plan`, deterministic in the plan and its seed; no two neighbouring blocks
+// with buildings look the same.
 [[nodiscard]] City generate_city(const CityPlan& plan);
 
 // The city of `plan`, generated once per plan and kept, so that reloading the scene does not

@@ -25,8 +25,8 @@
 namespace pc {
 namespace {
 
-constexpr float kFloor = 3.5f;  // storey height; the facade texture holds one window per storey
-constexpr float kBay = 4;       // window spacing along a facade
+constexpr float kFloor = kStorey;  // the facade texture holds one window per storey
+constexpr float kBay = 4;          // window spacing along a facade
 constexpr float kKerb = 0.15f;
 constexpr float kWaterLevel = -2.5f;
 constexpr float kBridgeRise = 2.5f;
@@ -529,7 +529,7 @@ private:
     }
 
     void building(const Building& b) {
-        const float height = std::max(kFloor, std::round(b.height / kFloor) * kFloor);
+        const float height = static_cast<float>(b.storeys()) * kFloor;
         const Vec2 c = (b.min + b.max) * 0.5f;
         Tile& t = tile_at(c);
         const MaterialPtr& wall = looks_.facade(plan_, b.district, b.colour);

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <deque>
 #include <filesystem>
@@ -158,6 +159,68 @@ TEST(CityGenerator, EveryMissionZoneIsOnARoad) {
         });
         EXPECT_TRUE(on_road) << m.title;
     }
+}
+
+// Every pair of neighbouring blocks with buildings, and how many of them look alike.
+struct Neighbours {
+    int pairs = 0;
+    std::vector<std::string> alike;
+};
+
+Neighbours alike_neighbours(const City& c) {
+    Neighbours out;
+    std::vector<std::vector<std::array<int, 7>>> looks;
+    for (std::size_t b = 0; b < c.blocks.size(); ++b) looks.push_back(block_look(c, static_cast<int>(b)));
+    for (std::size_t a = 0; a < c.blocks.size(); ++a)
+        for (std::size_t b = a + 1; b < c.blocks.size(); ++b) {
+            if (looks[a].empty() || looks[b].empty() || !neighbouring_blocks(c.blocks[a], c.blocks[b]))
+                continue;
+            ++out.pairs;
+            if (looks[a] == looks[b])
+                out.alike.push_back(
+                    std::to_string(c.blocks[a].min.x) + "," + std::to_string(c.blocks[a].min.y) + " and " +
+                    std::to_string(c.blocks[b].min.x) + "," + std::to_string(c.blocks[b].min.y));
+        }
+    return out;
+}
+
+class CitySeeds : public ::testing::TestWithParam<std::uint32_t> {};
+
+TEST_P(CitySeeds, NoTwoNeighbouringBlocksLookAlike) {
+    CityPlan plan = shipped_plan();
+    if (GetParam() != 0) plan.seed = GetParam();
+    const City c = generate_city(plan);
+    const Neighbours n = alike_neighbours(c);
+    // Every block with buildings but those at the city's edge faces four others.
+    EXPECT_GT(n.pairs, 600);
+    EXPECT_TRUE(n.alike.empty()) << n.alike.size() << " alike, first " << n.alike.front();
+}
+
+// 0 stands for the shipped seed.
+INSTANTIATE_TEST_SUITE_P(Seeds, CitySeeds, ::testing::Values(0u, 1u, 2u, 42u, 90210u, 2147483647u));
+
+// An old town of one colour and one height would be the same block over and over: neighbours
+// are still told apart, by as few storeys as that takes.
+TEST(CityGenerator, BlocksAlikeByTheirPlanAreToldApart) {
+    CityPlan plan = shipped_plan();
+    plan.districts = {District{.name = "Everywhere",
+                               .kind = DistrictKind::OldTown,
+                               .min = {-plan.half_size, -plan.half_size},
+                               .max = {plan.half_size, plan.half_size},
+                               .height_min = 10.5f,
+                               .height_max = 10.5f,
+                               .colours = {{0.8f, 0.6f, 0.4f, 1}}}};
+    plan.landmarks.clear();
+    const City c = generate_city(plan);
+    const Neighbours n = alike_neighbours(c);
+    EXPECT_GT(n.pairs, 1000);
+    EXPECT_TRUE(n.alike.empty()) << n.alike.size() << " alike, first " << n.alike.front();
+    std::set<int> storeys;
+    for (const Building& b : c.buildings) storeys.insert(b.storeys());
+    // Three storeys as planned, and no more than one more per neighbour a block has.
+    EXPECT_EQ(*storeys.begin(), 3);
+    EXPECT_LE(*storeys.rbegin(), 3 + 4);
+    EXPECT_GE(storeys.size(), 2u);
 }
 
 struct BrokenPlan {
