@@ -1,10 +1,13 @@
 #include "content/city/city_scene.hpp"
 
 #include "content/models.hpp"
+#include "platform/camera.hpp"
 #include "platform/collider.hpp"
+#include "platform/engine.hpp"
 #include "platform/game_object.hpp"
 #include "platform/mesh.hpp"
 #include "platform/mesh_renderer.hpp"
+#include "platform/render_quality.hpp"
 #include "platform/scene.hpp"
 #include "world/disable_if_far_away.hpp"
 #include "world/item_activator.hpp"
@@ -18,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -73,7 +77,10 @@ TexturePtr paint_texture(int width, int height, bool along_width, int painted, c
 
 struct MeshBuilder {
     Mesh mesh;
+    // When set, every corner takes this one point of a palette instead of its own.
+    std::optional<Vec2> paint;
     void quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec2 uv0 = {}, Vec2 uv1 = {}) {
+        if (paint) uv0 = uv1 = *paint;
         const Vec3 n = cross(b - a, c - a).normalized();
         const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
         mesh.vertices.push_back({a, n, {uv0.x, uv1.y}});
@@ -109,7 +116,15 @@ struct Tile {
     // In the order first used, so that the same city always gives the same objects; a deque, as
     // a builder in use stays in place while another look is added.
     std::deque<std::pair<MaterialPtr, MeshBuilder>> looks;
+    // The whole tile as one mesh for the distance: boxes and slabs coloured from a palette,
+    // without windows, shop fronts, markings, kerbs' sides or railings.
+    MeshBuilder far;
     TriangleMesh solid;
+
+    MeshBuilder& far_in(Vec2 colour) {
+        far.paint = colour;
+        return far;
+    }
 
     MeshBuilder& look(const MaterialPtr& m) {
         for (auto& [material, builder] : looks)
@@ -132,7 +147,8 @@ struct Tile {
 };
 
 struct Looks {
-    explicit Looks(const CityPalette& c)
+    explicit Looks(const CityPlan& plan) : Looks(plan.palette, plan.districts) {}
+    Looks(const CityPalette& c, const std::vector<District>& districts)
         : asphalt(make_material("city_asphalt", c.asphalt)),
           pavement(make_material("city_pavement", c.pavement)),
           grass(make_material("city_grass", c.grass)),
@@ -170,6 +186,7 @@ struct Looks {
         // A colour past the palette's end would show another's: the palette is made larger.
         assert(painted.size() <= kPaletteSize);
         paint_palette();
+        paint_far_palette(districts);
     }
 
     MaterialPtr asphalt, pavement, grass, marking, dashes, zebra, roof, shop, water, concrete, ramp, fence,
@@ -202,6 +219,54 @@ struct Looks {
         }
         ++palette->version;
     }
+    // The far tiles' colours: the plain looks', then each district's walls as their windows
+    // average out from afar.
+    TexturePtr far_palette = std::make_shared<Texture>();
+    MaterialPtr far = make_material("city_far", Color::white(), far_palette);
+    std::vector<const Material*> far_plain;
+    std::vector<int> district_first;  // where each district's wall colours begin
+
+    [[nodiscard]] Vec2 far_texel(std::size_t i) const {
+        return {(static_cast<float>(i) + 0.5f) / static_cast<float>(far_palette->width), 0.5f};
+    }
+    [[nodiscard]] Vec2 far_uv(const MaterialPtr& m) const {
+        auto it = std::find(far_plain.begin(), far_plain.end(), m.get());
+        assert(it != far_plain.end());
+        return far_texel(it == far_plain.end() ? 0 : static_cast<std::size_t>(it - far_plain.begin()));
+    }
+    [[nodiscard]] Vec2 far_wall_uv(int district, int colour) const {
+        return far_texel(far_plain.size() + static_cast<std::size_t>(
+                                                district_first[static_cast<std::size_t>(district)] + colour));
+    }
+    void paint_far_palette(const std::vector<District>& districts) {
+        for (const auto& m : {asphalt, pavement, grass, water, roof, concrete, ramp, fence})
+            far_plain.push_back(m.get());
+        std::vector<Color> colours;
+        for (const Material* m : far_plain) colours.push_back(m->color);
+        // The facade's mean, which is what its mip levels come to at a distance.
+        const Texture& f = *facade_texture();
+        float mean[3] = {0, 0, 0};
+        for (std::size_t i = 0; i < f.rgba.size(); i += 4)
+            for (std::size_t k = 0; k < 3; ++k) mean[k] += static_cast<float>(f.rgba[i + k]) / 255;
+        const float texels = static_cast<float>(f.rgba.size() / 4);
+        for (const District& d : districts) {
+            district_first.push_back(static_cast<int>(colours.size() - far_plain.size()));
+            for (const Color& c : d.colours)
+                colours.push_back(
+                    {c.r * mean[0] / texels, c.g * mean[1] / texels, c.b * mean[2] / texels, 1});
+        }
+        far_palette->width = static_cast<int>(colours.size());
+        far_palette->height = 1;
+        far_palette->rgba.assign(colours.size() * 4, 255);
+        for (std::size_t i = 0; i < colours.size(); ++i) {
+            const float rgb[3] = {colours[i].r, colours[i].g, colours[i].b};
+            for (std::size_t k = 0; k < 3; ++k)
+                far_palette->rgba[i * 4 + k] =
+                    static_cast<std::uint8_t>(std::lround(std::clamp(rgb[k], 0.0f, 1.0f) * 255));
+        }
+        ++far_palette->version;
+    }
+
     const MaterialPtr& facade(const CityPlan& plan, int district, int colour) {
         auto& m = facades[{district, colour}];
         if (!m)
@@ -217,10 +282,11 @@ struct Looks {
 // meshes, the collider's triangles and the props standing there. It takes most of a build,
 // needs no scene, and so can be made ahead on a worker.
 struct CityMeshes {
-    explicit CityMeshes(const CityPalette& palette) : looks(palette) {}
+    explicit CityMeshes(const CityPlan& plan) : looks(plan) {}
     Looks looks;
     struct TileMeshes {
         std::vector<std::pair<MaterialPtr, MeshPtr>> parts;
+        MeshPtr far;  // the low-detail version of all the parts
         std::shared_ptr<const TriangleMesh> solid;
         std::vector<Prop> props;  // made into meshes only while the player is near
     };
@@ -396,6 +462,65 @@ private:
     bool waiting_ = false;
 };
 
+// Switches each tile between its full meshes, its low-detail one and nothing, by the eye's
+// distance from the tile: in full within a share of the draw distance (the camera's far clip
+// at the player's quality), low-detail beyond it, nothing where no view of the eye can reach it
+// through the fog. A tile keeps what it shows within a few metres either side of the switch, so
+// one standing at the edge does not flicker. Without a camera on the eye every tile stays full.
+class CityLod final : public Component {
+public:
+    static constexpr float kDetailShare = 0.55f;
+    static constexpr float kHysteresis = 15;
+    // The fog ends on the far plane, which reaches farther than its own distance towards the
+    // view's corners: up to this many times, for the widest screens.
+    static constexpr float kFogReach = 2;
+
+    enum class Shows { Detail, Far, Nothing };
+    struct Tile {
+        std::size_t index = 0;
+        Vec2 min, max;
+        std::vector<Ref<MeshRenderer>> detail;  // one for each of the tile's parts, in order
+        Ref<MeshRenderer> far;
+        Shows shows = Shows::Detail;
+    };
+
+    std::shared_ptr<const CityMeshes> city;
+    Ref<ItemActivator> activator;
+    std::vector<Tile> tiles;
+
+private:
+    void update() override {
+        GameObject* eye = activator ? activator->player.get() : nullptr;
+        const Camera* camera = eye ? eye->get_component<Camera>() : nullptr;
+        if (!city || !camera) return;
+        const RenderQuality* quality = engine().service<RenderQuality>();
+        const float reach = camera->far_clip * (quality ? quality->draw_distance : 1.0f);
+        const float detail = kDetailShare * reach;
+        const Vec3 p = eye->transform().position();
+        for (Tile& t : tiles) {
+            const float dx = std::max({t.min.x - p.x, 0.0f, p.x - t.max.x});
+            const float dz = std::max({t.min.y - p.z, 0.0f, p.z - t.max.y});
+            const float d = std::sqrt(dx * dx + dz * dz);
+            Shows want = t.shows == Shows::Nothing ? Shows::Far : t.shows;
+            if (d > kFogReach * reach)
+                want = Shows::Nothing;
+            else if (d < detail - kHysteresis)
+                want = Shows::Detail;
+            else if (d > detail + kHysteresis)
+                want = Shows::Far;
+            if (want != t.shows) show(t, want);
+        }
+    }
+
+    void show(Tile& t, Shows what) {
+        t.shows = what;
+        const CityMeshes::TileMeshes& meshes = city->tiles[t.index];
+        for (std::size_t k = 0; k < t.detail.size() && k < meshes.parts.size(); ++k)
+            if (t.detail[k]) t.detail[k]->mesh = what == Shows::Detail ? meshes.parts[k].second : nullptr;
+        if (t.far) t.far->mesh = what == Shows::Far ? meshes.far : nullptr;
+    }
+};
+
 class CityScene {
 public:
     CityScene(const CityPlan& plan, const City& city, std::shared_ptr<CityMeshes> out)
@@ -474,12 +599,18 @@ private:
                 const float wz0 = city_.water_min.y, wz1 = city_.water_max.y;
                 for (auto [z0, z1] :
                      {std::pair{lo.y, std::min(hi.y, wz0)}, std::pair{std::max(lo.y, wz1), hi.y}})
-                    if (z1 > z0) t.look(looks_.asphalt).flat({lo.x, z0}, {hi.x, z1}, 0);
+                    if (z1 > z0)
+                        for (MeshBuilder* m :
+                             {&t.look(looks_.asphalt), &t.far_in(looks_.far_uv(looks_.asphalt))})
+                            m->flat({lo.x, z0}, {hi.x, z1}, 0);
                 if (hi.y > wz0 && lo.y < wz1) {
-                    t.look(looks_.water).flat({lo.x, wz0}, {hi.x, wz1}, kWaterLevel);
-                    auto& bank = t.look(looks_.concrete);
-                    bank.quad({hi.x, 0, wz0}, {lo.x, 0, wz0}, {lo.x, -6, wz0}, {hi.x, -6, wz0});
-                    bank.quad({lo.x, 0, wz1}, {hi.x, 0, wz1}, {hi.x, -6, wz1}, {lo.x, -6, wz1});
+                    for (MeshBuilder* m : {&t.look(looks_.water), &t.far_in(looks_.far_uv(looks_.water))})
+                        m->flat({lo.x, wz0}, {hi.x, wz1}, kWaterLevel);
+                    for (MeshBuilder* bank :
+                         {&t.look(looks_.concrete), &t.far_in(looks_.far_uv(looks_.concrete))}) {
+                        bank->quad({hi.x, 0, wz0}, {lo.x, 0, wz0}, {lo.x, -6, wz0}, {hi.x, -6, wz0});
+                        bank->quad({lo.x, 0, wz1}, {hi.x, 0, wz1}, {hi.x, -6, wz1}, {lo.x, -6, wz1});
+                    }
                 }
             }
     }
@@ -490,7 +621,10 @@ private:
         for (float x = a.min.x; x < a.max.x; x += kCityTile)
             for (float z = a.min.y; z < a.max.y; z += kCityTile) {
                 const Vec2 lo{x, z}, hi{std::min(a.max.x, x + kCityTile), std::min(a.max.y, z + kCityTile)};
-                tile_at((lo + hi) * 0.5f).look(m).box(lo, hi, 0, height);
+                Tile& t = tile_at((lo + hi) * 0.5f);
+                t.look(m).box(lo, hi, 0, height);
+                // From afar the kerb's side is less than a pixel high.
+                t.far_in(looks_.far_uv(m)).flat(lo, hi, height);
             }
     }
 
@@ -549,6 +683,14 @@ private:
             t.look(looks_.roof).flat(b.min + in, b.max - in, height + 10);
         }
         t.solid_box(b.min, b.max, 0, height);
+        const Vec2 wall_far = looks_.far_wall_uv(b.district, b.colour), roof_far = looks_.far_uv(looks_.roof);
+        t.far_in(wall_far).sides(b.min, b.max, kKerb, height, false);
+        t.far_in(roof_far).flat(b.min, b.max, height);
+        if (height > 60) {
+            const Vec2 in{(b.max.x - b.min.x) * 0.18f, (b.max.y - b.min.y) * 0.18f};
+            t.far_in(wall_far).sides(b.min + in, b.max - in, height, height + 10, false);
+            t.far_in(roof_far).flat(b.min + in, b.max - in, height + 10);
+        }
     }
 
     // A wedge: the low edge on the ground at `base`, rising along its yaw.
@@ -559,12 +701,13 @@ private:
         const Vec2 l0 = b0 - side * (r.width / 2), r0 = b0 + side * (r.width / 2);
         const Vec2 l1 = l0 + fwd * r.length, r1 = r0 + fwd * r.length;
         Tile& t = tile_at(b0);
-        MeshBuilder& m = t.look(looks_.ramp);
         const float top = r.height;
-        m.quad(cross_y(l0, 0), cross_y(l1, top), cross_y(r1, top), cross_y(r0, 0));
-        m.quad(cross_y(r1, 0), cross_y(r1, top), cross_y(l1, top), cross_y(l1, 0));
-        m.quad(cross_y(r0, 0), cross_y(r1, top), cross_y(r1, 0), cross_y(r0, 0));
-        m.quad(cross_y(l0, 0), cross_y(l1, 0), cross_y(l1, top), cross_y(l1, top));
+        for (MeshBuilder* m : {&t.look(looks_.ramp), &t.far_in(looks_.far_uv(looks_.ramp))}) {
+            m->quad(cross_y(l0, 0), cross_y(l1, top), cross_y(r1, top), cross_y(r0, 0));
+            m->quad(cross_y(r1, 0), cross_y(r1, top), cross_y(l1, top), cross_y(l1, 0));
+            m->quad(cross_y(r0, 0), cross_y(r1, top), cross_y(r1, 0), cross_y(r0, 0));
+            m->quad(cross_y(l0, 0), cross_y(l1, 0), cross_y(l1, top), cross_y(l1, top));
+        }
         t.solid_quad(cross_y(l0, 0), cross_y(l1, top), cross_y(r1, top), cross_y(r0, 0));
         t.solid_quad(cross_y(r1, 0), cross_y(r1, top), cross_y(l1, top), cross_y(l1, 0));
     }
@@ -580,12 +723,13 @@ private:
         const float zs[2] = {south ? city_.water_min.y - 4 : zc, south ? zc : city_.water_max.y + 4};
         const float ys[2] = {south ? 0.05f : kBridgeRise, south ? kBridgeRise : 0.05f};
         Tile& t = tile_at({x, (zs[0] + zs[1]) / 2});
-        MeshBuilder& deck = t.look(looks_.concrete);
         const Vec3 p0{x - half, ys[0], zs[0]}, p1{x + half, ys[0], zs[0]};
         const Vec3 p2{x + half, ys[1], zs[1]}, p3{x - half, ys[1], zs[1]};
-        deck.quad(p0, p3, p2, p1);
         const Vec3 down{0, 1.2f, 0};
-        deck.quad(p1 - down, p2 - down, p3 - down, p0 - down);
+        for (MeshBuilder* deck : {&t.look(looks_.concrete), &t.far_in(looks_.far_uv(looks_.concrete))}) {
+            deck->quad(p0, p3, p2, p1);
+            deck->quad(p1 - down, p2 - down, p3 - down, p0 - down);
+        }
         MeshBuilder& rail = t.look(looks_.fence);
         for (float side : {-1.0f, 1.0f}) {
             const float px = x + side * half;
@@ -637,8 +781,9 @@ private:
                 const Vec2 p = a + dir * t, q = a + dir * std::min(2 * h, t + kCityTile);
                 Tile& tile = tile_at((p + q) * 0.5f - Vec2{dir.y, -dir.x} * 5.0f);
                 for (auto [u, v] : {std::pair{p, q}, std::pair{q, p}}) {
-                    tile.look(looks_.concrete)
-                        .quad(cross_y(u, 0), cross_y(v, 0), cross_y(v, 1.2f), cross_y(u, 1.2f));
+                    for (MeshBuilder* m :
+                         {&tile.look(looks_.concrete), &tile.far_in(looks_.far_uv(looks_.concrete))})
+                        m->quad(cross_y(u, 0), cross_y(v, 0), cross_y(v, 1.2f), cross_y(u, 1.2f));
                     tile.look(looks_.fence)
                         .quad(cross_y(u, 1.2f), cross_y(v, 1.2f), cross_y(v, 2.4f), cross_y(u, 2.4f));
                 }
@@ -658,22 +803,40 @@ private:
                 builder.mesh.compute_bounds();
                 done.parts.emplace_back(look, std::make_shared<const Mesh>(std::move(builder.mesh)));
             }
+            if (!t.far.empty()) {
+                t.far.mesh.compute_bounds();
+                done.far = std::make_shared<const Mesh>(std::move(t.far.mesh));
+            }
             if (!t.solid.indices.empty())
                 done.solid = std::make_shared<const TriangleMesh>(std::move(t.solid));
         }
     }
 
     void emit_tiles() {
+        auto& lod = s_->create("CityDetail", parent_).add_component<CityLod>();
+        lod.city = out_;
+        lod.activator = *activator_;
         for (int i = 0; i < per_side_; ++i)
             for (int j = 0; j < per_side_; ++j) {
                 const std::size_t n = static_cast<std::size_t>(i * per_side_ + j);
                 const CityMeshes::TileMeshes& t = out_->tiles[n];
                 GameObject& g = s_->create("CityTile" + std::to_string(i) + "_" + std::to_string(j), parent_);
+                CityLod::Tile& entry = lod.tiles.emplace_back();
+                entry.index = n;
+                const Vec3 c = tile_centre(n);
+                entry.min = {c.x - kCityTile / 2, c.z - kCityTile / 2};
+                entry.max = {c.x + kCityTile / 2, c.z + kCityTile / 2};
                 for (const auto& [look, mesh] : t.parts) {
                     GameObject& part = s_->create(look->name, &g);
                     auto& r = part.add_component<MeshRenderer>();
                     r.mesh = mesh;
                     r.material = look;
+                    entry.detail.emplace_back(r);
+                }
+                if (t.far) {
+                    auto& r = s_->create(looks_.far->name, &g).add_component<MeshRenderer>();
+                    r.material = looks_.far;
+                    entry.far = r;
                 }
                 if (t.solid) g.add_component<MeshCollider>().mesh = t.solid;
                 if (t.props.empty()) continue;
@@ -810,7 +973,7 @@ void prepare_city(const CityPlan& plan) {
     std::lock_guard lock(prepared_mutex());
     const City& city = generated_city(plan);
     if (built_one || (prepared() && prepared_for == city.hash())) return;
-    auto meshes = std::make_shared<CityMeshes>(plan.palette);
+    auto meshes = std::make_shared<CityMeshes>(plan);
     CityScene(plan, city, meshes).shape();
     for (const CityMeshes::TileMeshes& t : meshes->tiles) prepare_mesh(t.solid);
     prepared() = std::move(meshes);
@@ -828,7 +991,7 @@ void build_city_scene(Scene& s, GameObject& parent, const CityPlan& plan, const 
         built_one = true;
     }
     if (!meshes) {
-        meshes = std::make_shared<CityMeshes>(plan.palette);
+        meshes = std::make_shared<CityMeshes>(plan);
         CityScene(plan, city, meshes).shape();
     }
     CityScene(plan, city, meshes).emit(s, parent, activator);

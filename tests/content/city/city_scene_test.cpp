@@ -1,8 +1,11 @@
 #include "content/city/city_scene.hpp"
 
 #include "content/content_data.hpp"
+#include "platform/camera.hpp"
 #include "platform/collider.hpp"
+#include "platform/engine.hpp"
 #include "platform/mesh_renderer.hpp"
+#include "platform/render_quality.hpp"
 #include "platform/scene.hpp"
 #include "support/test_world.hpp"
 #include "world/item_activator.hpp"
@@ -134,6 +137,98 @@ TEST(CityScene, StreetPropsAreMadeNearThePlayerAndLetGoFarFromIt) {
     EXPECT_TRUE(made(away));
     EXPECT_FALSE(home->active_self());
     EXPECT_FALSE(made(home));
+}
+
+// What a tile draws: its full parts, its low-detail mesh, or nothing.
+enum class Drawn { Detail, Far, Nothing };
+
+Drawn drawn(const GameObject& tile) {
+    bool detail = false, far = false;
+    for (const MeshRenderer* r : tile.get_components_in_children<MeshRenderer>())
+        if (r->mesh) (r->material && r->material->name == "city_far" ? far : detail) = true;
+    EXPECT_FALSE(detail && far) << tile.name();
+    return detail ? Drawn::Detail : far ? Drawn::Far : Drawn::Nothing;
+}
+
+struct Lod {
+    RenderQuality::Level quality;
+    float from_edge;  // the eye's distance from the tile's near edge
+    Drawn drawn;
+};
+
+class CityLodAt : public ::testing::TestWithParam<Lod> {};
+
+// With a far clip of 650 m: full detail within 357 m at high quality (325 m of draw distance
+// at low, 179 m of detail), the low-detail mesh beyond, nothing past twice the draw distance.
+TEST_P(CityLodAt, TilesDrawInFullNearLowDetailFarAndNothingPastTheFog) {
+    const Lod& k = GetParam();
+    const GameContent content = load_content(kContent);
+    ASSERT_TRUE(content.city.plan.has_value());
+    test::TestWorld w;
+    RenderQuality quality = RenderQuality::preset(k.quality);
+    w.engine.set_service<RenderQuality>(&quality);
+    GameObject& eye = w.spawn("Eye");
+    eye.add_component<Camera>().far_clip = 650;
+    auto& activator = w.spawn("ItemActivator").add_component<ItemActivator>();
+    activator.player = eye;
+    build_city_scene(w.engine.active_scene(), w.spawn("City"), *content.city.plan,
+                     generated_city(*content.city.plan), activator);
+    // The tile whose west edge is at x = -100 (from -1300 in 200 m tiles), on the z = 0 row.
+    GameObject* tile = w.engine.active_scene().find("CityTile6_6");
+    ASSERT_NE(tile, nullptr);
+    eye.transform().set_position({-100 - k.from_edge, 2, 50});
+    w.step();
+    EXPECT_EQ(drawn(*tile), k.drawn) << k.from_edge;
+    w.engine.set_service<RenderQuality>(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CityLodAt,
+                         ::testing::Values(Lod{RenderQuality::Level::High, 0, Drawn::Detail},
+                                           Lod{RenderQuality::Level::High, 330, Drawn::Detail},
+                                           Lod{RenderQuality::Level::High, 390, Drawn::Far},
+                                           Lod{RenderQuality::Level::High, 1250, Drawn::Far},
+                                           Lod{RenderQuality::Level::High, 1320, Drawn::Nothing},
+                                           Lod{RenderQuality::Level::Low, 150, Drawn::Detail},
+                                           Lod{RenderQuality::Level::Low, 250, Drawn::Far},
+                                           Lod{RenderQuality::Level::Low, 700, Drawn::Nothing}));
+
+// A tile at the switch keeps what it shows until the eye is clearly on one side of it, and the
+// low-detail mesh is a small share of the full one.
+TEST(CityScene, ATileAtTheSwitchDoesNotFlickerAndItsFarMeshIsSmall) {
+    const GameContent content = load_content(kContent);
+    ASSERT_TRUE(content.city.plan.has_value());
+    test::TestWorld w;
+    GameObject& eye = w.spawn("Eye");
+    eye.add_component<Camera>().far_clip = 650;
+    auto& activator = w.spawn("ItemActivator").add_component<ItemActivator>();
+    activator.player = eye;
+    build_city_scene(w.engine.active_scene(), w.spawn("City"), *content.city.plan,
+                     generated_city(*content.city.plan), activator);
+    GameObject* tile = w.engine.active_scene().find("CityTile6_6");
+    ASSERT_NE(tile, nullptr);
+    const float at = 0.55f * 650;
+    const auto from_edge = [&](float d) {
+        eye.transform().set_position({-100 - d, 2, 50});
+        w.step();
+        return drawn(*tile);
+    };
+    EXPECT_EQ(from_edge(at - 30), Drawn::Detail);
+    EXPECT_EQ(from_edge(at + 5), Drawn::Detail);
+    EXPECT_EQ(from_edge(at + 30), Drawn::Far);
+    EXPECT_EQ(from_edge(at - 5), Drawn::Far);
+    EXPECT_EQ(from_edge(at - 30), Drawn::Detail);
+
+    const auto vertices = [&] {
+        std::size_t n = 0;
+        for (const MeshRenderer* r : tile->get_components_in_children<MeshRenderer>())
+            if (r->mesh) n += r->mesh->vertices.size();
+        return n;
+    };
+    const std::size_t full = vertices();
+    from_edge(500);
+    const std::size_t far = vertices();
+    EXPECT_GT(far, 0u);
+    EXPECT_LT(far * 2, full) << "full " << full << ", low-detail " << far;
 }
 
 }  // namespace
