@@ -56,6 +56,25 @@ TexturePtr facade_texture() {
     return t;
 }
 
+// Light let through where a surface meets a wall or a kerb, from the corner (v = kInCorner)
+// out to none taken (v = kOpen): a darkening baked into the meshes in place of a pass of its
+// own. One column, so that its mip levels only ever blend the shades.
+constexpr float kInCorner = 0.125f, kOpen = 0.875f;
+TexturePtr shade_texture() {
+    static TexturePtr t = [] {
+        auto tex = std::make_shared<Texture>();
+        tex->width = 1;
+        tex->height = 4;
+        for (float light : {0.45f, 0.7f, 0.88f, 1.0f}) {
+            const auto v = static_cast<std::uint8_t>(std::lround(light * 255));
+            tex->rgba.insert(tex->rgba.end(), {v, v, v, 255});
+        }
+        tex->version = 1;
+        return tex;
+    }();
+    return t;
+}
+
 // Paint on asphalt: the marking's colour on the first `painted` texels of each row (or column),
 // the asphalt's own colour elsewhere, so that a whole dashed line or crossing is one quad.
 TexturePtr paint_texture(int width, int height, bool along_width, int painted, const CityPalette& c) {
@@ -74,6 +93,8 @@ TexturePtr paint_texture(int width, int height, bool along_width, int painted, c
     tex->version = 1;
     return tex;
 }
+
+Vec3 cross_y(Vec2 v, float y) { return {v.x, y, v.y}; }
 
 struct MeshBuilder {
     Mesh mesh;
@@ -107,10 +128,37 @@ struct MeshBuilder {
         sides(lo, hi, y0, y1, facade);
         flat(lo, hi, y1);
     }
+    // A band on the ground round the rectangle [lo, hi] at height y, `width` wide, dark along
+    // the rectangle (from `dark`, a v of the shade texture) and open at its outer edge; the
+    // corners are mitred, so no two of its parts overlap.
+    void shade_ring(Vec2 lo, Vec2 hi, float y, float width, float dark = kInCorner) {
+        const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
+        const Vec2 in[4] = {{lo.x, lo.y}, {hi.x, lo.y}, {hi.x, hi.y}, {lo.x, hi.y}};
+        const Vec2 out[4] = {{lo.x - width, lo.y - width},
+                             {hi.x + width, lo.y - width},
+                             {hi.x + width, hi.y + width},
+                             {lo.x - width, hi.y + width}};
+        for (Vec2 p : in) mesh.vertices.push_back({cross_y(p, y), Vec3::up(), {0.5f, dark}});
+        for (Vec2 p : out) mesh.vertices.push_back({cross_y(p, y), Vec3::up(), {0.5f, kOpen}});
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            const std::uint32_t n = (k + 1) % 4;
+            // Wound to face up, as the renderer draws only the outward side.
+            for (std::uint32_t i : {k, 4 + n, 4 + k, k, n, 4 + n}) mesh.indices.push_back(base + i);
+        }
+    }
+    // A band on the ground along p -> q at height y, dark along that line and open `width`
+    // away towards `out`; its ends are mitred like a ring's.
+    void shade_side(Vec2 p, Vec2 q, Vec2 out, float y, float width, float dark, bool mitre_p, bool mitre_q) {
+        const Vec2 along = (q - p) * (1 / std::max((q - p).length(), 1e-6f));
+        const Vec2 p1 = p + out * width - along * (mitre_p ? width : 0);
+        const Vec2 q1 = q + out * width + along * (mitre_q ? width : 0);
+        Vec3 a = cross_y(p, y), b = cross_y(q, y), c = cross_y(q1, y), d = cross_y(p1, y);
+        // a and b take v = uv1.y (dark), c and d v = uv0.y (open).
+        if (cross(b - a, c - a).y < 0) std::swap(a, b), std::swap(c, d);
+        quad(a, b, c, d, {0.5f, kOpen}, {0.5f, dark});
+    }
     [[nodiscard]] bool empty() const { return mesh.indices.empty(); }
 };
-
-Vec3 cross_y(Vec2 v, float y) { return {v.x, y, v.y}; }
 
 struct Tile {
     // In the order first used, so that the same city always gives the same objects; a deque, as
@@ -170,7 +218,11 @@ struct Looks {
           red(make_material("city_red", c.red)),
           orange(make_material("city_orange", c.orange)),
           glass(make_material("city_glass", c.glass)),
-          beacon(make_material("city_beacon", c.beacon)) {
+          beacon(make_material("city_beacon", c.beacon)),
+          pavement_shade(make_material("city_pavement_shade", c.pavement, shade_texture())),
+          grass_shade(make_material("city_grass_shade", c.grass, shade_texture())),
+          asphalt_shade(make_material("city_asphalt_shade", c.asphalt, shade_texture())),
+          roof_shade(make_material("city_roof_shade", c.roof, shade_texture())) {
         for (std::size_t i = 0; i < c.cars.size(); ++i)
             cars.push_back(make_material("city_car" + std::to_string(i), c.cars[i]));
         for (std::size_t i = 0; i < c.containers.size(); ++i)
@@ -191,6 +243,8 @@ struct Looks {
 
     MaterialPtr asphalt, pavement, grass, marking, dashes, zebra, roof, shop, water, concrete, ramp, fence,
         trunk, leaves, lamp, metal, wood, red, orange, glass, beacon;
+    // The same surfaces darkening into a corner.
+    MaterialPtr pavement_shade, grass_shade, asphalt_shade, roof_shade;
     std::vector<MaterialPtr> cars, containers;
     std::map<std::pair<int, int>, MaterialPtr> facades;
     // The street props' colours, one texel each, and the two looks that read them.
@@ -534,8 +588,12 @@ public:
     // Lays out the meshes, into the CityMeshes given.
     void shape() {
         ground();
-        for (const Area& b : city_.blocks) slab(b, looks_.pavement, kKerb);
-        for (const Area& p : city_.parks) slab(p, looks_.grass, p.district < 0 ? kKerb : kKerb + 0.02f);
+        for (const Area& b : city_.blocks) slab(b, looks_.pavement, kKerb), gutter(b);
+        for (const Area& p : city_.parks) {
+            slab(p, looks_.grass, p.district < 0 ? kKerb : kKerb + 0.02f);
+            // A garden lies inside its block's pavement; a park or the ring's verge meets the road.
+            if (!garden(p)) gutter(p);
+        }
         for (const RoadEdge& e : city_.edges) markings(e);
         for (const Building& b : city_.buildings) building(b);
         for (const Ramp& r : city_.ramps) ramp(r);
@@ -628,6 +686,29 @@ private:
             }
     }
 
+    // The asphalt darkens a little into the kerb's foot round a raised area, cut along the
+    // tiles like the area itself.
+    void gutter(const Area& a) {
+        constexpr float kWidth = 0.7f, kDark = 0.35f;
+        const Vec2 c[4] = {{a.min.x, a.min.y}, {a.max.x, a.min.y}, {a.max.x, a.max.y}, {a.min.x, a.max.y}};
+        const Vec2 centre = (a.min + a.max) * 0.5f;
+        for (int i = 0; i < 4; ++i) {
+            const Vec2 p = c[i], q = c[(i + 1) % 4];
+            const float len = (q - p).length();
+            const Vec2 along = (q - p) * (1 / len);
+            Vec2 out{along.y, -along.x};
+            const Vec2 from_centre = (p + q) * 0.5f - centre;
+            if (out.x * from_centre.x + out.y * from_centre.y < 0) out = out * -1.0f;
+            for (float t = 0; t < len; t += kCityTile) {
+                const float t1 = std::min(len, t + kCityTile);
+                const Vec2 u = p + along * t, v = p + along * t1;
+                tile_at((u + v) * 0.5f + out)
+                    .look(looks_.asphalt_shade)
+                    .shade_side(u, v, out, 0.01f, kWidth, kDark, t == 0, t1 == len);
+            }
+        }
+    }
+
     // Centre and lane lines, and zebra crossings where the road meets a junction.
     void markings(const RoadEdge& e) {
         const Vec2 a = city_.nodes[static_cast<std::size_t>(e.a)].position;
@@ -662,11 +743,26 @@ private:
             strip(zebra, at, at + 3, 0, half - 0.3f, {1, (2 * half - 0.6f) / 1.2f});
     }
 
+    [[nodiscard]] bool garden(const Area& a) const {
+        return a.district >= 0 &&
+               plan_.districts[static_cast<std::size_t>(a.district)].kind == DistrictKind::Residential;
+    }
+
     void building(const Building& b) {
         const float height = static_cast<float>(b.storeys()) * kFloor;
         const Vec2 c = (b.min + b.max) * 0.5f;
         Tile& t = tile_at(c);
         const MaterialPtr& wall = looks_.facade(plan_, b.district, b.colour);
+        // The ground darkens into the foot of the walls (under a shop front's overhang from
+        // its windows). Houses stand in gardens; neighbours' bands are set a hair apart in
+        // height where they meet, so one is always drawn over the other.
+        const bool in_garden =
+            plan_.districts[static_cast<std::size_t>(b.district)].kind == DistrictKind::Residential;
+        const float ground = in_garden ? kKerb + 0.02f : kKerb;
+        const float lift = 0.01f + 0.004f * static_cast<float>(shaded_++ % 3);
+        const Vec2 foot = b.shop_front ? Vec2{0.4f, 0.4f} : Vec2{};
+        t.look(in_garden ? looks_.grass_shade : looks_.pavement_shade)
+            .shade_ring(b.min + foot, b.max - foot, ground + lift, 2.0f);
         float base = kKerb;
         if (b.shop_front) {
             // A lit shop window under the first storey, set back under the facade.
@@ -681,6 +777,7 @@ private:
             const Vec2 in{(b.max.x - b.min.x) * 0.18f, (b.max.y - b.min.y) * 0.18f};
             t.look(wall).sides(b.min + in, b.max - in, height, height + 10, true);
             t.look(looks_.roof).flat(b.min + in, b.max - in, height + 10);
+            t.look(looks_.roof_shade).shade_ring(b.min + in, b.max - in, height + 0.01f, 1.2f);
         }
         t.solid_box(b.min, b.max, 0, height);
         const Vec2 wall_far = looks_.far_wall_uv(b.district, b.colour), roof_far = looks_.far_uv(looks_.roof);
@@ -950,6 +1047,7 @@ private:
     Looks& looks_;
     int per_side_;
     std::vector<Tile> tiles_;
+    std::size_t shaded_ = 0;  // buildings given a band round their foot so far
     Scene* s_ = nullptr;
     GameObject* parent_ = nullptr;
     ItemActivator* activator_ = nullptr;

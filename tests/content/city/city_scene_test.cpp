@@ -139,6 +139,51 @@ TEST(CityScene, StreetPropsAreMadeNearThePlayerAndLetGoFarFromIt) {
     EXPECT_FALSE(made(home));
 }
 
+// The ground is darkened into the foot of every building and along every kerb by bands baked
+// into the meshes, each facing up (a band wound the other way would not be drawn at all).
+TEST(CityScene, TheGroundDarkensIntoEveryBuildingsFootAndAlongTheKerbs) {
+    const GameContent content = load_content(kContent);
+    ASSERT_TRUE(content.city.plan.has_value());
+    const CityPlan& plan = *content.city.plan;
+    const City& city = generated_city(plan);
+    test::TestWorld w;
+    auto& activator = w.spawn("ItemActivator").add_component<ItemActivator>();
+    build_city_scene(w.engine.active_scene(), w.spawn("City"), plan, city, activator);
+    // Where the bands are darkest, by look, to a centimetre.
+    std::map<std::string, std::set<std::pair<long, long>>> dark;
+    const auto cm = [](float v) { return std::lround(v * 100); };
+    int bands = 0;
+    for (GameObject* g : w.engine.active_scene().all_objects()) {
+        auto* r = g->get_component<MeshRenderer>();
+        if (!r || !r->mesh || !r->material || !r->material->name.ends_with("_shade")) continue;
+        const Mesh& m = *r->mesh;
+        for (std::size_t i = 0; i + 2 < m.indices.size(); i += 3, ++bands) {
+            const Vec3 a = m.vertices[m.indices[i]].position, b = m.vertices[m.indices[i + 1]].position,
+                       c = m.vertices[m.indices[i + 2]].position;
+            ASSERT_GT(cross(b - a, c - a).y, 0) << r->material->name << " at " << a.x << ", " << a.z;
+        }
+        float darkest = 1;
+        for (const Vertex& v : m.vertices) darkest = std::min(darkest, v.uv.y);
+        for (const Vertex& v : m.vertices)
+            if (v.uv.y <= darkest + 1e-4f)
+                dark[r->material->name].insert({cm(v.position.x), cm(v.position.z)});
+    }
+    ASSERT_GT(bands, 10000);
+    for (const Building& b : city.buildings) {
+        const bool garden =
+            plan.districts[static_cast<std::size_t>(b.district)].kind == DistrictKind::Residential;
+        const auto& corners = dark[garden ? "city_grass_shade" : "city_pavement_shade"];
+        const Vec2 in = b.shop_front ? Vec2{0.4f, 0.4f} : Vec2{};
+        for (Vec2 p : {b.min + in, b.max - in, Vec2{b.min.x + in.x, b.max.y - in.y},
+                       Vec2{b.max.x - in.x, b.min.y + in.y}})
+            ASSERT_TRUE(corners.contains({cm(p.x), cm(p.y)})) << "building at " << b.min.x << ", " << b.min.y;
+    }
+    for (const Area& a : city.blocks)
+        for (Vec2 p : {a.min, a.max})
+            ASSERT_TRUE(dark["city_asphalt_shade"].contains({cm(p.x), cm(p.y)}))
+                << "block at " << a.min.x << ", " << a.min.y;
+}
+
 // What a tile draws: its full parts, its low-detail mesh, or nothing.
 enum class Drawn { Detail, Far, Nothing };
 
