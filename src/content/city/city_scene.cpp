@@ -890,22 +890,28 @@ private:
         }
     }
 
+    // The meshes are kept for the city's life, so each is cut to its size: grown by doubling
+    // while shaped, a mesh's lists hold up to twice what it needs.
+    static MeshPtr finished(Mesh&& m) {
+        m.vertices.shrink_to_fit();
+        m.indices.shrink_to_fit();
+        m.compute_bounds();
+        return std::make_shared<const Mesh>(std::move(m));
+    }
+
     void finish_tiles() {
         out_->tiles.resize(tiles_.size());
         for (std::size_t n = 0; n < tiles_.size(); ++n) {
             Tile& t = tiles_[n];
             CityMeshes::TileMeshes& done = out_->tiles[n];
-            for (auto& [look, builder] : t.looks) {
-                if (builder.empty()) continue;
-                builder.mesh.compute_bounds();
-                done.parts.emplace_back(look, std::make_shared<const Mesh>(std::move(builder.mesh)));
-            }
-            if (!t.far.empty()) {
-                t.far.mesh.compute_bounds();
-                done.far = std::make_shared<const Mesh>(std::move(t.far.mesh));
-            }
-            if (!t.solid.indices.empty())
+            for (auto& [look, builder] : t.looks)
+                if (!builder.empty()) done.parts.emplace_back(look, finished(std::move(builder.mesh)));
+            if (!t.far.empty()) done.far = finished(std::move(t.far.mesh));
+            if (!t.solid.indices.empty()) {
+                t.solid.vertices.shrink_to_fit();
+                t.solid.indices.shrink_to_fit();
                 done.solid = std::make_shared<const TriangleMesh>(std::move(t.solid));
+            }
         }
     }
 
