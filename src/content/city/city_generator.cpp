@@ -338,6 +338,41 @@ struct Builder {
         }
     }
 
+    // A block's corner is rounded where it faces a junction: a road node diagonally off it,
+    // with roads along both of the corner's sides.
+    void round_corners() {
+        const auto adjacent = city.adjacency();
+        for (Area& a : city.blocks) round_corners(a, adjacent);
+        for (Area& a : city.parks)
+            if (a.district >= 0 &&
+                plan.districts[static_cast<std::size_t>(a.district)].kind == DistrictKind::Park)
+                round_corners(a, adjacent);
+    }
+    void round_corners(Area& a, const std::vector<std::vector<int>>& adjacent) {
+        const auto corners = a.corners();
+        const Vec2 centre = (a.min + a.max) * 0.5f;
+        for (std::size_t k = 0; k < 4; ++k) {
+            const Vec2 p = corners[k];
+            const int n = city.nearest_node(p);
+            const Vec2 at = city.nodes[static_cast<std::size_t>(n)].position;
+            const Vec2 off = at - p, out = p - centre;
+            // Diagonally outward, no farther than the widest road's half.
+            if (off.x * out.x <= 1 || off.y * out.y <= 1 || off.length() > 16) continue;
+            const RoadEdge* along_x = nullptr;
+            const RoadEdge* along_z = nullptr;
+            for (int e : adjacent[static_cast<std::size_t>(n)]) {
+                const RoadEdge& edge = city.edges[static_cast<std::size_t>(e)];
+                const Vec2 d =
+                    city.nodes[static_cast<std::size_t>(edge.a == n ? edge.b : edge.a)].position - at;
+                // The road beside the corner's side runs the side's way, on the corner's side of
+                // the node.
+                if (std::abs(d.y) < 0.5f && d.x * out.x < 0) along_x = &edge;
+                if (std::abs(d.x) < 0.5f && d.y * out.y < 0) along_z = &edge;
+            }
+            if (along_x && along_z) a.round[k] = kerb_radius(along_x->kind, along_z->kind);
+        }
+    }
+
     // Along every road: a lamp on one side, street furniture on the other, away from junctions.
     void street_props() {
         for (std::size_t n = 0; n < city.edges.size(); ++n) {
@@ -399,12 +434,32 @@ std::uint64_t City::hash() const {
     for (const auto& n : nodes) feed(h, n.position);
     for (const auto& e : edges)
         feed(h, e.a), feed(h, e.b), feed(h, e.lanes_each_way), feed(h, e.bridge ? 1 : 0);
-    for (const auto& a : blocks) feed(h, a.min), feed(h, a.max);
-    for (const auto& a : parks) feed(h, a.min), feed(h, a.max);
+    for (const auto* areas : {&blocks, &parks})
+        for (const auto& a : *areas)
+            feed(h, a.min), feed(h, a.max), feed(h, Vec2{a.round[0], a.round[1]}),
+                feed(h, Vec2{a.round[2], a.round[3]});
     for (const auto& b : buildings) feed(h, b.min), feed(h, b.max), feed(h, b.height), feed(h, b.colour);
     for (const auto& p : props) feed(h, static_cast<int>(p.kind)), feed(h, p.position), feed(h, p.yaw);
     for (const auto& r : ramps) feed(h, r.base), feed(h, r.height);
     return h;
+}
+
+float kerb_radius(RoadKind a, RoadKind b) {
+    return a == RoadKind::Street || b == RoadKind::Street ? 3.0f : 5.0f;
+}
+
+bool on_area(const Area& area, Vec2 p) {
+    if (p.x < area.min.x || p.x > area.max.x || p.y < area.min.y || p.y > area.max.y) return false;
+    const auto corners = area.corners();
+    for (std::size_t k = 0; k < 4; ++k) {
+        const float r = area.round[k];
+        if (r <= 0) continue;
+        // The arc's centre, r in from the corner on both axes.
+        const Vec2 c = corners[k] + Vec2{k == 0 || k == 3 ? r : -r, k < 2 ? r : -r};
+        const bool in_square = std::abs(p.x - corners[k].x) < r && std::abs(p.y - corners[k].y) < r;
+        if (in_square && (p - c).length() > r) return false;
+    }
+    return true;
 }
 
 int Building::storeys() const { return std::max(1, static_cast<int>(std::round(height / kStorey))); }
@@ -461,6 +516,7 @@ City generate_city(const CityPlan& plan) {
     b.roads();
     b.blocks();
     b.vary_neighbours();
+    b.round_corners();
     b.street_props();
     b.city.water_min = {-plan.half_size, plan.canal_z + 11};
     b.city.water_max = {plan.half_size, plan.canal_z + plan.block - 11};

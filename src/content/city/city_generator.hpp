@@ -62,6 +62,13 @@ struct Ramp {
 struct Area {
     Vec2 min, max;
     int district = 0;
+    // The kerb's radius at each corner, from (min.x, min.y) round by (max.x, min.y): rounded
+    // where the corner faces a junction, square (0) elsewhere.
+    std::array<float, 4> round{};
+
+    [[nodiscard]] std::array<Vec2, 4> corners() const {
+        return {Vec2{min.x, min.y}, Vec2{max.x, min.y}, Vec2{max.x, max.y}, Vec2{min.x, max.y}};
+    }
 };
 
 struct City {
@@ -97,6 +104,12 @@ struct City {
 // The city of `plan`, generated once per plan and kept, so that reloading the scene does not
 // generate it again.
 [[nodiscard]] const City& generated_city(const CityPlan& plan);
+
+// The kerb's radius where roads of kinds a and b meet: a street's corner is tighter.
+[[nodiscard]] float kerb_radius(RoadKind a, RoadKind b);
+
+// Whether p lies on an area's pavement, its rounded-off corners not included.
+[[nodiscard]] bool on_area(const Area& area, Vec2 p);
 
 // Distance from p to the centre line of edge e.
 [[nodiscard]] float distance_to_edge(const City& city, const RoadEdge& e, Vec2 p);

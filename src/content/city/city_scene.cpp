@@ -157,8 +157,64 @@ struct MeshBuilder {
         if (cross(b - a, c - a).y < 0) std::swap(a, b), std::swap(c, d);
         quad(a, b, c, d, {0.5f, kOpen}, {0.5f, dark});
     }
+    // A convex outline going round anticlockwise seen from above (x right, z up), as a flat
+    // top at height y and, from `floor`, its sides.
+    void outline_top(const std::vector<Vec2>& ring, float y) {
+        const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
+        for (Vec2 p : ring) mesh.vertices.push_back({cross_y(p, y), Vec3::up(), paint.value_or(Vec2{})});
+        for (std::uint32_t i = 1; i + 1 < ring.size(); ++i)
+            for (std::uint32_t k : {0u, i + 1, i}) mesh.indices.push_back(base + k);
+    }
+    void outline_sides(const std::vector<Vec2>& ring, float floor, float y) {
+        for (std::size_t i = 0; i < ring.size(); ++i) {
+            const Vec2 a = ring[i], b = ring[(i + 1) % ring.size()];
+            quad(cross_y(b, floor), cross_y(a, floor), cross_y(a, y), cross_y(b, y));
+        }
+    }
+    // A band on the ground round the outside of a convex outline, dark along it.
+    void shade_outline(const std::vector<Vec2>& ring, float y, float width, float dark) {
+        const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
+        const auto n = static_cast<std::uint32_t>(ring.size());
+        const auto outward = [](Vec2 d) { return Vec2{d.y, -d.x} * (1 / std::max(d.length(), 1e-6f)); };
+        for (Vec2 p : ring) mesh.vertices.push_back({cross_y(p, y), Vec3::up(), {0.5f, dark}});
+        for (std::uint32_t i = 0; i < n; ++i) {
+            // Out along the corner's bisector, far enough that both sides' bands keep their width.
+            const Vec2 a = outward(ring[i] - ring[(i + n - 1) % n]), b = outward(ring[(i + 1) % n] - ring[i]);
+            Vec2 m = a + b;
+            m = m * (1 / std::max(m.length(), 1e-6f));
+            const float c = std::max(m.x * a.x + m.y * a.y, 0.5f);
+            mesh.vertices.push_back({cross_y(ring[i] + m * (width / c), y), Vec3::up(), {0.5f, kOpen}});
+        }
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const std::uint32_t j = (i + 1) % n;
+            for (std::uint32_t k : {i, n + j, n + i, i, j, n + j}) mesh.indices.push_back(base + k);
+        }
+    }
     [[nodiscard]] bool empty() const { return mesh.indices.empty(); }
 };
+
+// An area's outline, anticlockwise from above, its corners rounded by their radii.
+std::vector<Vec2> rounded_outline(const Area& a) {
+    constexpr int kSteps = 4;  // segments to a quarter circle
+    std::vector<Vec2> out;
+    const auto corners = a.corners();
+    for (std::size_t k = 0; k < 4; ++k) {
+        const float r = a.round[k];
+        if (r <= 0) {
+            out.push_back(corners[k]);
+            continue;
+        }
+        const Vec2 in{k == 0 || k == 3 ? r : -r, k < 2 ? r : -r};
+        const Vec2 c = corners[k] + in;
+        // From the side coming in to the side going out: corner k faces the diagonal -in.
+        const float mid = std::atan2(-in.y, -in.x), quarter = std::numbers::pi_v<float> / 2;
+        for (int i = 0; i <= kSteps; ++i) {
+            const float t = mid - quarter / 2 + quarter * static_cast<float>(i) / kSteps;
+            out.push_back(c + Vec2{std::cos(t), std::sin(t)} * r);
+        }
+    }
+    return out;
+}
 
 struct Tile {
     // In the order first used, so that the same city always gives the same objects; a deque, as
@@ -583,7 +639,8 @@ public:
           out_(std::move(out)),
           looks_(out_->looks),
           per_side_(static_cast<int>(std::ceil(2 * plan.half_size / kCityTile))),
-          tiles_(static_cast<std::size_t>(per_side_ * per_side_)) {}
+          tiles_(static_cast<std::size_t>(per_side_ * per_side_)),
+          adjacent_(city.adjacency()) {}
 
     // Lays out the meshes, into the CityMeshes given.
     void shape() {
@@ -675,6 +732,15 @@ private:
 
     void slab(const Area& a, const MaterialPtr& m, float height) {
         if (a.max.x <= a.min.x || a.max.y <= a.min.y) return;
+        if (std::any_of(a.round.begin(), a.round.end(), [](float r) { return r > 0; })) {
+            // A block's size, so one piece: its kerb rounds the corners at the junctions.
+            const std::vector<Vec2> ring = rounded_outline(a);
+            Tile& t = tile_at((a.min + a.max) * 0.5f);
+            t.look(m).outline_top(ring, height);
+            t.look(m).outline_sides(ring, 0, height);
+            t.far_in(looks_.far_uv(m)).outline_top(ring, height);
+            return;
+        }
         // Large areas are cut along the tiles, so no tile draws far beyond itself.
         for (float x = a.min.x; x < a.max.x; x += kCityTile)
             for (float z = a.min.y; z < a.max.y; z += kCityTile) {
@@ -690,6 +756,12 @@ private:
     // tiles like the area itself.
     void gutter(const Area& a) {
         constexpr float kWidth = 0.7f, kDark = 0.35f;
+        if (std::any_of(a.round.begin(), a.round.end(), [](float r) { return r > 0; })) {
+            tile_at((a.min + a.max) * 0.5f)
+                .look(looks_.asphalt_shade)
+                .shade_outline(rounded_outline(a), 0.01f, kWidth, kDark);
+            return;
+        }
         const Vec2 c[4] = {{a.min.x, a.min.y}, {a.max.x, a.min.y}, {a.max.x, a.max.y}, {a.min.x, a.max.y}};
         const Vec2 centre = (a.min + a.max) * 0.5f;
         for (int i = 0; i < 4; ++i) {
@@ -723,8 +795,27 @@ private:
             const Vec2 p2 = a + dir * t1 + side * (off + half_w), p3 = a + dir * t0 + side * (off + half_w);
             m.quad(cross_y(p0, y), cross_y(p1, y), cross_y(p2, y), cross_y(p3, y), {0, 0}, uv);
         };
-        const float clear = 14;  // keeps the lines out of the junctions
-        const float start = e.kind == RoadKind::Street ? 6.0f : clear, end = len - start;
+        // The lines stop short of a junction, where the crossing begins past the other road's
+        // kerb and round its corner; through a node where the road only goes on, they go on.
+        const auto crossing_at = [&](int node) -> std::optional<float> {
+            float width = 0;
+            std::optional<float> radius;
+            for (int o : adjacent_[static_cast<std::size_t>(node)]) {
+                const RoadEdge& other = city_.edges[static_cast<std::size_t>(o)];
+                const Vec2 d =
+                    city_.nodes[static_cast<std::size_t>(other.a == node ? other.b : other.a)].position -
+                    city_.nodes[static_cast<std::size_t>(node)].position;
+                if (std::abs(d.x * dir.y - d.y * dir.x) < 0.5f) continue;  // along this road
+                width = std::max(width, other.asphalt_half_width());
+                radius = std::max(radius.value_or(0.0f), kerb_radius(e.kind, other.kind));
+            }
+            if (!radius) return std::nullopt;
+            return width + *radius + 0.5f;
+        };
+        const std::optional<float> at_a = crossing_at(e.a), at_b = crossing_at(e.b);
+        constexpr float kZebra = 3, kAfterZebra = 1;
+        const float start = at_a ? *at_a + kZebra + kAfterZebra : 0;
+        const float end = len - (at_b ? *at_b + kZebra + kAfterZebra : 0);
         if (end <= start) return;
         MeshBuilder& solid = tile.look(looks_.marking);
         MeshBuilder& dashed = tile.look(looks_.dashes);
@@ -739,8 +830,9 @@ private:
         }
         const float half = e.asphalt_half_width();
         MeshBuilder& zebra = tile.look(looks_.zebra);
-        for (float at : {start - 4.0f, end + 1.0f})
-            strip(zebra, at, at + 3, 0, half - 0.3f, {1, (2 * half - 0.6f) / 1.2f});
+        for (const std::optional<float> at :
+             {at_a, at_b ? std::optional{len - *at_b - kZebra} : std::nullopt})
+            if (at) strip(zebra, *at, *at + kZebra, 0, half - 0.3f, {1, (2 * half - 0.6f) / 1.2f});
     }
 
     [[nodiscard]] bool garden(const Area& a) const {
@@ -1053,7 +1145,8 @@ private:
     Looks& looks_;
     int per_side_;
     std::vector<Tile> tiles_;
-    std::size_t shaded_ = 0;  // buildings given a band round their foot so far
+    std::vector<std::vector<int>> adjacent_;  // the edges at each node
+    std::size_t shaded_ = 0;                  // buildings given a band round their foot so far
     Scene* s_ = nullptr;
     GameObject* parent_ = nullptr;
     ItemActivator* activator_ = nullptr;

@@ -85,6 +85,34 @@ TEST(CityGenerator, NoPropStandsOnALane) {
     }
 }
 
+// Kerbs are rounded at the junctions, the crossings of four roads and of three alike, and
+// nothing placed on a block or in a park stands in a corner that the rounding gave to the road.
+TEST(CityGenerator, KerbsAreRoundedAtJunctionsAndNoPropStandsInARoundedOffCorner) {
+    const City& c = shipped_city();
+    int rounded = 0;
+    for (const Area& a : c.blocks)
+        for (float r : a.round) rounded += r > 0 ? 1 : 0;
+    EXPECT_GT(rounded, 1000);
+    const auto adj = c.adjacency();
+    std::map<std::size_t, int> by_degree;
+    for (const auto& edges : adj) ++by_degree[edges.size()];
+    EXPECT_GT(by_degree[3], 20) << "T-junctions";
+    EXPECT_GT(by_degree[4], 100);
+    int near_a_corner = 0;
+    for (const Prop& p : c.props) {
+        const Vec2 q{p.position.x, p.position.z};
+        for (const auto* areas : {&c.blocks, &c.parks})
+            for (const Area& a : *areas) {
+                if (q.x < a.min.x || q.x > a.max.x || q.y < a.min.y || q.y > a.max.y) continue;
+                for (Vec2 k : a.corners()) near_a_corner += (q - k).length() < 10 ? 1 : 0;
+                ASSERT_TRUE(on_area(a, q))
+                    << "prop " << static_cast<int>(p.kind) << " at " << q.x << ", " << q.y;
+            }
+    }
+    // Props do stand near corners, so the check above had something to find.
+    EXPECT_GT(near_a_corner, 10);
+}
+
 // An axis-aligned footprint against a road's asphalt, which the grid also keeps axis-aligned.
 bool overlaps_asphalt(const City& c, const RoadEdge& e, Vec2 lo, Vec2 hi) {
     const Vec2 a = at(c, e.a), b = at(c, e.b);

@@ -178,10 +178,13 @@ TEST(CityScene, TheGroundDarkensIntoEveryBuildingsFootAndAlongTheKerbs) {
                        Vec2{b.max.x - in.x, b.min.y + in.y}})
             ASSERT_TRUE(corners.contains({cm(p.x), cm(p.y)})) << "building at " << b.min.x << ", " << b.min.y;
     }
+    // Round each block, where its kerb leaves a corner along x (or the corner itself when square).
     for (const Area& a : city.blocks)
-        for (Vec2 p : {a.min, a.max})
+        for (std::size_t k = 0; k < 4; ++k) {
+            const Vec2 p = a.corners()[k] + Vec2{k == 0 || k == 3 ? a.round[k] : -a.round[k], 0};
             ASSERT_TRUE(dark["city_asphalt_shade"].contains({cm(p.x), cm(p.y)}))
-                << "block at " << a.min.x << ", " << a.min.y;
+                << "block at " << a.min.x << ", " << a.min.y << " corner " << k;
+        }
 }
 
 // What a tile draws: its full parts, its low-detail mesh, or nothing.
