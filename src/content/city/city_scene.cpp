@@ -128,24 +128,6 @@ struct MeshBuilder {
         sides(lo, hi, y0, y1, facade);
         flat(lo, hi, y1);
     }
-    // A band on the ground round the rectangle [lo, hi] at height y, `width` wide, dark along
-    // the rectangle (from `dark`, a v of the shade texture) and open at its outer edge; the
-    // corners are mitred, so no two of its parts overlap.
-    void shade_ring(Vec2 lo, Vec2 hi, float y, float width, float dark = kInCorner) {
-        const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
-        const Vec2 in[4] = {{lo.x, lo.y}, {hi.x, lo.y}, {hi.x, hi.y}, {lo.x, hi.y}};
-        const Vec2 out[4] = {{lo.x - width, lo.y - width},
-                             {hi.x + width, lo.y - width},
-                             {hi.x + width, hi.y + width},
-                             {lo.x - width, hi.y + width}};
-        for (Vec2 p : in) mesh.vertices.push_back({cross_y(p, y), Vec3::up(), {0.5f, dark}});
-        for (Vec2 p : out) mesh.vertices.push_back({cross_y(p, y), Vec3::up(), {0.5f, kOpen}});
-        for (std::uint32_t k = 0; k < 4; ++k) {
-            const std::uint32_t n = (k + 1) % 4;
-            // Wound to face up, as the renderer draws only the outward side.
-            for (std::uint32_t i : {k, 4 + n, 4 + k, k, n, 4 + n}) mesh.indices.push_back(base + i);
-        }
-    }
     // A band on the ground along p -> q at height y, dark along that line and open `width`
     // away towards `out`; its ends are mitred like a ring's.
     void shade_side(Vec2 p, Vec2 q, Vec2 out, float y, float width, float dark, bool mitre_p, bool mitre_q) {
@@ -165,14 +147,27 @@ struct MeshBuilder {
         for (std::uint32_t i = 1; i + 1 < ring.size(); ++i)
             for (std::uint32_t k : {0u, i + 1, i}) mesh.indices.push_back(base + k);
     }
+    // The sides as one band round the outline, each point's normal between its two sides':
+    // a rounded corner shades round, and the vertices are shared.
     void outline_sides(const std::vector<Vec2>& ring, float floor, float y) {
-        for (std::size_t i = 0; i < ring.size(); ++i) {
-            const Vec2 a = ring[i], b = ring[(i + 1) % ring.size()];
-            quad(cross_y(b, floor), cross_y(a, floor), cross_y(a, y), cross_y(b, y));
+        const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
+        const auto n = static_cast<std::uint32_t>(ring.size());
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const Vec2 d = ring[(i + 1) % n] - ring[(i + n - 1) % n];
+            const Vec3 normal = Vec3{d.y, 0, -d.x}.normalized();
+            for (float h : {floor, y})
+                mesh.vertices.push_back({cross_y(ring[i], h), normal, paint.value_or(Vec2{})});
+        }
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const std::uint32_t a = 2 * i, b = 2 * ((i + 1) % n);
+            // As a box's sides wind: outward faces clockwise when seen from outside.
+            for (std::uint32_t k : {b, a, a + 1, b, a + 1, b + 1}) mesh.indices.push_back(base + k);
         }
     }
-    // A band on the ground round the outside of a convex outline, dark along it.
-    void shade_outline(const std::vector<Vec2>& ring, float y, float width, float dark) {
+    // A band on the ground round the outside of a convex outline, `width` wide, dark along it
+    // (from `dark`, a v of the shade texture) and open at its outer edge; mitred at the
+    // corners, so no two of its parts overlap.
+    void shade_outline(const std::vector<Vec2>& ring, float y, float width, float dark = kInCorner) {
         const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
         const auto n = static_cast<std::uint32_t>(ring.size());
         const auto outward = [](Vec2 d) { return Vec2{d.y, -d.x} * (1 / std::max(d.length(), 1e-6f)); };
@@ -193,9 +188,14 @@ struct MeshBuilder {
     [[nodiscard]] bool empty() const { return mesh.indices.empty(); }
 };
 
+// The outline of [lo, hi], anticlockwise from above.
+std::vector<Vec2> rectangle(Vec2 lo, Vec2 hi) {
+    return {{lo.x, lo.y}, {hi.x, lo.y}, {hi.x, hi.y}, {lo.x, hi.y}};
+}
+
 // An area's outline, anticlockwise from above, its corners rounded by their radii.
 std::vector<Vec2> rounded_outline(const Area& a) {
-    constexpr int kSteps = 4;  // segments to a quarter circle
+    constexpr int kSteps = 3;  // segments to a quarter circle
     std::vector<Vec2> out;
     const auto corners = a.corners();
     for (std::size_t k = 0; k < 4; ++k) {
@@ -854,7 +854,7 @@ private:
         const float lift = 0.01f + 0.004f * static_cast<float>(shaded_++ % 3);
         const Vec2 foot = b.shop_front ? Vec2{0.4f, 0.4f} : Vec2{};
         t.look(in_garden ? looks_.grass_shade : looks_.pavement_shade)
-            .shade_ring(b.min + foot, b.max - foot, ground + lift, 2.0f);
+            .shade_outline(rectangle(b.min + foot, b.max - foot), ground + lift, 2.0f);
         float base = kKerb;
         if (b.shop_front) {
             // A lit shop window under the first storey, set back under the facade.
@@ -869,7 +869,7 @@ private:
             const Vec2 in{(b.max.x - b.min.x) * 0.18f, (b.max.y - b.min.y) * 0.18f};
             t.look(wall).sides(b.min + in, b.max - in, height, height + 10, true);
             t.look(looks_.roof).flat(b.min + in, b.max - in, height + 10);
-            t.look(looks_.roof_shade).shade_ring(b.min + in, b.max - in, height + 0.01f, 1.2f);
+            t.look(looks_.roof_shade).shade_outline(rectangle(b.min + in, b.max - in), height + 0.01f, 1.2f);
         }
         t.solid_box(b.min, b.max, 0, height);
         const Vec2 wall_far = looks_.far_wall_uv(b.district, b.colour), roof_far = looks_.far_uv(looks_.roof);
