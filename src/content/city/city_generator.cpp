@@ -353,7 +353,11 @@ struct Builder {
         const Vec2 centre = (a.min + a.max) * 0.5f;
         for (std::size_t k = 0; k < 4; ++k) {
             const Vec2 p = corners[k];
-            const int n = city.nearest_node(p);
+            // The grid point nearest the corner, where any junction it faces stands.
+            const auto grid = [&](float v) { return static_cast<int>(std::lround((v + plan.ring) / step)); };
+            const auto found = node_at.find({grid(p.x), grid(p.y)});
+            if (found == node_at.end()) continue;
+            const int n = found->second;
             const Vec2 at = city.nodes[static_cast<std::size_t>(n)].position;
             const Vec2 off = at - p, out = p - centre;
             // Diagonally outward, no farther than the widest road's half.
