@@ -66,6 +66,9 @@ struct Area {
     // where the corner faces a junction, square (0) elsewhere.
     std::array<float, 4> round{};
 
+    [[nodiscard]] bool rounded() const {
+        return round[0] > 0 || round[1] > 0 || round[2] > 0 || round[3] > 0;
+    }
     [[nodiscard]] std::array<Vec2, 4> corners() const {
         return {Vec2{min.x, min.y}, Vec2{max.x, min.y}, Vec2{max.x, max.y}, Vec2{min.x, max.y}};
     }

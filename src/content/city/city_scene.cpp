@@ -649,7 +649,7 @@ public:
         for (const Area& p : city_.parks) {
             slab(p, looks_.grass, p.district < 0 ? kKerb : kKerb + 0.02f);
             // A garden lies inside its block's pavement; a park or the ring's verge meets the road.
-            if (!garden(p)) gutter(p);
+            if (!residential(p.district)) gutter(p);
         }
         for (const RoadEdge& e : city_.edges) markings(e);
         for (const Building& b : city_.buildings) building(b);
@@ -732,7 +732,7 @@ private:
 
     void slab(const Area& a, const MaterialPtr& m, float height) {
         if (a.max.x <= a.min.x || a.max.y <= a.min.y) return;
-        if (std::any_of(a.round.begin(), a.round.end(), [](float r) { return r > 0; })) {
+        if (a.rounded()) {
             // A block's size, so one piece: its kerb rounds the corners at the junctions.
             const std::vector<Vec2> ring = rounded_outline(a);
             Tile& t = tile_at((a.min + a.max) * 0.5f);
@@ -756,15 +756,15 @@ private:
     // tiles like the area itself.
     void gutter(const Area& a) {
         constexpr float kWidth = 0.7f, kDark = 0.35f;
-        if (std::any_of(a.round.begin(), a.round.end(), [](float r) { return r > 0; })) {
+        if (a.rounded()) {
             tile_at((a.min + a.max) * 0.5f)
                 .look(looks_.asphalt_shade)
                 .shade_outline(rounded_outline(a), 0.01f, kWidth, kDark);
             return;
         }
-        const Vec2 c[4] = {{a.min.x, a.min.y}, {a.max.x, a.min.y}, {a.max.x, a.max.y}, {a.min.x, a.max.y}};
+        const auto c = a.corners();
         const Vec2 centre = (a.min + a.max) * 0.5f;
-        for (int i = 0; i < 4; ++i) {
+        for (std::size_t i = 0; i < 4; ++i) {
             const Vec2 p = c[i], q = c[(i + 1) % 4];
             const float len = (q - p).length();
             const Vec2 along = (q - p) * (1 / len);
@@ -835,9 +835,10 @@ private:
             if (at) strip(zebra, *at, *at + kZebra, 0, half - 0.3f, {1, (2 * half - 0.6f) / 1.2f});
     }
 
-    [[nodiscard]] bool garden(const Area& a) const {
-        return a.district >= 0 &&
-               plan_.districts[static_cast<std::size_t>(a.district)].kind == DistrictKind::Residential;
+    // Houses stand in gardens, laid on their block's pavement.
+    [[nodiscard]] bool residential(int district) const {
+        return district >= 0 &&
+               plan_.districts[static_cast<std::size_t>(district)].kind == DistrictKind::Residential;
     }
 
     void building(const Building& b) {
@@ -848,8 +849,7 @@ private:
         // The ground darkens into the foot of the walls (under a shop front's overhang from
         // its windows). Houses stand in gardens; neighbours' bands are set a hair apart in
         // height where they meet, so one is always drawn over the other.
-        const bool in_garden =
-            plan_.districts[static_cast<std::size_t>(b.district)].kind == DistrictKind::Residential;
+        const bool in_garden = residential(b.district);
         const float ground = in_garden ? kKerb + 0.02f : kKerb;
         const float lift = 0.01f + 0.004f * static_cast<float>(shaded_++ % 3);
         const Vec2 foot = b.shop_front ? Vec2{0.4f, 0.4f} : Vec2{};
