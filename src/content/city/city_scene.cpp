@@ -58,21 +58,26 @@ TexturePtr facade_texture() {
 
 // Light let through where a surface meets a wall or a kerb, from the corner (v = kInCorner)
 // out to none taken (v = kOpen): a darkening baked into the meshes in place of a pass of its
-// own. One column, so that its mip levels only ever blend the shades.
+// own. A column of four texels across for each surface's colour (pavement, grass, asphalt,
+// roof), so that the mip levels of a band seen from afar only ever blend its own shades.
 constexpr float kInCorner = 0.125f, kOpen = 0.875f;
-TexturePtr shade_texture() {
-    static TexturePtr t = [] {
-        auto tex = std::make_shared<Texture>();
-        tex->width = 1;
-        tex->height = 4;
-        for (float light : {0.45f, 0.7f, 0.88f, 1.0f}) {
-            const auto v = static_cast<std::uint8_t>(std::lround(light * 255));
-            tex->rgba.insert(tex->rgba.end(), {v, v, v, 255});
+TexturePtr shade_palette(const CityPalette& c) {
+    constexpr int kColumn = 4;
+    const Color columns[] = {c.pavement, c.grass, c.asphalt, c.roof};
+    const float shades[] = {0.45f, 0.7f, 0.88f, 1.0f};
+    auto tex = std::make_shared<Texture>();
+    tex->width = kColumn * 4;
+    tex->height = 4;
+    for (float shade : shades)
+        for (int x = 0; x < tex->width; ++x) {
+            const Color& col = columns[x / kColumn];
+            for (float v : {col.r, col.g, col.b})
+                tex->rgba.push_back(
+                    static_cast<std::uint8_t>(std::lround(std::clamp(v * shade, 0.0f, 1.0f) * 255)));
+            tex->rgba.push_back(255);
         }
-        tex->version = 1;
-        return tex;
-    }();
-    return t;
+    tex->version = 1;
+    return tex;
 }
 
 // Paint on asphalt: the marking's colour on the first `painted` texels of each row (or column),
@@ -100,6 +105,8 @@ struct MeshBuilder {
     Mesh mesh;
     // When set, every corner takes this one point of a palette instead of its own.
     std::optional<Vec2> paint;
+    // The shading bands' column of the shade palette.
+    float shade_u = 0.5f;
     void quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec2 uv0 = {}, Vec2 uv1 = {}) {
         if (paint) uv0 = uv1 = *paint;
         const Vec3 n = cross(b - a, c - a).normalized();
@@ -137,7 +144,7 @@ struct MeshBuilder {
         Vec3 a = cross_y(p, y), b = cross_y(q, y), c = cross_y(q1, y), d = cross_y(p1, y);
         // a and b take v = uv1.y (dark), c and d v = uv0.y (open).
         if (cross(b - a, c - a).y < 0) std::swap(a, b), std::swap(c, d);
-        quad(a, b, c, d, {0.5f, kOpen}, {0.5f, dark});
+        quad(a, b, c, d, {shade_u, kOpen}, {shade_u, dark});
     }
     // A convex outline going round anticlockwise seen from above (x right, z up), as a flat
     // top at height y and, from `floor`, its sides.
@@ -171,14 +178,14 @@ struct MeshBuilder {
         const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
         const auto n = static_cast<std::uint32_t>(ring.size());
         const auto outward = [](Vec2 d) { return Vec2{d.y, -d.x} * (1 / std::max(d.length(), 1e-6f)); };
-        for (Vec2 p : ring) mesh.vertices.push_back({cross_y(p, y), Vec3::up(), {0.5f, dark}});
+        for (Vec2 p : ring) mesh.vertices.push_back({cross_y(p, y), Vec3::up(), {shade_u, dark}});
         for (std::uint32_t i = 0; i < n; ++i) {
             // Out along the corner's bisector, far enough that both sides' bands keep their width.
             const Vec2 a = outward(ring[i] - ring[(i + n - 1) % n]), b = outward(ring[(i + 1) % n] - ring[i]);
             Vec2 m = a + b;
             m = m * (1 / std::max(m.length(), 1e-6f));
             const float c = std::max(m.x * a.x + m.y * a.y, 0.5f);
-            mesh.vertices.push_back({cross_y(ring[i] + m * (width / c), y), Vec3::up(), {0.5f, kOpen}});
+            mesh.vertices.push_back({cross_y(ring[i] + m * (width / c), y), Vec3::up(), {shade_u, kOpen}});
         }
         for (std::uint32_t i = 0; i < n; ++i) {
             const std::uint32_t j = (i + 1) % n;
@@ -275,10 +282,7 @@ struct Looks {
           orange(make_material("city_orange", c.orange)),
           glass(make_material("city_glass", c.glass)),
           beacon(make_material("city_beacon", c.beacon)),
-          pavement_shade(make_material("city_pavement_shade", c.pavement, shade_texture())),
-          grass_shade(make_material("city_grass_shade", c.grass, shade_texture())),
-          asphalt_shade(make_material("city_asphalt_shade", c.asphalt, shade_texture())),
-          roof_shade(make_material("city_roof_shade", c.roof, shade_texture())) {
+          shade(make_material("city_shade", Color::white(), shade_palette(c))) {
         for (std::size_t i = 0; i < c.cars.size(); ++i)
             cars.push_back(make_material("city_car" + std::to_string(i), c.cars[i]));
         for (std::size_t i = 0; i < c.containers.size(); ++i)
@@ -299,8 +303,13 @@ struct Looks {
 
     MaterialPtr asphalt, pavement, grass, marking, dashes, zebra, roof, shop, water, concrete, ramp, fence,
         trunk, leaves, lamp, metal, wood, red, orange, glass, beacon;
-    // The same surfaces darkening into a corner.
-    MaterialPtr pavement_shade, grass_shade, asphalt_shade, roof_shade;
+    // The surfaces darkening into a corner, all in one look: a column of the shade's texture
+    // for each (see shade_palette).
+    MaterialPtr shade;
+    enum ShadeColumn { kShadePavement, kShadeGrass, kShadeAsphalt, kShadeRoof, kShadeColumns };
+    [[nodiscard]] static float shade_u(ShadeColumn c) {
+        return (static_cast<float>(c) + 0.5f) / static_cast<float>(kShadeColumns);
+    }
     std::vector<MaterialPtr> cars, containers;
     std::map<std::pair<int, int>, MaterialPtr> facades;
     // The street props' colours, one texel each, and the two looks that read them.
@@ -752,13 +761,18 @@ private:
             }
     }
 
+    MeshBuilder& shade_in(Tile& t, Looks::ShadeColumn column) {
+        MeshBuilder& m = t.look(looks_.shade);
+        m.shade_u = Looks::shade_u(column);
+        return m;
+    }
+
     // The asphalt darkens a little into the kerb's foot round a raised area, cut along the
     // tiles like the area itself.
     void gutter(const Area& a) {
         constexpr float kWidth = 0.7f, kDark = 0.35f;
         if (a.rounded()) {
-            tile_at((a.min + a.max) * 0.5f)
-                .look(looks_.asphalt_shade)
+            shade_in(tile_at((a.min + a.max) * 0.5f), Looks::kShadeAsphalt)
                 .shade_outline(rounded_outline(a), 0.01f, kWidth, kDark);
             return;
         }
@@ -774,8 +788,7 @@ private:
             for (float t = 0; t < len; t += kCityTile) {
                 const float t1 = std::min(len, t + kCityTile);
                 const Vec2 u = p + along * t, v = p + along * t1;
-                tile_at((u + v) * 0.5f + out)
-                    .look(looks_.asphalt_shade)
+                shade_in(tile_at((u + v) * 0.5f + out), Looks::kShadeAsphalt)
                     .shade_side(u, v, out, 0.01f, kWidth, kDark, t == 0, t1 == len);
             }
         }
@@ -853,7 +866,7 @@ private:
         const float ground = in_garden ? kKerb + 0.02f : kKerb;
         const float lift = 0.01f + 0.004f * static_cast<float>(shaded_++ % 3);
         const Vec2 foot = b.shop_front ? Vec2{0.4f, 0.4f} : Vec2{};
-        t.look(in_garden ? looks_.grass_shade : looks_.pavement_shade)
+        shade_in(t, in_garden ? Looks::kShadeGrass : Looks::kShadePavement)
             .shade_outline(rectangle(b.min + foot, b.max - foot), ground + lift, 2.0f);
         float base = kKerb;
         if (b.shop_front) {
@@ -869,7 +882,8 @@ private:
             const Vec2 in{(b.max.x - b.min.x) * 0.18f, (b.max.y - b.min.y) * 0.18f};
             t.look(wall).sides(b.min + in, b.max - in, height, height + 10, true);
             t.look(looks_.roof).flat(b.min + in, b.max - in, height + 10);
-            t.look(looks_.roof_shade).shade_outline(rectangle(b.min + in, b.max - in), height + 0.01f, 1.2f);
+            shade_in(t, Looks::kShadeRoof)
+                .shade_outline(rectangle(b.min + in, b.max - in), height + 0.01f, 1.2f);
         }
         t.solid_box(b.min, b.max, 0, height);
         const Vec2 wall_far = looks_.far_wall_uv(b.district, b.colour), roof_far = looks_.far_uv(looks_.roof);

@@ -149,30 +149,35 @@ TEST(CityScene, TheGroundDarkensIntoEveryBuildingsFootAndAlongTheKerbs) {
     test::TestWorld w;
     auto& activator = w.spawn("ItemActivator").add_component<ItemActivator>();
     build_city_scene(w.engine.active_scene(), w.spawn("City"), plan, city, activator);
-    // Where the bands are darkest, by look, to a centimetre.
-    std::map<std::string, std::set<std::pair<long, long>>> dark;
+    // Where the bands are dark (their inner edges), by the surface whose shade they take (the
+    // column of the shade texture: pavement, grass, asphalt, roof), to a centimetre.
+    enum { kPavement, kGrass, kAsphalt, kRoof };
+    std::map<int, std::set<std::pair<long, long>>> dark;
     const auto cm = [](float v) { return std::lround(v * 100); };
     int bands = 0;
     for (GameObject* g : w.engine.active_scene().all_objects()) {
         auto* r = g->get_component<MeshRenderer>();
-        if (!r || !r->mesh || !r->material || !r->material->name.ends_with("_shade")) continue;
+        if (!r || !r->mesh || !r->material || r->material->name != "city_shade") continue;
         const Mesh& m = *r->mesh;
         for (std::size_t i = 0; i + 2 < m.indices.size(); i += 3, ++bands) {
             const Vec3 a = m.vertices[m.indices[i]].position, b = m.vertices[m.indices[i + 1]].position,
                        c = m.vertices[m.indices[i + 2]].position;
             ASSERT_GT(cross(b - a, c - a).y, 0) << r->material->name << " at " << a.x << ", " << a.z;
         }
-        float darkest = 1;
-        for (const Vertex& v : m.vertices) darkest = std::min(darkest, v.uv.y);
         for (const Vertex& v : m.vertices)
-            if (v.uv.y <= darkest + 1e-4f)
-                dark[r->material->name].insert({cm(v.position.x), cm(v.position.z)});
+            if (v.uv.y < 0.5f)
+                dark[static_cast<int>(v.uv.x * 4)].insert({cm(v.position.x), cm(v.position.z)});
     }
     ASSERT_GT(bands, 10000);
     for (const Building& b : city.buildings) {
         const bool garden =
             plan.districts[static_cast<std::size_t>(b.district)].kind == DistrictKind::Residential;
-        const auto& corners = dark[garden ? "city_grass_shade" : "city_pavement_shade"];
+        if (static_cast<float>(b.storeys()) * 3.5f > 60) {
+            const Vec2 crown = (b.max - b.min) * 0.18f;
+            ASSERT_TRUE(dark[kRoof].contains({cm(b.min.x + crown.x), cm(b.min.y + crown.y)}))
+                << "crown at " << b.min.x << ", " << b.min.y;
+        }
+        const auto& corners = dark[garden ? kGrass : kPavement];
         const Vec2 in = b.shop_front ? Vec2{0.4f, 0.4f} : Vec2{};
         for (Vec2 p : {b.min + in, b.max - in, Vec2{b.min.x + in.x, b.max.y - in.y},
                        Vec2{b.max.x - in.x, b.min.y + in.y}})
@@ -182,7 +187,7 @@ TEST(CityScene, TheGroundDarkensIntoEveryBuildingsFootAndAlongTheKerbs) {
     for (const Area& a : city.blocks)
         for (std::size_t k = 0; k < 4; ++k) {
             const Vec2 p = a.corners()[k] + Vec2{k == 0 || k == 3 ? a.round[k] : -a.round[k], 0};
-            ASSERT_TRUE(dark["city_asphalt_shade"].contains({cm(p.x), cm(p.y)}))
+            ASSERT_TRUE(dark[kAsphalt].contains({cm(p.x), cm(p.y)}))
                 << "block at " << a.min.x << ", " << a.min.y << " corner " << k;
         }
 }
