@@ -528,12 +528,36 @@ DistrictKind district_kind(FileReader& r, const std::string& path, const std::st
     return DistrictKind::Midtown;
 }
 
+// The surfaces' and street furniture's colours: every one named, each [r, g, b] from 0 to 1.
+void read_city_palette(const json& doc, FileReader& r, CityPalette& out) {
+    std::vector<const char*> keys{"cars", "containers"};
+    for (const CityPalette::Named& n : CityPalette::kNamed) keys.push_back(n.key);
+    const json* palette = r.field(doc, "$", "palette", true);
+    if (!palette || !r.object(*palette, "$.palette", keys)) return;
+    for (const CityPalette::Named& n : CityPalette::kNamed)
+        out.*n.colour = r.colour(*palette, "$.palette", n.key);
+    for (auto [key, list] : {std::pair{"cars", &out.cars}, std::pair{"containers", &out.containers}}) {
+        const std::string p = fmt::format("$.palette.{}", key);
+        const json* colours = r.field(*palette, "$.palette", key, true);
+        if (!colours) continue;
+        if (!colours->is_array() || colours->empty() || colours->size() > CityPalette::kMaxVariants) {
+            r.fail(p,
+                   fmt::format("expected an array of 1 to {} [r, g, b] colours", CityPalette::kMaxVariants));
+            continue;
+        }
+        list->clear();
+        for (std::size_t k = 0; k < colours->size(); ++k)
+            if (auto n = r.numbers((*colours)[k], fmt::format("{}[{}]", p, k), 3, 0, 1))
+                list->push_back({(*n)[0], (*n)[1], (*n)[2], 1});
+    }
+}
+
 // The generated city's plan. The generator needs the whole of it, so any fault drops the plan.
 void read_districts(const json& doc, FileReader& r, GameContent& c) {
     const std::size_t faults = c.errors.size();
     if (!r.object(doc, "$",
                   {"seed", "half_size", "ring", "block", "canal", "districts", "landmarks", "helicopter",
-                   "traffic_cars"}))
+                   "traffic_cars", "palette"}))
         return;
     CityPlan plan;
     plan.seed = static_cast<std::uint32_t>(r.whole(doc, "$", "seed", 0, 2147483647, 1));
@@ -609,6 +633,7 @@ void read_districts(const json& doc, FileReader& r, GameContent& c) {
             static_cast<float>(r.number(*h, "$.helicopter", "radius", 10, plan.ring, 200));
     }
     plan.traffic_cars = r.whole(doc, "$", "traffic_cars", 0, 200, 40);
+    read_city_palette(doc, r, plan.palette);
     if (c.errors.size() == faults) c.city.plan = std::move(plan);
 }
 

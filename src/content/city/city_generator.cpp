@@ -48,6 +48,26 @@ std::uint32_t mix(std::uint32_t seed, int a, int b) {
     return h;
 }
 
+std::vector<std::array<int, 7>> look_of(const City& city, const std::vector<int>& buildings) {
+    std::vector<std::array<int, 7>> out;
+    if (buildings.empty()) return out;
+    // From the buildings' own corner: a wider pavement on one side is not another block.
+    Vec2 corner{1e30f, 1e30f};
+    for (int i : buildings) {
+        const Vec2 m = city.buildings[static_cast<std::size_t>(i)].min;
+        corner = {std::min(corner.x, m.x), std::min(corner.y, m.y)};
+    }
+    const auto half_metres = [](float v) { return static_cast<int>(std::lround(v * 2)); };
+    for (int i : buildings) {
+        const Building& b = city.buildings[static_cast<std::size_t>(i)];
+        out.push_back({half_metres(b.min.x - corner.x), half_metres(b.min.y - corner.y),
+                       half_metres(b.max.x - corner.x), half_metres(b.max.y - corner.y), b.storeys(),
+                       b.colour, b.shop_front ? 1 : 0});
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 bool inside(Vec2 p, Vec2 lo, Vec2 hi) { return p.x > lo.x && p.x < hi.x && p.y > lo.y && p.y < hi.y; }
 
 struct Builder {
@@ -143,8 +163,8 @@ struct Builder {
     void add_building(Vec2 lo, Vec2 hi, float height, int district, Dice& dice, bool shop) {
         if (hi.x - lo.x < 3 || hi.y - lo.y < 3) return;
         const auto& colours = plan.districts[static_cast<std::size_t>(district)].colours;
-        city.buildings.push_back(
-            {lo, hi, height, dice.below(static_cast<int>(colours.size())), district, shop});
+        city.buildings.push_back({lo, hi, height, dice.below(static_cast<int>(colours.size())), district,
+                                  shop, static_cast<int>(city.blocks.size()) - 1});
     }
 
     void prop(PropKind kind, Vec2 p, float yaw, Dice& dice, float y = 0) {
@@ -278,6 +298,85 @@ struct Builder {
             }
     }
 
+    // Neighbouring blocks that came out alike are told apart: in turn, each block that looks like
+    // any of its neighbours takes its district's next colours or, with none left to try, a storey
+    // more, until it looks like none of them. A block never changes after its turn, so none is
+    // left like a neighbour.
+    void vary_neighbours() {
+        const std::size_t n = city.blocks.size();
+        std::vector<std::vector<int>> next_to(n);
+        for (std::size_t a = 0; a < n; ++a)
+            for (std::size_t b = a + 1; b < n; ++b)
+                if (neighbouring_blocks(city.blocks[a], city.blocks[b]))
+                    next_to[a].push_back(static_cast<int>(b)), next_to[b].push_back(static_cast<int>(a));
+        std::vector<std::vector<int>> houses(n);
+        for (std::size_t i = 0; i < city.buildings.size(); ++i)
+            if (city.buildings[i].block >= 0)
+                houses[static_cast<std::size_t>(city.buildings[i].block)].push_back(static_cast<int>(i));
+        std::vector<std::vector<std::array<int, 7>>> looks(n);
+        for (std::size_t b = 0; b < n; ++b) looks[b] = look_of(city, houses[b]);
+        std::vector<int> tries(n, 0);
+        for (std::size_t b = 0; b < n; ++b) {
+            if (houses[b].empty()) continue;
+            const auto alike = [&] {
+                return std::any_of(next_to[b].begin(), next_to[b].end(),
+                                   [&](int o) { return looks[static_cast<std::size_t>(o)] == looks[b]; });
+            };
+            while (alike()) {
+                const auto colours = static_cast<int>(
+                    plan.districts[static_cast<std::size_t>(city.blocks[b].district)].colours.size());
+                const bool recolour = tries[b]++ < colours - 1;
+                for (int h : houses[b]) {
+                    Building& house = city.buildings[static_cast<std::size_t>(h)];
+                    if (recolour)
+                        house.colour = (house.colour + 1) % colours;
+                    else
+                        house.height = static_cast<float>(house.storeys() + 1) * kStorey;
+                }
+                looks[b] = look_of(city, houses[b]);
+            }
+        }
+    }
+
+    // A block's corner is rounded where it faces a junction: a road node diagonally off it,
+    // with roads along both of the corner's sides.
+    void round_corners() {
+        const auto adjacent = city.adjacency();
+        for (Area& a : city.blocks) round_corners(a, adjacent);
+        for (Area& a : city.parks)
+            if (a.district >= 0 &&
+                plan.districts[static_cast<std::size_t>(a.district)].kind == DistrictKind::Park)
+                round_corners(a, adjacent);
+    }
+    void round_corners(Area& a, const std::vector<std::vector<int>>& adjacent) {
+        const auto corners = a.corners();
+        const Vec2 centre = (a.min + a.max) * 0.5f;
+        for (std::size_t k = 0; k < 4; ++k) {
+            const Vec2 p = corners[k];
+            // The grid point nearest the corner, where any junction it faces stands.
+            const auto grid = [&](float v) { return static_cast<int>(std::lround((v + plan.ring) / step)); };
+            const auto found = node_at.find({grid(p.x), grid(p.y)});
+            if (found == node_at.end()) continue;
+            const int n = found->second;
+            const Vec2 at = city.nodes[static_cast<std::size_t>(n)].position;
+            const Vec2 off = at - p, out = p - centre;
+            // Diagonally outward, no farther than the widest road's half.
+            if (off.x * out.x <= 1 || off.y * out.y <= 1 || off.length() > 16) continue;
+            const RoadEdge* along_x = nullptr;
+            const RoadEdge* along_z = nullptr;
+            for (int e : adjacent[static_cast<std::size_t>(n)]) {
+                const RoadEdge& edge = city.edges[static_cast<std::size_t>(e)];
+                const Vec2 d =
+                    city.nodes[static_cast<std::size_t>(edge.a == n ? edge.b : edge.a)].position - at;
+                // The road beside the corner's side runs the side's way, on the corner's side of
+                // the node.
+                if (std::abs(d.y) < 0.5f && d.x * out.x < 0) along_x = &edge;
+                if (std::abs(d.x) < 0.5f && d.y * out.y < 0) along_z = &edge;
+            }
+            if (along_x && along_z) a.round[k] = kerb_radius(along_x->kind, along_z->kind);
+        }
+    }
+
     // Along every road: a lamp on one side, street furniture on the other, away from junctions.
     void street_props() {
         for (std::size_t n = 0; n < city.edges.size(); ++n) {
@@ -339,12 +438,52 @@ std::uint64_t City::hash() const {
     for (const auto& n : nodes) feed(h, n.position);
     for (const auto& e : edges)
         feed(h, e.a), feed(h, e.b), feed(h, e.lanes_each_way), feed(h, e.bridge ? 1 : 0);
-    for (const auto& a : blocks) feed(h, a.min), feed(h, a.max);
-    for (const auto& a : parks) feed(h, a.min), feed(h, a.max);
+    for (const auto* areas : {&blocks, &parks})
+        for (const auto& a : *areas)
+            feed(h, a.min), feed(h, a.max), feed(h, Vec2{a.round[0], a.round[1]}),
+                feed(h, Vec2{a.round[2], a.round[3]});
     for (const auto& b : buildings) feed(h, b.min), feed(h, b.max), feed(h, b.height), feed(h, b.colour);
     for (const auto& p : props) feed(h, static_cast<int>(p.kind)), feed(h, p.position), feed(h, p.yaw);
     for (const auto& r : ramps) feed(h, r.base), feed(h, r.height);
     return h;
+}
+
+float kerb_radius(RoadKind a, RoadKind b) {
+    return a == RoadKind::Street || b == RoadKind::Street ? 3.0f : 5.0f;
+}
+
+bool on_area(const Area& area, Vec2 p) {
+    if (p.x < area.min.x || p.x > area.max.x || p.y < area.min.y || p.y > area.max.y) return false;
+    const auto corners = area.corners();
+    for (std::size_t k = 0; k < 4; ++k) {
+        const float r = area.round[k];
+        if (r <= 0) continue;
+        // The arc's centre, r in from the corner on both axes.
+        const Vec2 c = corners[k] + Vec2{k == 0 || k == 3 ? r : -r, k < 2 ? r : -r};
+        const bool in_square = std::abs(p.x - corners[k].x) < r && std::abs(p.y - corners[k].y) < r;
+        if (in_square && (p - c).length() > r) return false;
+    }
+    return true;
+}
+
+int Building::storeys() const { return std::max(1, static_cast<int>(std::round(height / kStorey))); }
+
+bool neighbouring_blocks(const Area& a, const Area& b) {
+    // Across a road: apart by no more than the widest road on one axis, facing each other
+    // along more than a plot's width on the other.
+    constexpr float kWidestRoad = 25, kFacing = 5;
+    const auto gap = [](float lo0, float hi0, float lo1, float hi1) {
+        return std::max(lo0, lo1) - std::min(hi0, hi1);
+    };
+    const float gx = gap(a.min.x, a.max.x, b.min.x, b.max.x), gz = gap(a.min.y, a.max.y, b.min.y, b.max.y);
+    return (gx > 0 && gx < kWidestRoad && gz < -kFacing) || (gz > 0 && gz < kWidestRoad && gx < -kFacing);
+}
+
+std::vector<std::array<int, 7>> block_look(const City& city, int block) {
+    std::vector<int> in;
+    for (std::size_t i = 0; i < city.buildings.size(); ++i)
+        if (city.buildings[i].block == block) in.push_back(static_cast<int>(i));
+    return look_of(city, in);
 }
 
 std::vector<std::vector<int>> City::adjacency() const {
@@ -380,6 +519,8 @@ City generate_city(const CityPlan& plan) {
     if (plan.districts.empty() || b.cells < 2) return {};
     b.roads();
     b.blocks();
+    b.vary_neighbours();
+    b.round_corners();
     b.street_props();
     b.city.water_min = {-plan.half_size, plan.canal_z + 11};
     b.city.water_max = {plan.half_size, plan.canal_z + plan.block - 11};

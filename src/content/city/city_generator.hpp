@@ -2,6 +2,7 @@
 
 #include "content/city/city_plan.hpp"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -26,12 +27,19 @@ struct RoadEdge {
     [[nodiscard]] float corridor_half_width() const;
 };
 
+// A building's storey: its height is drawn as a whole number of them.
+inline constexpr float kStorey = 3.5f;
+
 struct Building {
     Vec2 min, max;
     float height = 10;
     int colour = 0;  // into its district's colours
     int district = 0;
     bool shop_front = false;  // a lit ground floor
+    int block = -1;           // into the city's blocks
+
+    // Storeys as drawn: at least one.
+    [[nodiscard]] int storeys() const;
 };
 
 enum class PropKind { Lamp, Tree, Bench, Bin, Hydrant, BusStop, ParkedCar, Cone, Barrier, Container };
@@ -54,6 +62,16 @@ struct Ramp {
 struct Area {
     Vec2 min, max;
     int district = 0;
+    // The kerb's radius at each corner, from (min.x, min.y) round by (max.x, min.y): rounded
+    // where the corner faces a junction, square (0) elsewhere.
+    std::array<float, 4> round{};
+
+    [[nodiscard]] bool rounded() const {
+        return round[0] > 0 || round[1] > 0 || round[2] > 0 || round[3] > 0;
+    }
+    [[nodiscard]] std::array<Vec2, 4> corners() const {
+        return {Vec2{min.x, min.y}, Vec2{max.x, min.y}, Vec2{max.x, max.y}, Vec2{min.x, max.y}};
+    }
 };
 
 struct City {
@@ -74,12 +92,27 @@ struct City {
     [[nodiscard]] int nearest_node(Vec2 p) const;
 };
 
-// The whole city of `plan`, deterministic in the plan and its seed.
+// Whether blocks a and b face each other across one road.
+[[nodiscard]] bool neighbouring_blocks(const Area& a, const Area& b);
+
+// What a player sees of a block's buildings: each one's footprint from the corner of them all
+// (to half a metre), storeys, colour and ground floor, in a fixed order. Blocks with the same
+// look are drawn the same but for the pavement round them.
+[[nodiscard]] std::vector<std::array<int, 7>> block_look(const City& city, int block);
+
+// The whole city of `plan`, deterministic in the plan and its seed; no two neighbouring blocks
+// with buildings look the same.
 [[nodiscard]] City generate_city(const CityPlan& plan);
 
 // The city of `plan`, generated once per plan and kept, so that reloading the scene does not
 // generate it again.
 [[nodiscard]] const City& generated_city(const CityPlan& plan);
+
+// The kerb's radius where roads of kinds a and b meet: a street's corner is tighter.
+[[nodiscard]] float kerb_radius(RoadKind a, RoadKind b);
+
+// Whether p lies on an area's pavement, its rounded-off corners not included.
+[[nodiscard]] bool on_area(const Area& area, Vec2 p);
 
 // Distance from p to the centre line of edge e.
 [[nodiscard]] float distance_to_edge(const City& city, const RoadEdge& e, Vec2 p);

@@ -1,10 +1,13 @@
 #include "content/city/city_scene.hpp"
 
 #include "content/models.hpp"
+#include "platform/camera.hpp"
 #include "platform/collider.hpp"
+#include "platform/engine.hpp"
 #include "platform/game_object.hpp"
 #include "platform/mesh.hpp"
 #include "platform/mesh_renderer.hpp"
+#include "platform/render_quality.hpp"
 #include "platform/scene.hpp"
 #include "world/disable_if_far_away.hpp"
 #include "world/item_activator.hpp"
@@ -18,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -25,8 +29,8 @@
 namespace pc {
 namespace {
 
-constexpr float kFloor = 3.5f;  // storey height; the facade texture holds one window per storey
-constexpr float kBay = 4;       // window spacing along a facade
+constexpr float kFloor = kStorey;  // the facade texture holds one window per storey
+constexpr float kBay = 4;          // window spacing along a facade
 constexpr float kKerb = 0.15f;
 constexpr float kWaterLevel = -2.5f;
 constexpr float kBridgeRise = 2.5f;
@@ -52,25 +56,59 @@ TexturePtr facade_texture() {
     return t;
 }
 
-// Paint on asphalt: white where `paint(i)` holds, the asphalt's own colour elsewhere, so that a
-// whole dashed line or crossing is one quad.
-TexturePtr paint_texture(int width, int height, bool along_width, int painted) {
+// Light let through where a surface meets a wall or a kerb, from the corner (v = kInCorner)
+// out to none taken (v = kOpen): a darkening baked into the meshes in place of a pass of its
+// own. A column of four texels across for each surface's colour (pavement, grass, asphalt,
+// roof), so that the mip levels of a band seen from afar only ever blend its own shades.
+constexpr float kInCorner = 0.125f, kOpen = 0.875f;
+TexturePtr shade_palette(const CityPalette& c) {
+    constexpr int kColumn = 4;
+    const Color columns[] = {c.pavement, c.grass, c.asphalt, c.roof};
+    const float shades[] = {0.45f, 0.7f, 0.88f, 1.0f};
     auto tex = std::make_shared<Texture>();
-    tex->width = width, tex->height = height;
-    tex->rgba.resize(static_cast<std::size_t>(width * height * 4));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const bool white = (along_width ? x : y) < painted;
-            std::uint8_t* p = &tex->rgba[static_cast<std::size_t>((y * width + x) * 4)];
-            p[0] = white ? 235 : 56, p[1] = white ? 235 : 56, p[2] = white ? 225 : 61, p[3] = 255;
+    tex->width = kColumn * 4;
+    tex->height = 4;
+    for (float shade : shades)
+        for (int x = 0; x < tex->width; ++x) {
+            const Color& col = columns[x / kColumn];
+            for (float v : {col.r, col.g, col.b})
+                tex->rgba.push_back(
+                    static_cast<std::uint8_t>(std::lround(std::clamp(v * shade, 0.0f, 1.0f) * 255)));
+            tex->rgba.push_back(255);
         }
     tex->version = 1;
     return tex;
 }
 
+// Paint on asphalt: the marking's colour on the first `painted` texels of each row (or column),
+// the asphalt's own colour elsewhere, so that a whole dashed line or crossing is one quad.
+TexturePtr paint_texture(int width, int height, bool along_width, int painted, const CityPalette& c) {
+    const auto byte = [](float v) {
+        return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+    };
+    auto tex = std::make_shared<Texture>();
+    tex->width = width, tex->height = height;
+    tex->rgba.resize(static_cast<std::size_t>(width * height * 4));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const Color& colour = (along_width ? x : y) < painted ? c.marking : c.asphalt;
+            std::uint8_t* p = &tex->rgba[static_cast<std::size_t>((y * width + x) * 4)];
+            p[0] = byte(colour.r), p[1] = byte(colour.g), p[2] = byte(colour.b), p[3] = 255;
+        }
+    tex->version = 1;
+    return tex;
+}
+
+Vec3 cross_y(Vec2 v, float y) { return {v.x, y, v.y}; }
+
 struct MeshBuilder {
     Mesh mesh;
+    // When set, every corner takes this one point of a palette instead of its own.
+    std::optional<Vec2> paint;
+    // The shading bands' column of the shade palette.
+    float shade_u = 0.5f;
     void quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec2 uv0 = {}, Vec2 uv1 = {}) {
+        if (paint) uv0 = uv1 = *paint;
         const Vec3 n = cross(b - a, c - a).normalized();
         const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
         mesh.vertices.push_back({a, n, {uv0.x, uv1.y}});
@@ -97,16 +135,107 @@ struct MeshBuilder {
         sides(lo, hi, y0, y1, facade);
         flat(lo, hi, y1);
     }
+    // A band on the ground along p -> q at height y, dark along that line and open `width`
+    // away towards `out`; its ends are mitred like a ring's.
+    void shade_side(Vec2 p, Vec2 q, Vec2 out, float y, float width, float dark, bool mitre_p, bool mitre_q) {
+        const Vec2 along = (q - p) * (1 / std::max((q - p).length(), 1e-6f));
+        const Vec2 p1 = p + out * width - along * (mitre_p ? width : 0);
+        const Vec2 q1 = q + out * width + along * (mitre_q ? width : 0);
+        Vec3 a = cross_y(p, y), b = cross_y(q, y), c = cross_y(q1, y), d = cross_y(p1, y);
+        // a and b take v = uv1.y (dark), c and d v = uv0.y (open).
+        if (cross(b - a, c - a).y < 0) std::swap(a, b), std::swap(c, d);
+        quad(a, b, c, d, {shade_u, kOpen}, {shade_u, dark});
+    }
+    // A convex outline going round anticlockwise seen from above (x right, z up), as a flat
+    // top at height y and, from `floor`, its sides.
+    void outline_top(const std::vector<Vec2>& ring, float y) {
+        const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
+        for (Vec2 p : ring) mesh.vertices.push_back({cross_y(p, y), Vec3::up(), paint.value_or(Vec2{})});
+        for (std::uint32_t i = 1; i + 1 < ring.size(); ++i)
+            for (std::uint32_t k : {0u, i + 1, i}) mesh.indices.push_back(base + k);
+    }
+    // The sides as one band round the outline, each point's normal between its two sides':
+    // a rounded corner shades round, and the vertices are shared.
+    void outline_sides(const std::vector<Vec2>& ring, float floor, float y) {
+        const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
+        const auto n = static_cast<std::uint32_t>(ring.size());
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const Vec2 d = ring[(i + 1) % n] - ring[(i + n - 1) % n];
+            const Vec3 normal = Vec3{d.y, 0, -d.x}.normalized();
+            for (float h : {floor, y})
+                mesh.vertices.push_back({cross_y(ring[i], h), normal, paint.value_or(Vec2{})});
+        }
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const std::uint32_t a = 2 * i, b = 2 * ((i + 1) % n);
+            // As a box's sides wind: outward faces clockwise when seen from outside.
+            for (std::uint32_t k : {b, a, a + 1, b, a + 1, b + 1}) mesh.indices.push_back(base + k);
+        }
+    }
+    // A band on the ground round the outside of a convex outline, `width` wide, dark along it
+    // (from `dark`, a v of the shade texture) and open at its outer edge; mitred at the
+    // corners, so no two of its parts overlap.
+    void shade_outline(const std::vector<Vec2>& ring, float y, float width, float dark = kInCorner) {
+        const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
+        const auto n = static_cast<std::uint32_t>(ring.size());
+        const auto outward = [](Vec2 d) { return Vec2{d.y, -d.x} * (1 / std::max(d.length(), 1e-6f)); };
+        for (Vec2 p : ring) mesh.vertices.push_back({cross_y(p, y), Vec3::up(), {shade_u, dark}});
+        for (std::uint32_t i = 0; i < n; ++i) {
+            // Out along the corner's bisector, far enough that both sides' bands keep their width.
+            const Vec2 a = outward(ring[i] - ring[(i + n - 1) % n]), b = outward(ring[(i + 1) % n] - ring[i]);
+            Vec2 m = a + b;
+            m = m * (1 / std::max(m.length(), 1e-6f));
+            const float c = std::max(m.x * a.x + m.y * a.y, 0.5f);
+            mesh.vertices.push_back({cross_y(ring[i] + m * (width / c), y), Vec3::up(), {shade_u, kOpen}});
+        }
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const std::uint32_t j = (i + 1) % n;
+            for (std::uint32_t k : {i, n + j, n + i, i, j, n + j}) mesh.indices.push_back(base + k);
+        }
+    }
     [[nodiscard]] bool empty() const { return mesh.indices.empty(); }
 };
 
-Vec3 cross_y(Vec2 v, float y) { return {v.x, y, v.y}; }
+// The outline of [lo, hi], anticlockwise from above.
+std::vector<Vec2> rectangle(Vec2 lo, Vec2 hi) {
+    return {{lo.x, lo.y}, {hi.x, lo.y}, {hi.x, hi.y}, {lo.x, hi.y}};
+}
+
+// An area's outline, anticlockwise from above, its corners rounded by their radii.
+std::vector<Vec2> rounded_outline(const Area& a) {
+    constexpr int kSteps = 3;  // segments to a quarter circle
+    std::vector<Vec2> out;
+    const auto corners = a.corners();
+    for (std::size_t k = 0; k < 4; ++k) {
+        const float r = a.round[k];
+        if (r <= 0) {
+            out.push_back(corners[k]);
+            continue;
+        }
+        const Vec2 in{k == 0 || k == 3 ? r : -r, k < 2 ? r : -r};
+        const Vec2 c = corners[k] + in;
+        // From the side coming in to the side going out: corner k faces the diagonal -in.
+        const float mid = std::atan2(-in.y, -in.x), quarter = std::numbers::pi_v<float> / 2;
+        for (int i = 0; i <= kSteps; ++i) {
+            const float t = mid - quarter / 2 + quarter * static_cast<float>(i) / kSteps;
+            out.push_back(c + Vec2{std::cos(t), std::sin(t)} * r);
+        }
+    }
+    return out;
+}
 
 struct Tile {
     // In the order first used, so that the same city always gives the same objects; a deque, as
     // a builder in use stays in place while another look is added.
     std::deque<std::pair<MaterialPtr, MeshBuilder>> looks;
+    // The whole tile as one mesh for the distance: boxes and slabs coloured from a palette,
+    // without windows, shop fronts, markings, kerbs' sides or railings.
+    MeshBuilder far;
     TriangleMesh solid;
+
+    MeshBuilder& far_in(Vec2 colour) {
+        far.paint = colour;
+        return far;
+    }
 
     MeshBuilder& look(const MaterialPtr& m) {
         for (auto& [material, builder] : looks)
@@ -129,44 +258,38 @@ struct Tile {
 };
 
 struct Looks {
-    MaterialPtr asphalt = make_material("city_asphalt", {0.22f, 0.22f, 0.24f, 1});
-    MaterialPtr pavement = make_material("city_pavement", {0.62f, 0.61f, 0.58f, 1});
-    MaterialPtr grass = make_material("city_grass", {0.30f, 0.50f, 0.24f, 1});
-    MaterialPtr marking = make_material("city_marking", {0.92f, 0.92f, 0.88f, 1});
-    // A third of each period painted along u; half of each period painted along v.
-    MaterialPtr dashes = make_material("city_dashes", Color::white(), paint_texture(12, 2, true, 4));
-    MaterialPtr zebra = make_material("city_zebra", Color::white(), paint_texture(2, 4, false, 2));
-    MaterialPtr roof = make_material("city_roof", {0.33f, 0.32f, 0.33f, 1});
-    MaterialPtr shop = make_material("city_shop", {1.0f, 0.9f, 0.7f, 1}, facade_texture());
-    MaterialPtr water = make_material("city_water", {0.16f, 0.34f, 0.48f, 1});
-    MaterialPtr concrete = make_material("city_concrete", {0.58f, 0.56f, 0.52f, 1});
-    MaterialPtr ramp = make_material("city_ramp", {0.95f, 0.55f, 0.12f, 1});
-    MaterialPtr fence = make_material("city_fence", {0.25f, 0.27f, 0.28f, 1});
-    MaterialPtr trunk = make_material("city_trunk", {0.36f, 0.25f, 0.16f, 1});
-    MaterialPtr leaves = make_material("city_leaves", {0.22f, 0.45f, 0.2f, 1});
-    MaterialPtr lamp = make_material("city_lamp", {1.0f, 0.95f, 0.75f, 1});
-    MaterialPtr metal = make_material("city_metal", {0.35f, 0.36f, 0.38f, 1});
-    MaterialPtr wood = make_material("city_wood", {0.55f, 0.38f, 0.22f, 1});
-    MaterialPtr red = make_material("city_red", {0.78f, 0.12f, 0.1f, 1});
-    MaterialPtr orange = make_material("city_orange", {1.0f, 0.45f, 0.05f, 1});
-    MaterialPtr glass = make_material("city_glass", {0.45f, 0.6f, 0.7f, 1});
-    MaterialPtr beacon = make_material("city_beacon", {1.0f, 0.15f, 0.1f, 1});
-    std::vector<MaterialPtr> cars{make_material("city_car0", {0.75f, 0.1f, 0.1f, 1}),
-                                  make_material("city_car1", {0.9f, 0.9f, 0.88f, 1}),
-                                  make_material("city_car2", {0.15f, 0.25f, 0.55f, 1}),
-                                  make_material("city_car3", {0.2f, 0.2f, 0.22f, 1})};
-    std::vector<MaterialPtr> containers{make_material("city_box0", {0.72f, 0.2f, 0.12f, 1}),
-                                        make_material("city_box1", {0.12f, 0.38f, 0.62f, 1}),
-                                        make_material("city_box2", {0.2f, 0.52f, 0.3f, 1}),
-                                        make_material("city_box3", {0.85f, 0.65f, 0.15f, 1})};
-    std::map<std::pair<int, int>, MaterialPtr> facades;
-    // The street props' colours, one texel each, and the two looks that read them.
-    TexturePtr palette = std::make_shared<Texture>();
-    MaterialPtr props = make_material("city_props", Color::white(), palette);
-    MaterialPtr props_glowing = make_material("city_props_glowing", Color::white(), palette);
-    std::vector<const Material*> painted;
-
-    Looks() {
+    explicit Looks(const CityPlan& plan) : Looks(plan.palette, plan.districts) {}
+    Looks(const CityPalette& c, const std::vector<District>& districts)
+        : asphalt(make_material("city_asphalt", c.asphalt)),
+          pavement(make_material("city_pavement", c.pavement)),
+          grass(make_material("city_grass", c.grass)),
+          marking(make_material("city_marking", c.marking)),
+          // A third of each period painted along u; half of each period painted along v.
+          dashes(make_material("city_dashes", Color::white(), paint_texture(12, 2, true, 4, c))),
+          zebra(make_material("city_zebra", Color::white(), paint_texture(2, 4, false, 2, c))),
+          roof(make_material("city_roof", c.roof)),
+          shop(make_material("city_shop", c.shop, facade_texture())),
+          water(make_material("city_water", c.water)),
+          concrete(make_material("city_concrete", c.concrete)),
+          ramp(make_material("city_ramp", c.ramp)),
+          fence(make_material("city_fence", c.fence)),
+          trunk(make_material("city_trunk", c.trunk)),
+          leaves(make_material("city_leaves", c.leaves)),
+          lamp(make_material("city_lamp", c.lamp)),
+          metal(make_material("city_metal", c.metal)),
+          wood(make_material("city_wood", c.wood)),
+          red(make_material("city_red", c.red)),
+          orange(make_material("city_orange", c.orange)),
+          glass(make_material("city_glass", c.glass)),
+          beacon(make_material("city_beacon", c.beacon)),
+          shade(make_material("city_shade", Color::white(), shade_palette(c))) {
+        for (std::size_t i = 0; i < c.cars.size(); ++i)
+            cars.push_back(make_material("city_car" + std::to_string(i), c.cars[i]));
+        for (std::size_t i = 0; i < c.containers.size(); ++i)
+            containers.push_back(make_material("city_box" + std::to_string(i), c.containers[i]));
+        // A plan made in code may leave a list empty; the props still need one of each.
+        if (cars.empty()) cars.push_back(metal);
+        if (containers.empty()) containers.push_back(metal);
         for (const auto& m : {lamp, beacon, props_glowing}) m->unlit = true;
         for (const auto& m : {metal, lamp, trunk, leaves, wood, red, glass, orange})
             painted.push_back(m.get());
@@ -175,7 +298,26 @@ struct Looks {
         // A colour past the palette's end would show another's: the palette is made larger.
         assert(painted.size() <= kPaletteSize);
         paint_palette();
+        paint_far_palette(districts);
     }
+
+    MaterialPtr asphalt, pavement, grass, marking, dashes, zebra, roof, shop, water, concrete, ramp, fence,
+        trunk, leaves, lamp, metal, wood, red, orange, glass, beacon;
+    // The surfaces darkening into a corner, all in one look: a column of the shade's texture
+    // for each (see shade_palette).
+    MaterialPtr shade;
+    enum ShadeColumn { kShadePavement, kShadeGrass, kShadeAsphalt, kShadeRoof, kShadeColumns };
+    [[nodiscard]] static float shade_u(ShadeColumn c) {
+        return (static_cast<float>(c) + 0.5f) / static_cast<float>(kShadeColumns);
+    }
+    std::vector<MaterialPtr> cars, containers;
+    std::map<std::pair<int, int>, MaterialPtr> facades;
+    // The street props' colours, one texel each, and the two looks that read them.
+    TexturePtr palette = std::make_shared<Texture>();
+    MaterialPtr props = make_material("city_props", Color::white(), palette);
+    MaterialPtr props_glowing = make_material("city_props_glowing", Color::white(), palette);
+    std::vector<const Material*> painted;
+
     // Where `m`'s colour lies in the palette (the first texel for one that is not a prop's).
     [[nodiscard]] Vec2 palette_uv(const MaterialPtr& m) const {
         auto it = std::find(painted.begin(), painted.end(), m.get());
@@ -196,6 +338,54 @@ struct Looks {
         }
         ++palette->version;
     }
+    // The far tiles' colours: the plain looks', then each district's walls as their windows
+    // average out from afar.
+    TexturePtr far_palette = std::make_shared<Texture>();
+    MaterialPtr far = make_material("city_far", Color::white(), far_palette);
+    std::vector<const Material*> far_plain;
+    std::vector<int> district_first;  // where each district's wall colours begin
+
+    [[nodiscard]] Vec2 far_texel(std::size_t i) const {
+        return {(static_cast<float>(i) + 0.5f) / static_cast<float>(far_palette->width), 0.5f};
+    }
+    [[nodiscard]] Vec2 far_uv(const MaterialPtr& m) const {
+        auto it = std::find(far_plain.begin(), far_plain.end(), m.get());
+        assert(it != far_plain.end());
+        return far_texel(it == far_plain.end() ? 0 : static_cast<std::size_t>(it - far_plain.begin()));
+    }
+    [[nodiscard]] Vec2 far_wall_uv(int district, int colour) const {
+        return far_texel(far_plain.size() + static_cast<std::size_t>(
+                                                district_first[static_cast<std::size_t>(district)] + colour));
+    }
+    void paint_far_palette(const std::vector<District>& districts) {
+        for (const auto& m : {asphalt, pavement, grass, water, roof, concrete, ramp, fence})
+            far_plain.push_back(m.get());
+        std::vector<Color> colours;
+        for (const Material* m : far_plain) colours.push_back(m->color);
+        // The facade's mean, which is what its mip levels come to at a distance.
+        const Texture& f = *facade_texture();
+        float mean[3] = {0, 0, 0};
+        for (std::size_t i = 0; i < f.rgba.size(); i += 4)
+            for (std::size_t k = 0; k < 3; ++k) mean[k] += static_cast<float>(f.rgba[i + k]) / 255;
+        const float texels = static_cast<float>(f.rgba.size() / 4);
+        for (const District& d : districts) {
+            district_first.push_back(static_cast<int>(colours.size() - far_plain.size()));
+            for (const Color& c : d.colours)
+                colours.push_back(
+                    {c.r * mean[0] / texels, c.g * mean[1] / texels, c.b * mean[2] / texels, 1});
+        }
+        far_palette->width = static_cast<int>(colours.size());
+        far_palette->height = 1;
+        far_palette->rgba.assign(colours.size() * 4, 255);
+        for (std::size_t i = 0; i < colours.size(); ++i) {
+            const float rgb[3] = {colours[i].r, colours[i].g, colours[i].b};
+            for (std::size_t k = 0; k < 3; ++k)
+                far_palette->rgba[i * 4 + k] =
+                    static_cast<std::uint8_t>(std::lround(std::clamp(rgb[k], 0.0f, 1.0f) * 255));
+        }
+        ++far_palette->version;
+    }
+
     const MaterialPtr& facade(const CityPlan& plan, int district, int colour) {
         auto& m = facades[{district, colour}];
         if (!m)
@@ -211,9 +401,11 @@ struct Looks {
 // meshes, the collider's triangles and the props standing there. It takes most of a build,
 // needs no scene, and so can be made ahead on a worker.
 struct CityMeshes {
+    explicit CityMeshes(const CityPlan& plan) : looks(plan) {}
     Looks looks;
     struct TileMeshes {
         std::vector<std::pair<MaterialPtr, MeshPtr>> parts;
+        MeshPtr far;  // the low-detail version of all the parts
         std::shared_ptr<const TriangleMesh> solid;
         std::vector<Prop> props;  // made into meshes only while the player is near
     };
@@ -390,6 +582,65 @@ private:
     bool waiting_ = false;
 };
 
+// Switches each tile between its full meshes, its low-detail one and nothing, by the eye's
+// distance from the tile: in full within a share of the draw distance (the camera's far clip
+// at the player's quality), low-detail beyond it, nothing where no view of the eye can reach it
+// through the fog. A tile keeps what it shows within a few metres either side of the switch, so
+// one standing at the edge does not flicker. Without a camera on the eye every tile stays full.
+class CityLod final : public Component {
+public:
+    static constexpr float kDetailShare = 0.55f;
+    static constexpr float kHysteresis = 15;
+    // The fog ends on the far plane, which reaches farther than its own distance towards the
+    // view's corners: up to this many times, for the widest screens.
+    static constexpr float kFogReach = 2;
+
+    enum class Shows { Detail, Far, Nothing };
+    struct Tile {
+        std::size_t index = 0;
+        Vec2 min, max;
+        std::vector<Ref<MeshRenderer>> detail;  // one for each of the tile's parts, in order
+        Ref<MeshRenderer> far;
+        Shows shows = Shows::Detail;
+    };
+
+    std::shared_ptr<const CityMeshes> city;
+    Ref<ItemActivator> activator;
+    std::vector<Tile> tiles;
+
+private:
+    void update() override {
+        GameObject* eye = activator ? activator->player.get() : nullptr;
+        const Camera* camera = eye ? eye->get_component<Camera>() : nullptr;
+        if (!city || !camera) return;
+        const RenderQuality* quality = engine().service<RenderQuality>();
+        const float reach = camera->far_clip * (quality ? quality->draw_distance : 1.0f);
+        const float detail = kDetailShare * reach;
+        const Vec3 p = eye->transform().position();
+        for (Tile& t : tiles) {
+            const float dx = std::max({t.min.x - p.x, 0.0f, p.x - t.max.x});
+            const float dz = std::max({t.min.y - p.z, 0.0f, p.z - t.max.y});
+            const float d = std::sqrt(dx * dx + dz * dz);
+            Shows want = t.shows == Shows::Nothing ? Shows::Far : t.shows;
+            if (d > kFogReach * reach)
+                want = Shows::Nothing;
+            else if (d < detail - kHysteresis)
+                want = Shows::Detail;
+            else if (d > detail + kHysteresis)
+                want = Shows::Far;
+            if (want != t.shows) show(t, want);
+        }
+    }
+
+    void show(Tile& t, Shows what) {
+        t.shows = what;
+        const CityMeshes::TileMeshes& meshes = city->tiles[t.index];
+        for (std::size_t k = 0; k < t.detail.size() && k < meshes.parts.size(); ++k)
+            if (t.detail[k]) t.detail[k]->mesh = what == Shows::Detail ? meshes.parts[k].second : nullptr;
+        if (t.far) t.far->mesh = what == Shows::Far ? meshes.far : nullptr;
+    }
+};
+
 class CityScene {
 public:
     CityScene(const CityPlan& plan, const City& city, std::shared_ptr<CityMeshes> out)
@@ -398,13 +649,18 @@ public:
           out_(std::move(out)),
           looks_(out_->looks),
           per_side_(static_cast<int>(std::ceil(2 * plan.half_size / kCityTile))),
-          tiles_(static_cast<std::size_t>(per_side_ * per_side_)) {}
+          tiles_(static_cast<std::size_t>(per_side_ * per_side_)),
+          adjacent_(city.adjacency()) {}
 
     // Lays out the meshes, into the CityMeshes given.
     void shape() {
         ground();
-        for (const Area& b : city_.blocks) slab(b, looks_.pavement, kKerb);
-        for (const Area& p : city_.parks) slab(p, looks_.grass, p.district < 0 ? kKerb : kKerb + 0.02f);
+        for (const Area& b : city_.blocks) slab(b, looks_.pavement, kKerb), gutter(b);
+        for (const Area& p : city_.parks) {
+            slab(p, looks_.grass, p.district < 0 ? kKerb : kKerb + 0.02f);
+            // A garden lies inside its block's pavement; a park or the ring's verge meets the road.
+            if (!residential(p.district)) gutter(p);
+        }
         for (const RoadEdge& e : city_.edges) markings(e);
         for (const Building& b : city_.buildings) building(b);
         for (const Ramp& r : city_.ramps) ramp(r);
@@ -468,24 +724,75 @@ private:
                 const float wz0 = city_.water_min.y, wz1 = city_.water_max.y;
                 for (auto [z0, z1] :
                      {std::pair{lo.y, std::min(hi.y, wz0)}, std::pair{std::max(lo.y, wz1), hi.y}})
-                    if (z1 > z0) t.look(looks_.asphalt).flat({lo.x, z0}, {hi.x, z1}, 0);
+                    if (z1 > z0)
+                        for (MeshBuilder* m :
+                             {&t.look(looks_.asphalt), &t.far_in(looks_.far_uv(looks_.asphalt))})
+                            m->flat({lo.x, z0}, {hi.x, z1}, 0);
                 if (hi.y > wz0 && lo.y < wz1) {
-                    t.look(looks_.water).flat({lo.x, wz0}, {hi.x, wz1}, kWaterLevel);
-                    auto& bank = t.look(looks_.concrete);
-                    bank.quad({hi.x, 0, wz0}, {lo.x, 0, wz0}, {lo.x, -6, wz0}, {hi.x, -6, wz0});
-                    bank.quad({lo.x, 0, wz1}, {hi.x, 0, wz1}, {hi.x, -6, wz1}, {lo.x, -6, wz1});
+                    for (MeshBuilder* m : {&t.look(looks_.water), &t.far_in(looks_.far_uv(looks_.water))})
+                        m->flat({lo.x, wz0}, {hi.x, wz1}, kWaterLevel);
+                    for (MeshBuilder* bank :
+                         {&t.look(looks_.concrete), &t.far_in(looks_.far_uv(looks_.concrete))}) {
+                        bank->quad({hi.x, 0, wz0}, {lo.x, 0, wz0}, {lo.x, -6, wz0}, {hi.x, -6, wz0});
+                        bank->quad({lo.x, 0, wz1}, {hi.x, 0, wz1}, {hi.x, -6, wz1}, {lo.x, -6, wz1});
+                    }
                 }
             }
     }
 
     void slab(const Area& a, const MaterialPtr& m, float height) {
         if (a.max.x <= a.min.x || a.max.y <= a.min.y) return;
+        if (a.rounded()) {
+            // A block's size, so one piece: its kerb rounds the corners at the junctions.
+            const std::vector<Vec2> ring = rounded_outline(a);
+            Tile& t = tile_at((a.min + a.max) * 0.5f);
+            t.look(m).outline_top(ring, height);
+            t.look(m).outline_sides(ring, 0, height);
+            t.far_in(looks_.far_uv(m)).outline_top(ring, height);
+            return;
+        }
         // Large areas are cut along the tiles, so no tile draws far beyond itself.
         for (float x = a.min.x; x < a.max.x; x += kCityTile)
             for (float z = a.min.y; z < a.max.y; z += kCityTile) {
                 const Vec2 lo{x, z}, hi{std::min(a.max.x, x + kCityTile), std::min(a.max.y, z + kCityTile)};
-                tile_at((lo + hi) * 0.5f).look(m).box(lo, hi, 0, height);
+                Tile& t = tile_at((lo + hi) * 0.5f);
+                t.look(m).box(lo, hi, 0, height);
+                // From afar the kerb's side is less than a pixel high.
+                t.far_in(looks_.far_uv(m)).flat(lo, hi, height);
             }
+    }
+
+    MeshBuilder& shade_in(Tile& t, Looks::ShadeColumn column) {
+        MeshBuilder& m = t.look(looks_.shade);
+        m.shade_u = Looks::shade_u(column);
+        return m;
+    }
+
+    // The asphalt darkens a little into the kerb's foot round a raised area, cut along the
+    // tiles like the area itself.
+    void gutter(const Area& a) {
+        constexpr float kWidth = 0.7f, kDark = 0.35f;
+        if (a.rounded()) {
+            shade_in(tile_at((a.min + a.max) * 0.5f), Looks::kShadeAsphalt)
+                .shade_outline(rounded_outline(a), 0.01f, kWidth, kDark);
+            return;
+        }
+        const auto c = a.corners();
+        const Vec2 centre = (a.min + a.max) * 0.5f;
+        for (std::size_t i = 0; i < 4; ++i) {
+            const Vec2 p = c[i], q = c[(i + 1) % 4];
+            const float len = (q - p).length();
+            const Vec2 along = (q - p) * (1 / len);
+            Vec2 out{along.y, -along.x};
+            const Vec2 from_centre = (p + q) * 0.5f - centre;
+            if (out.x * from_centre.x + out.y * from_centre.y < 0) out = out * -1.0f;
+            for (float t = 0; t < len; t += kCityTile) {
+                const float t1 = std::min(len, t + kCityTile);
+                const Vec2 u = p + along * t, v = p + along * t1;
+                shade_in(tile_at((u + v) * 0.5f + out), Looks::kShadeAsphalt)
+                    .shade_side(u, v, out, 0.01f, kWidth, kDark, t == 0, t1 == len);
+            }
+        }
     }
 
     // Centre and lane lines, and zebra crossings where the road meets a junction.
@@ -502,8 +809,27 @@ private:
             const Vec2 p2 = a + dir * t1 + side * (off + half_w), p3 = a + dir * t0 + side * (off + half_w);
             m.quad(cross_y(p0, y), cross_y(p1, y), cross_y(p2, y), cross_y(p3, y), {0, 0}, uv);
         };
-        const float clear = 14;  // keeps the lines out of the junctions
-        const float start = e.kind == RoadKind::Street ? 6.0f : clear, end = len - start;
+        // The lines stop short of a junction, where the crossing begins past the other road's
+        // kerb and round its corner; through a node where the road only goes on, they go on.
+        const auto crossing_at = [&](int node) -> std::optional<float> {
+            float width = 0;
+            std::optional<float> radius;
+            for (int o : adjacent_[static_cast<std::size_t>(node)]) {
+                const RoadEdge& other = city_.edges[static_cast<std::size_t>(o)];
+                const Vec2 d =
+                    city_.nodes[static_cast<std::size_t>(other.a == node ? other.b : other.a)].position -
+                    city_.nodes[static_cast<std::size_t>(node)].position;
+                if (std::abs(d.x * dir.y - d.y * dir.x) < 0.5f) continue;  // along this road
+                width = std::max(width, other.asphalt_half_width());
+                radius = std::max(radius.value_or(0.0f), kerb_radius(e.kind, other.kind));
+            }
+            if (!radius) return std::nullopt;
+            return width + *radius + 0.5f;
+        };
+        const std::optional<float> at_a = crossing_at(e.a), at_b = crossing_at(e.b);
+        constexpr float kZebra = 3, kAfterZebra = 1;
+        const float start = at_a ? *at_a + kZebra + kAfterZebra : 0;
+        const float end = len - (at_b ? *at_b + kZebra + kAfterZebra : 0);
         if (end <= start) return;
         MeshBuilder& solid = tile.look(looks_.marking);
         MeshBuilder& dashed = tile.look(looks_.dashes);
@@ -518,15 +844,31 @@ private:
         }
         const float half = e.asphalt_half_width();
         MeshBuilder& zebra = tile.look(looks_.zebra);
-        for (float at : {start - 4.0f, end + 1.0f})
-            strip(zebra, at, at + 3, 0, half - 0.3f, {1, (2 * half - 0.6f) / 1.2f});
+        for (const std::optional<float> at :
+             {at_a, at_b ? std::optional{len - *at_b - kZebra} : std::nullopt})
+            if (at) strip(zebra, *at, *at + kZebra, 0, half - 0.3f, {1, (2 * half - 0.6f) / 1.2f});
+    }
+
+    // Houses stand in gardens, laid on their block's pavement.
+    [[nodiscard]] bool residential(int district) const {
+        return district >= 0 &&
+               plan_.districts[static_cast<std::size_t>(district)].kind == DistrictKind::Residential;
     }
 
     void building(const Building& b) {
-        const float height = std::max(kFloor, std::round(b.height / kFloor) * kFloor);
+        const float height = static_cast<float>(b.storeys()) * kFloor;
         const Vec2 c = (b.min + b.max) * 0.5f;
         Tile& t = tile_at(c);
         const MaterialPtr& wall = looks_.facade(plan_, b.district, b.colour);
+        // The ground darkens into the foot of the walls (under a shop front's overhang from
+        // its windows). Houses stand in gardens; neighbours' bands are set a hair apart in
+        // height where they meet, so one is always drawn over the other.
+        const bool in_garden = residential(b.district);
+        const float ground = in_garden ? kKerb + 0.02f : kKerb;
+        const float lift = 0.01f + 0.004f * static_cast<float>(shaded_++ % 3);
+        const Vec2 foot = b.shop_front ? Vec2{0.4f, 0.4f} : Vec2{};
+        shade_in(t, in_garden ? Looks::kShadeGrass : Looks::kShadePavement)
+            .shade_outline(rectangle(b.min + foot, b.max - foot), ground + lift, 2.0f);
         float base = kKerb;
         if (b.shop_front) {
             // A lit shop window under the first storey, set back under the facade.
@@ -541,8 +883,18 @@ private:
             const Vec2 in{(b.max.x - b.min.x) * 0.18f, (b.max.y - b.min.y) * 0.18f};
             t.look(wall).sides(b.min + in, b.max - in, height, height + 10, true);
             t.look(looks_.roof).flat(b.min + in, b.max - in, height + 10);
+            shade_in(t, Looks::kShadeRoof)
+                .shade_outline(rectangle(b.min + in, b.max - in), height + 0.01f, 1.2f);
         }
         t.solid_box(b.min, b.max, 0, height);
+        const Vec2 wall_far = looks_.far_wall_uv(b.district, b.colour), roof_far = looks_.far_uv(looks_.roof);
+        t.far_in(wall_far).sides(b.min, b.max, kKerb, height, false);
+        t.far_in(roof_far).flat(b.min, b.max, height);
+        if (height > 60) {
+            const Vec2 in{(b.max.x - b.min.x) * 0.18f, (b.max.y - b.min.y) * 0.18f};
+            t.far_in(wall_far).sides(b.min + in, b.max - in, height, height + 10, false);
+            t.far_in(roof_far).flat(b.min + in, b.max - in, height + 10);
+        }
     }
 
     // A wedge: the low edge on the ground at `base`, rising along its yaw.
@@ -553,12 +905,13 @@ private:
         const Vec2 l0 = b0 - side * (r.width / 2), r0 = b0 + side * (r.width / 2);
         const Vec2 l1 = l0 + fwd * r.length, r1 = r0 + fwd * r.length;
         Tile& t = tile_at(b0);
-        MeshBuilder& m = t.look(looks_.ramp);
         const float top = r.height;
-        m.quad(cross_y(l0, 0), cross_y(l1, top), cross_y(r1, top), cross_y(r0, 0));
-        m.quad(cross_y(r1, 0), cross_y(r1, top), cross_y(l1, top), cross_y(l1, 0));
-        m.quad(cross_y(r0, 0), cross_y(r1, top), cross_y(r1, 0), cross_y(r0, 0));
-        m.quad(cross_y(l0, 0), cross_y(l1, 0), cross_y(l1, top), cross_y(l1, top));
+        for (MeshBuilder* m : {&t.look(looks_.ramp), &t.far_in(looks_.far_uv(looks_.ramp))}) {
+            m->quad(cross_y(l0, 0), cross_y(l1, top), cross_y(r1, top), cross_y(r0, 0));
+            m->quad(cross_y(r1, 0), cross_y(r1, top), cross_y(l1, top), cross_y(l1, 0));
+            m->quad(cross_y(r0, 0), cross_y(r1, top), cross_y(r1, 0), cross_y(r0, 0));
+            m->quad(cross_y(l0, 0), cross_y(l1, 0), cross_y(l1, top), cross_y(l1, top));
+        }
         t.solid_quad(cross_y(l0, 0), cross_y(l1, top), cross_y(r1, top), cross_y(r0, 0));
         t.solid_quad(cross_y(r1, 0), cross_y(r1, top), cross_y(l1, top), cross_y(l1, 0));
     }
@@ -574,12 +927,13 @@ private:
         const float zs[2] = {south ? city_.water_min.y - 4 : zc, south ? zc : city_.water_max.y + 4};
         const float ys[2] = {south ? 0.05f : kBridgeRise, south ? kBridgeRise : 0.05f};
         Tile& t = tile_at({x, (zs[0] + zs[1]) / 2});
-        MeshBuilder& deck = t.look(looks_.concrete);
         const Vec3 p0{x - half, ys[0], zs[0]}, p1{x + half, ys[0], zs[0]};
         const Vec3 p2{x + half, ys[1], zs[1]}, p3{x - half, ys[1], zs[1]};
-        deck.quad(p0, p3, p2, p1);
         const Vec3 down{0, 1.2f, 0};
-        deck.quad(p1 - down, p2 - down, p3 - down, p0 - down);
+        for (MeshBuilder* deck : {&t.look(looks_.concrete), &t.far_in(looks_.far_uv(looks_.concrete))}) {
+            deck->quad(p0, p3, p2, p1);
+            deck->quad(p1 - down, p2 - down, p3 - down, p0 - down);
+        }
         MeshBuilder& rail = t.look(looks_.fence);
         for (float side : {-1.0f, 1.0f}) {
             const float px = x + side * half;
@@ -631,8 +985,9 @@ private:
                 const Vec2 p = a + dir * t, q = a + dir * std::min(2 * h, t + kCityTile);
                 Tile& tile = tile_at((p + q) * 0.5f - Vec2{dir.y, -dir.x} * 5.0f);
                 for (auto [u, v] : {std::pair{p, q}, std::pair{q, p}}) {
-                    tile.look(looks_.concrete)
-                        .quad(cross_y(u, 0), cross_y(v, 0), cross_y(v, 1.2f), cross_y(u, 1.2f));
+                    for (MeshBuilder* m :
+                         {&tile.look(looks_.concrete), &tile.far_in(looks_.far_uv(looks_.concrete))})
+                        m->quad(cross_y(u, 0), cross_y(v, 0), cross_y(v, 1.2f), cross_y(u, 1.2f));
                     tile.look(looks_.fence)
                         .quad(cross_y(u, 1.2f), cross_y(v, 1.2f), cross_y(v, 2.4f), cross_y(u, 2.4f));
                 }
@@ -642,33 +997,57 @@ private:
         }
     }
 
+    // The meshes are kept for the city's life, so each is cut to its size: grown by doubling
+    // while shaped, a mesh's lists hold up to twice what it needs.
+    static MeshPtr finished(Mesh&& m) {
+        m.vertices.shrink_to_fit();
+        m.indices.shrink_to_fit();
+        m.compute_bounds();
+        m.upload_only = true;  // nothing on the CPU reads a tile's triangles once drawn
+        return std::make_shared<const Mesh>(std::move(m));
+    }
+
     void finish_tiles() {
         out_->tiles.resize(tiles_.size());
         for (std::size_t n = 0; n < tiles_.size(); ++n) {
             Tile& t = tiles_[n];
             CityMeshes::TileMeshes& done = out_->tiles[n];
-            for (auto& [look, builder] : t.looks) {
-                if (builder.empty()) continue;
-                builder.mesh.compute_bounds();
-                builder.mesh.upload_only = true;
-                done.parts.emplace_back(look, std::make_shared<const Mesh>(std::move(builder.mesh)));
-            }
-            if (!t.solid.indices.empty())
+            for (auto& [look, builder] : t.looks)
+                if (!builder.empty()) done.parts.emplace_back(look, finished(std::move(builder.mesh)));
+            if (!t.far.empty()) done.far = finished(std::move(t.far.mesh));
+            if (!t.solid.indices.empty()) {
+                t.solid.vertices.shrink_to_fit();
+                t.solid.indices.shrink_to_fit();
                 done.solid = std::make_shared<const TriangleMesh>(std::move(t.solid));
+            }
         }
     }
 
     void emit_tiles() {
+        auto& lod = s_->create("CityDetail", parent_).add_component<CityLod>();
+        lod.city = out_;
+        lod.activator = *activator_;
         for (int i = 0; i < per_side_; ++i)
             for (int j = 0; j < per_side_; ++j) {
                 const std::size_t n = static_cast<std::size_t>(i * per_side_ + j);
                 const CityMeshes::TileMeshes& t = out_->tiles[n];
                 GameObject& g = s_->create("CityTile" + std::to_string(i) + "_" + std::to_string(j), parent_);
+                CityLod::Tile& entry = lod.tiles.emplace_back();
+                entry.index = n;
+                const Vec3 c = tile_centre(n);
+                entry.min = {c.x - kCityTile / 2, c.z - kCityTile / 2};
+                entry.max = {c.x + kCityTile / 2, c.z + kCityTile / 2};
                 for (const auto& [look, mesh] : t.parts) {
                     GameObject& part = s_->create(look->name, &g);
                     auto& r = part.add_component<MeshRenderer>();
                     r.mesh = mesh;
                     r.material = look;
+                    entry.detail.emplace_back(r);
+                }
+                if (t.far) {
+                    auto& r = s_->create(looks_.far->name, &g).add_component<MeshRenderer>();
+                    r.material = looks_.far;
+                    entry.far = r;
                 }
                 if (t.solid) g.add_component<MeshCollider>().mesh = t.solid;
                 if (t.props.empty()) continue;
@@ -782,6 +1161,8 @@ private:
     Looks& looks_;
     int per_side_;
     std::vector<Tile> tiles_;
+    std::vector<std::vector<int>> adjacent_;  // the edges at each node
+    std::size_t shaded_ = 0;                  // buildings given a band round their foot so far
     Scene* s_ = nullptr;
     GameObject* parent_ = nullptr;
     ItemActivator* activator_ = nullptr;
@@ -805,7 +1186,7 @@ void prepare_city(const CityPlan& plan) {
     std::lock_guard lock(prepared_mutex());
     const City& city = generated_city(plan);
     if (built_one || (prepared() && prepared_for == city.hash())) return;
-    auto meshes = std::make_shared<CityMeshes>();
+    auto meshes = std::make_shared<CityMeshes>(plan);
     CityScene(plan, city, meshes).shape();
     for (const CityMeshes::TileMeshes& t : meshes->tiles) prepare_mesh(t.solid);
     prepared() = std::move(meshes);
@@ -823,7 +1204,7 @@ void build_city_scene(Scene& s, GameObject& parent, const CityPlan& plan, const 
         built_one = true;
     }
     if (!meshes) {
-        meshes = std::make_shared<CityMeshes>();
+        meshes = std::make_shared<CityMeshes>(plan);
         CityScene(plan, city, meshes).shape();
     }
     CityScene(plan, city, meshes).emit(s, parent, activator);

@@ -8,9 +8,10 @@ class GameObject;
 class ItemActivator;
 class Scene;
 
-// Builds the generated city under `parent`: per tile, one merged mesh for each look and one
-// static collider for all that stands; props that the activator switches by distance; the
-// landmarks and the sea wall.
+// Builds the generated city under `parent`: per tile, one merged mesh for each look, a
+// low-detail mesh of the whole tile drawn instead from afar (switched by the distance of the
+// activator's player, when it carries the camera) and one static collider for all that stands;
+// props that the activator switches by distance; the landmarks and the sea wall.
 void build_city_scene(Scene& s, GameObject& parent, const CityPlan& plan, const City& city,
                       ItemActivator& activator);
 

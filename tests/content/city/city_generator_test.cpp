@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <deque>
 #include <filesystem>
@@ -82,6 +83,34 @@ TEST(CityGenerator, NoPropStandsOnALane) {
             ASSERT_GT(distance_to_edge(c, e, q), e.asphalt_half_width())
                 << "prop " << static_cast<int>(p.kind) << " at " << q.x << ", " << q.y;
     }
+}
+
+// Kerbs are rounded at the junctions, the crossings of four roads and of three alike, and
+// nothing placed on a block or in a park stands in a corner that the rounding gave to the road.
+TEST(CityGenerator, KerbsAreRoundedAtJunctionsAndNoPropStandsInARoundedOffCorner) {
+    const City& c = shipped_city();
+    int rounded = 0;
+    for (const Area& a : c.blocks)
+        for (float r : a.round) rounded += r > 0 ? 1 : 0;
+    EXPECT_GT(rounded, 1000);
+    const auto adj = c.adjacency();
+    std::map<std::size_t, int> by_degree;
+    for (const auto& edges : adj) ++by_degree[edges.size()];
+    EXPECT_GT(by_degree[3], 20) << "T-junctions";
+    EXPECT_GT(by_degree[4], 100);
+    int near_a_corner = 0;
+    for (const Prop& p : c.props) {
+        const Vec2 q{p.position.x, p.position.z};
+        for (const auto* areas : {&c.blocks, &c.parks})
+            for (const Area& a : *areas) {
+                if (q.x < a.min.x || q.x > a.max.x || q.y < a.min.y || q.y > a.max.y) continue;
+                for (Vec2 k : a.corners()) near_a_corner += (q - k).length() < 10 ? 1 : 0;
+                ASSERT_TRUE(on_area(a, q))
+                    << "prop " << static_cast<int>(p.kind) << " at " << q.x << ", " << q.y;
+            }
+    }
+    // Props do stand near corners, so the check above had something to find.
+    EXPECT_GT(near_a_corner, 10);
 }
 
 // An axis-aligned footprint against a road's asphalt, which the grid also keeps axis-aligned.
@@ -160,6 +189,68 @@ TEST(CityGenerator, EveryMissionZoneIsOnARoad) {
     }
 }
 
+// Every pair of neighbouring blocks with buildings, and how many of them look alike.
+struct Neighbours {
+    int pairs = 0;
+    std::vector<std::string> alike;
+};
+
+Neighbours alike_neighbours(const City& c) {
+    Neighbours out;
+    std::vector<std::vector<std::array<int, 7>>> looks;
+    for (std::size_t b = 0; b < c.blocks.size(); ++b) looks.push_back(block_look(c, static_cast<int>(b)));
+    for (std::size_t a = 0; a < c.blocks.size(); ++a)
+        for (std::size_t b = a + 1; b < c.blocks.size(); ++b) {
+            if (looks[a].empty() || looks[b].empty() || !neighbouring_blocks(c.blocks[a], c.blocks[b]))
+                continue;
+            ++out.pairs;
+            if (looks[a] == looks[b])
+                out.alike.push_back(
+                    std::to_string(c.blocks[a].min.x) + "," + std::to_string(c.blocks[a].min.y) + " and " +
+                    std::to_string(c.blocks[b].min.x) + "," + std::to_string(c.blocks[b].min.y));
+        }
+    return out;
+}
+
+class CitySeeds : public ::testing::TestWithParam<std::uint32_t> {};
+
+TEST_P(CitySeeds, NoTwoNeighbouringBlocksLookAlike) {
+    CityPlan plan = shipped_plan();
+    if (GetParam() != 0) plan.seed = GetParam();
+    const City c = generate_city(plan);
+    const Neighbours n = alike_neighbours(c);
+    // Every block with buildings but those at the city's edge faces four others.
+    EXPECT_GT(n.pairs, 600);
+    EXPECT_TRUE(n.alike.empty()) << n.alike.size() << " alike, first " << n.alike.front();
+}
+
+// 0 stands for the shipped seed.
+INSTANTIATE_TEST_SUITE_P(Seeds, CitySeeds, ::testing::Values(0u, 1u, 2u, 42u, 90210u, 2147483647u));
+
+// An old town of one colour and one height would be the same block over and over: neighbours
+// are still told apart, by as few storeys as that takes.
+TEST(CityGenerator, BlocksAlikeByTheirPlanAreToldApart) {
+    CityPlan plan = shipped_plan();
+    plan.districts = {District{.name = "Everywhere",
+                               .kind = DistrictKind::OldTown,
+                               .min = {-plan.half_size, -plan.half_size},
+                               .max = {plan.half_size, plan.half_size},
+                               .height_min = 10.5f,
+                               .height_max = 10.5f,
+                               .colours = {{0.8f, 0.6f, 0.4f, 1}}}};
+    plan.landmarks.clear();
+    const City c = generate_city(plan);
+    const Neighbours n = alike_neighbours(c);
+    EXPECT_GT(n.pairs, 1000);
+    EXPECT_TRUE(n.alike.empty()) << n.alike.size() << " alike, first " << n.alike.front();
+    std::set<int> storeys;
+    for (const Building& b : c.buildings) storeys.insert(b.storeys());
+    // Three storeys as planned, and no more than one more per neighbour a block has.
+    EXPECT_EQ(*storeys.begin(), 3);
+    EXPECT_LE(*storeys.rbegin(), 3 + 4);
+    EXPECT_GE(storeys.size(), 2u);
+}
+
 struct BrokenPlan {
     const char* what;
     std::function<void(json&)> change;
@@ -205,7 +296,31 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenPlan{"no_colours", [](json& d) { d["districts"][2]["colours"] = json::array(); },
                    "city/districts.json: $.districts[2].colours: expected an array of [r, g, b] colours"},
         BrokenPlan{"misspelt_key", [](json& d) { d["trafic_cars"] = 3; },
-                   "city/districts.json: $.trafic_cars: unknown key"}),
+                   "city/districts.json: $.trafic_cars: unknown key"},
+        BrokenPlan{"no_palette", [](json& d) { d.erase("palette"); },
+                   "city/districts.json: $.palette: missing"},
+        BrokenPlan{"missing_colour", [](json& d) { d["palette"].erase("asphalt"); },
+                   "city/districts.json: $.palette.asphalt: missing"},
+        BrokenPlan{"colour_not_a_list", [](json& d) { d["palette"]["grass"] = "green"; },
+                   "city/districts.json: $.palette.grass: expected an array of 3 numbers from 0 to 1"},
+        BrokenPlan{"colour_out_of_range",
+                   [](json& d) {
+                       d["palette"]["roof"] = {0.3, 1.2, 0.3};
+                   },
+                   "city/districts.json: $.palette.roof: expected an array of 3 numbers from 0 to 1"},
+        BrokenPlan{"car_colour_out_of_range",
+                   [](json& d) {
+                       d["palette"]["cars"][2] = {-0.1, 0.2, 0.5};
+                   },
+                   "city/districts.json: $.palette.cars[2]: expected an array of 3 numbers from 0 to 1"},
+        BrokenPlan{
+            "no_container_colours", [](json& d) { d["palette"]["containers"] = json::array(); },
+            "city/districts.json: $.palette.containers: expected an array of 1 to 8 [r, g, b] colours"},
+        BrokenPlan{"unknown_colour",
+                   [](json& d) {
+                       d["palette"]["asfalt"] = {0.2, 0.2, 0.2};
+                   },
+                   "city/districts.json: $.palette.asfalt: unknown key"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include "content/city/city_scene.hpp"
 
 #include "content/content_data.hpp"
+#include "platform/camera.hpp"
 #include "platform/collider.hpp"
+#include "platform/engine.hpp"
 #include "platform/mesh_renderer.hpp"
+#include "platform/render_quality.hpp"
 #include "platform/scene.hpp"
 #include "support/test_world.hpp"
 #include "world/item_activator.hpp"
@@ -11,8 +14,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace pc {
@@ -57,6 +63,30 @@ TEST(CityScene, ACityPreparedOnAWorkerBuildsAsOneBuiltOnTheSpot) {
     worker.join();
     EXPECT_EQ(build(plan), on_the_spot);
     EXPECT_EQ(build(plan), on_the_spot);
+}
+
+// The surfaces take their colours from the plan's palette, not from colours of their own.
+TEST(CityScene, SurfacesAreColouredFromThePlansPalette) {
+    const GameContent content = load_content(kContent);
+    ASSERT_TRUE(content.city.plan.has_value());
+    CityPlan plan = *content.city.plan;
+    plan.palette.asphalt = {0.1f, 0.2f, 0.3f, 1};
+    plan.palette.grass = {0.4f, 0.5f, 0.6f, 1};
+    plan.palette.roof = {0.7f, 0.8f, 0.9f, 1};
+    test::TestWorld w;
+    auto& activator = w.spawn("ItemActivator").add_component<ItemActivator>();
+    build_city_scene(w.engine.active_scene(), w.spawn("City"), plan, generated_city(plan), activator);
+    std::map<std::string, std::set<std::tuple<float, float, float>>> seen;
+    for (GameObject* g : w.engine.active_scene().all_objects())
+        if (auto* r = g->get_component<MeshRenderer>(); r && r->material)
+            seen[r->material->name].insert(
+                {r->material->color.r, r->material->color.g, r->material->color.b});
+    for (auto [name, colour] :
+         {std::pair{"city_asphalt", plan.palette.asphalt}, std::pair{"city_grass", plan.palette.grass},
+          std::pair{"city_roof", plan.palette.roof}}) {
+        using Rgb = std::set<std::tuple<float, float, float>>;
+        EXPECT_EQ(seen[name], (Rgb{{colour.r, colour.g, colour.b}})) << name;
+    }
 }
 
 // A tile's props are meshes only while the player is near it: made when its group comes on
@@ -107,6 +137,151 @@ TEST(CityScene, StreetPropsAreMadeNearThePlayerAndLetGoFarFromIt) {
     EXPECT_TRUE(made(away));
     EXPECT_FALSE(home->active_self());
     EXPECT_FALSE(made(home));
+}
+
+// The ground is darkened into the foot of every building and along every kerb by bands baked
+// into the meshes, each facing up (a band wound the other way would not be drawn at all).
+TEST(CityScene, TheGroundDarkensIntoEveryBuildingsFootAndAlongTheKerbs) {
+    const GameContent content = load_content(kContent);
+    ASSERT_TRUE(content.city.plan.has_value());
+    const CityPlan& plan = *content.city.plan;
+    const City& city = generated_city(plan);
+    test::TestWorld w;
+    auto& activator = w.spawn("ItemActivator").add_component<ItemActivator>();
+    build_city_scene(w.engine.active_scene(), w.spawn("City"), plan, city, activator);
+    // Where the bands are dark (their inner edges), by the surface whose shade they take (the
+    // column of the shade texture: pavement, grass, asphalt, roof), to a centimetre.
+    enum { kPavement, kGrass, kAsphalt, kRoof };
+    std::map<int, std::set<std::pair<long, long>>> dark;
+    const auto cm = [](float v) { return std::lround(v * 100); };
+    int bands = 0;
+    for (GameObject* g : w.engine.active_scene().all_objects()) {
+        auto* r = g->get_component<MeshRenderer>();
+        if (!r || !r->mesh || !r->material || r->material->name != "city_shade") continue;
+        const Mesh& m = *r->mesh;
+        for (std::size_t i = 0; i + 2 < m.indices.size(); i += 3, ++bands) {
+            const Vec3 a = m.vertices[m.indices[i]].position, b = m.vertices[m.indices[i + 1]].position,
+                       c = m.vertices[m.indices[i + 2]].position;
+            ASSERT_GT(cross(b - a, c - a).y, 0) << r->material->name << " at " << a.x << ", " << a.z;
+        }
+        for (const Vertex& v : m.vertices)
+            if (v.uv.y < 0.5f)
+                dark[static_cast<int>(v.uv.x * 4)].insert({cm(v.position.x), cm(v.position.z)});
+    }
+    ASSERT_GT(bands, 10000);
+    for (const Building& b : city.buildings) {
+        const bool garden =
+            plan.districts[static_cast<std::size_t>(b.district)].kind == DistrictKind::Residential;
+        if (static_cast<float>(b.storeys()) * 3.5f > 60) {
+            const Vec2 crown = (b.max - b.min) * 0.18f;
+            ASSERT_TRUE(dark[kRoof].contains({cm(b.min.x + crown.x), cm(b.min.y + crown.y)}))
+                << "crown at " << b.min.x << ", " << b.min.y;
+        }
+        const auto& corners = dark[garden ? kGrass : kPavement];
+        const Vec2 in = b.shop_front ? Vec2{0.4f, 0.4f} : Vec2{};
+        for (Vec2 p : {b.min + in, b.max - in, Vec2{b.min.x + in.x, b.max.y - in.y},
+                       Vec2{b.max.x - in.x, b.min.y + in.y}})
+            ASSERT_TRUE(corners.contains({cm(p.x), cm(p.y)})) << "building at " << b.min.x << ", " << b.min.y;
+    }
+    // Round each block, where its kerb leaves a corner along x (or the corner itself when square).
+    for (const Area& a : city.blocks)
+        for (std::size_t k = 0; k < 4; ++k) {
+            const Vec2 p = a.corners()[k] + Vec2{k == 0 || k == 3 ? a.round[k] : -a.round[k], 0};
+            ASSERT_TRUE(dark[kAsphalt].contains({cm(p.x), cm(p.y)}))
+                << "block at " << a.min.x << ", " << a.min.y << " corner " << k;
+        }
+}
+
+// What a tile draws: its full parts, its low-detail mesh, or nothing.
+enum class Drawn { Detail, Far, Nothing };
+
+Drawn drawn(const GameObject& tile) {
+    bool detail = false, far = false;
+    for (const MeshRenderer* r : tile.get_components_in_children<MeshRenderer>())
+        if (r->mesh) (r->material && r->material->name == "city_far" ? far : detail) = true;
+    EXPECT_FALSE(detail && far) << tile.name();
+    return detail ? Drawn::Detail : far ? Drawn::Far : Drawn::Nothing;
+}
+
+struct Lod {
+    RenderQuality::Level quality;
+    float from_edge;  // the eye's distance from the tile's near edge
+    Drawn drawn;
+};
+
+class CityLodAt : public ::testing::TestWithParam<Lod> {};
+
+// With a far clip of 650 m: full detail within 357 m at high quality (325 m of draw distance
+// at low, 179 m of detail), the low-detail mesh beyond, nothing past twice the draw distance.
+TEST_P(CityLodAt, TilesDrawInFullNearLowDetailFarAndNothingPastTheFog) {
+    const Lod& k = GetParam();
+    const GameContent content = load_content(kContent);
+    ASSERT_TRUE(content.city.plan.has_value());
+    test::TestWorld w;
+    RenderQuality quality = RenderQuality::preset(k.quality);
+    w.engine.set_service<RenderQuality>(&quality);
+    GameObject& eye = w.spawn("Eye");
+    eye.add_component<Camera>().far_clip = 650;
+    auto& activator = w.spawn("ItemActivator").add_component<ItemActivator>();
+    activator.player = eye;
+    build_city_scene(w.engine.active_scene(), w.spawn("City"), *content.city.plan,
+                     generated_city(*content.city.plan), activator);
+    // The tile whose west edge is at x = -100 (from -1300 in 200 m tiles), on the z = 0 row.
+    GameObject* tile = w.engine.active_scene().find("CityTile6_6");
+    ASSERT_NE(tile, nullptr);
+    eye.transform().set_position({-100 - k.from_edge, 2, 50});
+    w.step();
+    EXPECT_EQ(drawn(*tile), k.drawn) << k.from_edge;
+    w.engine.set_service<RenderQuality>(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CityLodAt,
+                         ::testing::Values(Lod{RenderQuality::Level::High, 0, Drawn::Detail},
+                                           Lod{RenderQuality::Level::High, 330, Drawn::Detail},
+                                           Lod{RenderQuality::Level::High, 390, Drawn::Far},
+                                           Lod{RenderQuality::Level::High, 1250, Drawn::Far},
+                                           Lod{RenderQuality::Level::High, 1320, Drawn::Nothing},
+                                           Lod{RenderQuality::Level::Low, 150, Drawn::Detail},
+                                           Lod{RenderQuality::Level::Low, 250, Drawn::Far},
+                                           Lod{RenderQuality::Level::Low, 700, Drawn::Nothing}));
+
+// A tile at the switch keeps what it shows until the eye is clearly on one side of it, and the
+// low-detail mesh is a small share of the full one.
+TEST(CityScene, ATileAtTheSwitchDoesNotFlickerAndItsFarMeshIsSmall) {
+    const GameContent content = load_content(kContent);
+    ASSERT_TRUE(content.city.plan.has_value());
+    test::TestWorld w;
+    GameObject& eye = w.spawn("Eye");
+    eye.add_component<Camera>().far_clip = 650;
+    auto& activator = w.spawn("ItemActivator").add_component<ItemActivator>();
+    activator.player = eye;
+    build_city_scene(w.engine.active_scene(), w.spawn("City"), *content.city.plan,
+                     generated_city(*content.city.plan), activator);
+    GameObject* tile = w.engine.active_scene().find("CityTile6_6");
+    ASSERT_NE(tile, nullptr);
+    const float at = 0.55f * 650;
+    const auto from_edge = [&](float d) {
+        eye.transform().set_position({-100 - d, 2, 50});
+        w.step();
+        return drawn(*tile);
+    };
+    EXPECT_EQ(from_edge(at - 30), Drawn::Detail);
+    EXPECT_EQ(from_edge(at + 5), Drawn::Detail);
+    EXPECT_EQ(from_edge(at + 30), Drawn::Far);
+    EXPECT_EQ(from_edge(at - 5), Drawn::Far);
+    EXPECT_EQ(from_edge(at - 30), Drawn::Detail);
+
+    const auto vertices = [&] {
+        std::size_t n = 0;
+        for (const MeshRenderer* r : tile->get_components_in_children<MeshRenderer>())
+            if (r->mesh) n += r->mesh->vertices.size();
+        return n;
+    };
+    const std::size_t full = vertices();
+    from_edge(500);
+    const std::size_t far = vertices();
+    EXPECT_GT(far, 0u);
+    EXPECT_LT(far * 2, full) << "full " << full << ", low-detail " << far;
 }
 
 }  // namespace
