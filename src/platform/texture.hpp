@@ -15,6 +15,9 @@ struct Texture {
     // The smaller levels a surface seen shrunk in the world needs; a picture the UI draws near
     // its own size goes up without them, in a fraction of the time.
     bool mipmaps = true;
+    // The owner reads the pixels no more once they are handed over: a renderer that keeps its
+    // own copy on the GPU frees them after the upload. A new `version` needs new pixels.
+    bool upload_only = false;
 
     [[nodiscard]] bool valid() const {
         return width > 0 && height > 0 && rgba.size() == static_cast<std::size_t>(width) * height * 4;

@@ -133,14 +133,18 @@ const GlResources::GpuMesh* GlResources::mesh(const MeshPtr& mesh) {
 }
 
 GLuint GlResources::texture(const TexturePtr& tex) {
-    if (!tex || !tex->valid()) return 0;
+    if (!tex) return 0;
+    if (auto it = textures_.find(tex.get()); it != textures_.end() && it->second.id &&
+                                             it->second.version == tex->version &&
+                                             it->second.source.lock() == tex)
+        return it->second.id;  // an upload-only texture has no pixels left to check
+    if (!tex->valid()) return 0;
     auto& t = textures_[tex.get()];
     if (t.source.lock() != tex) {
         if (t.id) glDeleteTextures(1, &t.id);
         t = {};
         t.source = tex;
     }
-    if (t.id && t.version == tex->version) return t.id;
     if (!t.id) glGenTextures(1, &t.id);
     glBindTexture(GL_TEXTURE_2D, t.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -164,6 +168,7 @@ GLuint GlResources::texture(const TexturePtr& tex) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     t.version = tex->version;
     ++uploads_;
+    if (tex->upload_only) std::vector<std::uint8_t>().swap(tex->rgba);
     return t.id;
 }
 

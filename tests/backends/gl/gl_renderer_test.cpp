@@ -301,6 +301,28 @@ TEST_F(GlRendererTest, RawImageShowsItsTextureTopRowAtTheTop) {
     expect_near(at(*img, 100, 150), {1, 1, 0, 1}, 1);
 }
 
+// An upload-only texture frees its pixels once on the GPU and is still drawn, frame after frame.
+TEST_F(GlRendererTest, AnUploadOnlyTextureIsStillDrawnOnceItsPixelsAreFreed) {
+    camera();
+    GameObject& canvas = test::ui_canvas(w);
+    auto tex = std::make_shared<Texture>();
+    tex->width = 2;
+    tex->height = 2;
+    tex->rgba = {255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 255};  // red row over blue
+    tex->version = 1;
+    tex->upload_only = true;
+    auto& raw = test::ui_element(w, canvas, "Map", {0, 0}, {1000, 1000}).add_component<RawImage>();
+    raw.texture = tex;
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        TexturePtr img = shoot();
+        ASSERT_TRUE(img);
+        expect_near(at(*img, 100, 150), {1, 0, 0, 1}, 1);
+        expect_near(at(*img, 100, 50), {0, 0, 1, 1}, 1);
+        EXPECT_TRUE(tex->rgba.empty());
+    }
+}
+
 TEST_F(GlRendererTest, LaterSiblingsDrawOverEarlierOnes) {
     camera();
     GameObject& canvas = test::ui_canvas(w);
