@@ -620,7 +620,7 @@ void build_gameplay_scene(Scene& s) {
     gm.FuelImageFillBar = ui::part<Image>(canvas, "GameControls/FuelImageFillBar");
     gm.FuelRemainingTextPercentage = text("GameControls/FuelRemainingTextPercentage");
     if (GameObject* dial = part("GameControls/Speedometer")) wire_speedometer(*dial);
-    if (controls) build_minimap(s, *controls, nav, content.city);
+    if (GameObject* map = part("GameControls/Minimap")) build_minimap(s, *map, nav, content.city);
     if (GameObject* touch = part("TouchControls"); touch && controls)
         build_touch_controls(s, *touch, *controls);
     gm.doublePanel = part("GameControls/doublePanel");

@@ -7,15 +7,15 @@
 #include "platform/scene.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/raw_image.hpp"
+#include "platform/ui/rect_transform.hpp"
 #include "platform/ui/text.hpp"
 
+#include <algorithm>
 #include <memory>
 
 namespace pc {
 namespace {
 
-constexpr Vec2 kMapCentre{790, 215};
-constexpr float kMapRadius = 140;   // canvas units
 constexpr float kMapRange = 240;    // metres from the bike to the rim
 constexpr int kMapPixels = 768;     // about 3.4 m a pixel over the generated city, 2.25 MiB
 constexpr int kPlacedPixels = 256;  // a city of a few placed blocks
@@ -55,15 +55,13 @@ void prepare_minimap(const CityPlan& plan, const CityMapLook& look) {
     (void)city_map(generated_city(plan), plan.half_size, kMapPixels, look);
 }
 
-void build_minimap(Scene& s, GameObject& controls, NavigationOverlay& nav, const CityContent& city) {
+void build_minimap(Scene& s, GameObject& root, NavigationOverlay& nav, const CityContent& city) {
     const ThemeContent& theme = ui::theme();
-    const float side = 2 * (kMapRadius + kRim);
-    GameObject& root = ui::element(s, controls, "Minimap", kMapCentre, {side, side});
-    Image& frame = root.add_component<Image>();
-    ui::shape(frame, theme.style("hud"), side / 2, false);
-    frame.raycast_target = false;
+    const RectTransform* box = root.get_component<RectTransform>();
+    const Vec2 size = box ? box->size_delta : Vec2{};
+    const float radius = std::max(1.0f, std::min(size.x, size.y) / 2 - kRim);
 
-    GameObject& roads = ui::element(s, root, "MinimapRoads", {}, {2 * kMapRadius, 2 * kMapRadius});
+    GameObject& roads = ui::element(s, root, "MinimapRoads", {}, {2 * radius, 2 * radius});
     auto& picture = roads.add_component<RawImage>();
     picture.round = true;
     picture.raycast_target = false;
@@ -95,7 +93,7 @@ void build_minimap(Scene& s, GameObject& controls, NavigationOverlay& nav, const
     map.world_min = {-half, -half};
     map.world_max = {half, half};
     map.range = kMapRange;
-    map.radius_units = kMapRadius;
+    map.radius_units = radius;
     map.zone_colour = nav.zone_colour;
     map.target_colour = nav.target_colour;
     map.disc_colour = nav.disc_colour;

@@ -13,9 +13,9 @@ class NavigationOverlay;
 class Scene;
 struct CityContent;
 
-// The round map of the riding HUD under the cash and the pause button, clear of the thumb pads
-// below it and the compass above; its roads are drawn once, here, from the city's road graph.
-void build_minimap(Scene& s, GameObject& controls, NavigationOverlay& nav, const CityContent& city);
+// The round map of the riding HUD inside `frame`, the layout's round card (its place and size
+// are the layout's); its roads are drawn once, here, from the city's road graph.
+void build_minimap(Scene& s, GameObject& frame, NavigationOverlay& nav, const CityContent& city);
 
 // The map's colours, in the theme's tones (read on the main thread, as the theme is).
 [[nodiscard]] CityMapLook minimap_look();
