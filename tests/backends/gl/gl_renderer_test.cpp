@@ -281,14 +281,20 @@ TEST_F(GlRendererTest, HorizontalAndRadialFillsCoverOnlyTheirShare) {
     EXPECT_NE(at(*img, 340, 150).g, 0);
 }
 
-TEST_F(GlRendererTest, RawImageShowsItsTextureTopRowAtTheTop) {
-    camera();
-    GameObject& canvas = test::ui_canvas(w);
+// A 2 x 2 picture: a red row over a blue one.
+std::shared_ptr<Texture> red_over_blue() {
     auto tex = std::make_shared<Texture>();
     tex->width = 2;
     tex->height = 2;
-    tex->rgba = {255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 255};  // red row over blue
+    tex->rgba = {255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 255};
     tex->version = 1;
+    return tex;
+}
+
+TEST_F(GlRendererTest, RawImageShowsItsTextureTopRowAtTheTop) {
+    camera();
+    GameObject& canvas = test::ui_canvas(w);
+    auto tex = red_over_blue();
     auto& raw = test::ui_element(w, canvas, "Banner", {0, 0}, {1000, 1000}).add_component<RawImage>();
     raw.texture = tex;
     TexturePtr img = shoot();
@@ -305,11 +311,7 @@ TEST_F(GlRendererTest, RawImageShowsItsTextureTopRowAtTheTop) {
 TEST_F(GlRendererTest, AnUploadOnlyTextureIsStillDrawnOnceItsPixelsAreFreed) {
     camera();
     GameObject& canvas = test::ui_canvas(w);
-    auto tex = std::make_shared<Texture>();
-    tex->width = 2;
-    tex->height = 2;
-    tex->rgba = {255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 255};  // red row over blue
-    tex->version = 1;
+    auto tex = red_over_blue();
     tex->upload_only = true;
     auto& raw = test::ui_element(w, canvas, "Map", {0, 0}, {1000, 1000}).add_component<RawImage>();
     raw.texture = tex;
