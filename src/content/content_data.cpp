@@ -1048,21 +1048,27 @@ std::filesystem::path icon_folder(const std::filesystem::path& content_folder) {
 }
 
 void read_layout(const json& doc, FileReader& r, const GameContent& c, LayoutContent& out,
-                 std::span<const char* const> screens) {
-    if (!r.object(doc, "$", {"screens"})) return;
+                 std::span<const char* const> screens, bool backdrops) {
+    if (backdrops ? !r.object(doc, "$", {"screens", "backdrops"}) : !r.object(doc, "$", {"screens"})) return;
     const json* list = r.field(doc, "$", "screens", true);
     if (!list || !r.object(*list, "$.screens", screens)) return;
     LayoutReader reader(r, icon_folder(c.folder), c.texts);
     for (const auto& [name, controls] : list->items())
         if (one_of(screens, name)) out.screens[name] = reader.nodes(controls, "$.screens." + name);
+    const json* backs = backdrops ? r.field(doc, "$", "backdrops", false) : nullptr;
+    if (!backs || !r.object(*backs, "$.backdrops", screens)) return;
+    for (const auto& [name, v] : backs->items())
+        if (one_of(screens, name))
+            if (auto a = r.numbers(v, "$.backdrops." + name, 2, 0, 1))
+                out.backdrops[name] = {(*a)[0], (*a)[1]};
 }
 
 void read_menu_layout(const json& doc, FileReader& r, GameContent& c) {
-    read_layout(doc, r, c, c.menu_layout, kMenuScreens);
+    read_layout(doc, r, c, c.menu_layout, kMenuScreens, true);
 }
 
 void read_hud_layout(const json& doc, FileReader& r, GameContent& c) {
-    read_layout(doc, r, c, c.hud_layout, kHudScreens);
+    read_layout(doc, r, c, c.hud_layout, kHudScreens, false);
 }
 
 void used_texts(const std::vector<LayoutNode>& nodes, std::set<std::string, std::less<>>& out) {

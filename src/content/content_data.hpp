@@ -4,6 +4,7 @@
 #include "platform/math.hpp"
 #include "platform/vehicles/motorbike_tuning.hpp"
 
+#include <array>
 #include <compare>
 #include <filesystem>
 #include <functional>
@@ -181,6 +182,9 @@ struct LayoutNode {
 // by that object's name, in drawing order.
 struct LayoutContent {
     std::map<std::string, std::vector<LayoutNode>, std::less<>> screens;
+    // How opaque a screen's backdrop is at its top and at its bottom (0..1), for the screens
+    // that say; the others are opaque.
+    std::map<std::string, std::array<float, 2>, std::less<>> backdrops;
 };
 
 struct GameContent {

@@ -340,36 +340,31 @@ void build_main_menu_scene(Scene& s) {
     // The main screen and the garage keep the 3D view behind them; the others cover it.
     const ThemeContent& theme = ui::theme();
     const ThemeStyle& back = theme.style("backdrop");
-    struct PanelLook {
-        const char* name;
-        Color top, bottom;
+    auto backed = [&](GameObject& parent, const char* name) -> GameObject& {
+        const auto& backdrops = content.menu_layout.backdrops;
+        const auto it = backdrops.find(name);
+        const std::array<float, 2> a = it != backdrops.end() ? it->second : std::array<float, 2>{1, 1};
+        return panel(s, parent, name, alpha_of(back.top, a[0]), alpha_of(back.bottom, a[1]));
     };
-    const std::array<PanelLook, kPanelCount> kPanels{{
-        {"Panels0", alpha_of(back.top, 0.8f), alpha_of(back.bottom, 0.35f)},
-        {"Panels1", alpha_of(back.top, 0.55f), alpha_of(back.bottom, 0)},
-        {"Panels2", alpha_of(back.top, 0.97f), alpha_of(back.bottom, 0.97f)},
-        {"Panels3", alpha_of(back.top, 0.97f), alpha_of(back.bottom, 0.97f)},
-        {"Panels4", back.top, back.bottom},
-        {"Panels5", alpha_of(back.top, 0.9f), alpha_of(back.bottom, 0.9f)},
-    }};
+    constexpr std::array<const char*, kPanelCount> kPanels{"Panels0", "Panels1", "Panels2",
+                                                           "Panels3", "Panels4", "Panels5"};
     std::array<GameObject*, kPanelCount> p{};
     for (int i = 0; i < kPanelCount; ++i) {
-        p[i] = &panel(s, panels, kPanels[i].name, kPanels[i].top, kPanels[i].bottom);
+        p[i] = &backed(panels, kPanels[i]);
         p[i]->set_active(i == kMain);
         menu.Panels.push_back(*p[i]);
     }
     menu.Envirnment = env;
     menu.LoadingScreenIndex = kLoading;
     // Over the other screens, the daily reward.
-    GameObject& rewards =
-        panel(s, canvas, "DailyRewardPanel", alpha_of(back.top, 0.94f), alpha_of(back.bottom, 0.94f));
+    GameObject& rewards = backed(canvas, "DailyRewardPanel");
     rewards.set_active(false);
 
     // The screens' controls come from the layout; what follows wires the managers to them.
     ui::LayoutBuilder layout(s, content.menu_layout);
     // The settings' own object stands first on its screen, before the rows it fills in.
     auto& settings_menu = s.create("SettingsMenu", p[kSettings]).add_component<SettingsMenu>();
-    for (int i = 0; i < kPanelCount; ++i) layout.build(kPanels[i].name, *p[i]);
+    for (int i = 0; i < kPanelCount; ++i) layout.build(kPanels[i], *p[i]);
     layout.build("DailyRewardPanel", rewards);
 
     GameObject& main = *p[kMain];

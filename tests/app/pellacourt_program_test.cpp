@@ -390,7 +390,7 @@ TEST_F(ProgramTest, AButtonAddedToTheLayoutIsPressedLikeTheOthers) {
         test::write_file(file, all.insert(at + after.size(), text));
     };
     insert(folder / "texts.json", "\"texts\": {", "\"quick_shop\": \"QUICK SHOP\", ");
-    insert(folder / "menu_layout.json", "\"Panels0\": [",
+    insert(folder / "menu_layout.json", "\"Panels0\": [\n",
            "{\"name\": \"QuickShop\", \"kind\": \"button\", \"text\": \"quick_shop\", \"at\": [-700, "
            "-160], \"size\": [300, 90], \"bind\": \"MainmenuManager.EnablePanel\", \"argument\": 3},");
     auto check = test::run_program({PELLACOURT_BINARY, "--check-assets", folder.string()});
