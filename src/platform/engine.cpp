@@ -126,14 +126,21 @@ void Engine::register_component(Component& c) {
     for (unsigned p = 0; p < Component::kPassCount; ++p) {
         c.pass_slot_[p] = passes_[p].size();
         c.in_pass_[p] = true;
-        passes_[p].push_back(&c);
+        passes_[p].push_back({&c, false});
     }
+    refresh_ready(c);
+}
+
+void Engine::refresh_ready(Component& c) {
+    for (unsigned p = 0; p < Component::kPassCount; ++p)
+        if (c.in_pass_[p])
+            passes_[p][c.pass_slot_[p]].ready = c.live_ && (p == Component::kStartPass || c.started_);
 }
 
 void Engine::leave_pass(Component& c, unsigned pass) {
     if (!c.in_pass_[pass]) return;
     c.in_pass_[pass] = false;
-    passes_[pass][c.pass_slot_[pass]] = nullptr;
+    passes_[pass][c.pass_slot_[pass]] = {nullptr, false};
     passes_dirty_ = true;
 }
 
@@ -192,8 +199,8 @@ void Engine::run_pass(unsigned pass, F&& call) {
     auto& list = passes_[pass];
     const unsigned bit = 1u << pass;
     for (std::size_t i = 0, n = list.size(); i < n; ++i) {
-        Component* c = list[i];
-        if (!c || !c->live_ || (pass != Component::kStartPass && !c->started_)) continue;
+        if (!list[i].ready) continue;
+        Component* c = list[i].component;
         call(*c);
         if (pass == Component::kStartPass || (c->default_passes_ & bit)) leave_pass(*c, pass);
     }
@@ -251,8 +258,9 @@ void Engine::frame(double real_dt) {
         clock_.set_in_fixed_step(false);
     }
 
-    run_pass(Component::kStartPass, [](Component& c) {
+    run_pass(Component::kStartPass, [this](Component& c) {
         c.started_ = true;
+        refresh_ready(c);
         c.start();
     });
     run_pass(Component::kUpdatePass, [](Component& c) { c.update(); });
@@ -335,6 +343,7 @@ void Engine::teardown(Component& c) {
     c.torn_down_ = true;
     if (c.live_) {
         c.live_ = false;
+        refresh_ready(c);
         c.on_disable();
     }
     if (c.awoken_) c.on_destroy();
@@ -381,8 +390,8 @@ void Engine::run_destroys() {
     if (passes_dirty_) {
         for (unsigned p = 0; p < Component::kPassCount; ++p) {
             auto& list = passes_[p];
-            std::erase(list, nullptr);
-            for (std::size_t i = 0; i < list.size(); ++i) list[i]->pass_slot_[p] = i;
+            std::erase_if(list, [](const PassEntry& e) { return !e.component; });
+            for (std::size_t i = 0; i < list.size(); ++i) list[i].component->pass_slot_[p] = i;
         }
         passes_dirty_ = false;
     }

@@ -157,6 +157,8 @@ private:
     template <class F>
     void run_pass(unsigned pass, F&& call);
     void leave_pass(Component& c, unsigned pass);
+    // Brings the component's entries in the passes in line with its live and started flags.
+    void refresh_ready(Component& c);
     [[nodiscard]] std::vector<Scene*> live_scenes() const;
     // The registered components on active objects whose type `matches` (tried once per
     // dynamic type), in hierarchy order: scene, then depth first, then component order.
@@ -182,8 +184,14 @@ private:
 
     std::unique_ptr<Scene> persistent_;
     std::unique_ptr<Scene> active_;
-    // Per pass (start, fixed, update, late): the components still taking part, in creation order.
-    std::vector<Component*> passes_[4];
+    // Per pass (start, fixed, update, late): the components still taking part, in creation order,
+    // each with whether it is called now. The flag sits beside the pointer so that a walk skips
+    // the many inactive components (a city's far objects) without reading each one.
+    struct PassEntry {
+        Component* component;
+        bool ready;
+    };
+    std::vector<PassEntry> passes_[4];
     bool passes_dirty_ = false;
     // Every registered component under its dynamic type, so that a query for one type looks at
     // those alone rather than at every object of the live scenes; a removal leaves a hole,
