@@ -123,7 +123,7 @@ void TrafficSystem::spawn(Scene& s, GameObject& parent, int count, Vec2 around) 
         driver.reach_radius = 1;
         obj.get_component<Rigidbody>()->on_collision_enter.connect(
             *this, [this, n = cars_.size()](const Collision& c) { knocked(n, c); });
-        Car car{obj, carrot};
+        Car car{obj, carrot, controller, driver};
         if (GameObject* sound = obj.find_child("EngineSound")) {
             car.sound = *sound;
             if (const auto* spatial = sound->get_component<SpatialAudio>())
@@ -289,7 +289,7 @@ void TrafficSystem::fixed_update() {
         const Vec2 p = flat(car.object->transform().position());
         const float fell = car.object->transform().position().y;
         // A car wedged somewhere for long is taken away, as a far one is, and set down anew.
-        const auto* controller = car.object->get_component<CarController>();
+        const CarController* controller = car.controller.get();
         car.shaken = std::max(0.0f, car.shaken - static_cast<float>(engine().time().fixed_delta_time()));
         if (car.hazards) {
             const bool lit = car.shaken > 0 && std::fmod(car.shaken, kHazardBlink) > kHazardBlink / 2;
@@ -336,8 +336,8 @@ void TrafficSystem::set_mode(Car& car, Car::Mode mode) {
     const bool was_gliding = car.mode == Car::Mode::Gliding;
     car.mode = mode;
     GameObject& obj = *car.object;
-    if (auto* controller = obj.get_component<CarController>()) controller->set_enabled(driving);
-    if (auto* driver = obj.get_component<AiDriver>()) driver->set_enabled(driving);
+    if (auto* controller = car.controller.get()) controller->set_enabled(driving);
+    if (auto* driver = car.driver.get()) driver->set_enabled(driving);
     if (auto* rb = obj.get_component<Rigidbody>()) {
         rb->is_kinematic = !driving;
         // A car that glided in drives on at its speed.
@@ -429,7 +429,7 @@ void TrafficSystem::drive(Car& car) {
                                                         corner.onward + (target - corner.along));
     if (car.carrot) car.carrot->transform().set_position({aim.x, pos.y, aim.y});
     const float wanted = wanted_speed(car, along, corner);
-    if (auto* driver = obj.get_component<AiDriver>()) {
+    if (auto* driver = car.driver.get()) {
         driver->cruise_speed = wanted;
         driver->corner_speed = std::min(wanted, 5.0f);
     }
