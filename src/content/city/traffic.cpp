@@ -286,8 +286,10 @@ void TrafficSystem::fixed_update() {
     gather_poses();
     for (Car& car : cars_) {
         if (!car.object) continue;
-        const Vec2 p = flat(car.object->transform().position());
-        const float fell = car.object->transform().position().y;
+        const Transform& t = car.object->transform();
+        Vec3 at = t.position();  // read once: each read walks up to the city's root
+        const Vec2 p = flat(at);
+        const float fell = at.y;
         // A car wedged somewhere for long is taken away, as a far one is, and set down anew.
         const CarController* controller = car.controller.get();
         car.shaken = std::max(0.0f, car.shaken - static_cast<float>(engine().time().fixed_delta_time()));
@@ -303,8 +305,9 @@ void TrafficSystem::fixed_update() {
         if ((p - around).length() > respawn_distance || fell < -5 || car.stalled > kStallLimit) {
             place(car, around, 200, 450, true);
             car.stalled = 0;
+            at = t.position();
         }
-        const float d = (flat(car.object->transform().position()) - around).length();
+        const float d = (flat(at) - around).length();
         // Beyond hearing an engine's sound plays at nothing; off, it costs nothing each frame. A
         // few metres' margin keeps a car on the edge from switching it on and off.
         if (car.sound) {
