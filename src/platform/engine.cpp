@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 
 namespace pc {
 
@@ -127,13 +128,31 @@ void Engine::register_component(Component& c) {
         c.pass_slot_[p] = passes_[p].size();
         c.in_pass_[p] = true;
         passes_[p].push_back(&c);
+        if (ready_[p].size() * 64 < passes_[p].size()) ready_[p].push_back(0);
     }
+    refresh_ready(c);
+}
+
+void Engine::refresh_ready(Component& c) {
+    for (unsigned p = 0; p < Component::kPassCount; ++p)
+        if (c.in_pass_[p]) set_ready(p, c.pass_slot_[p], due_in(c, p));
+}
+
+bool Engine::due_in(const Component& c, unsigned pass) {
+    return c.live_ && (pass == Component::kStartPass || c.started_);
+}
+
+void Engine::set_ready(unsigned pass, std::size_t slot, bool ready) {
+    const std::uint64_t bit = std::uint64_t{1} << (slot % 64);
+    std::uint64_t& word = ready_[pass][slot / 64];
+    word = ready ? word | bit : word & ~bit;
 }
 
 void Engine::leave_pass(Component& c, unsigned pass) {
     if (!c.in_pass_[pass]) return;
     c.in_pass_[pass] = false;
     passes_[pass][c.pass_slot_[pass]] = nullptr;
+    set_ready(pass, c.pass_slot_[pass], false);
     passes_dirty_ = true;
 }
 
@@ -190,12 +209,19 @@ template <class F>
 void Engine::run_pass(unsigned pass, F&& call) {
     // Components added during the walk wait for the next pass.
     auto& list = passes_[pass];
+    const auto& ready = ready_[pass];
     const unsigned bit = 1u << pass;
-    for (std::size_t i = 0, n = list.size(); i < n; ++i) {
-        Component* c = list[i];
-        if (!c || !c->live_ || (pass != Component::kStartPass && !c->started_)) continue;
-        call(*c);
-        if (pass == Component::kStartPass || (c->default_passes_ & bit)) leave_pass(*c, pass);
+    const std::size_t n = list.size();
+    for (std::size_t w = 0; w * 64 < n; ++w) {
+        for (std::uint64_t bits = ready[w]; bits;) {
+            const std::size_t i = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+            if (i >= n) break;
+            Component* c = list[i];
+            call(*c);
+            if (pass == Component::kStartPass || (c->default_passes_ & bit)) leave_pass(*c, pass);
+            // The rest of the word as it stands after the call, as a walk one by one would see it.
+            bits = ready[w] & (~std::uint64_t{0} << (i % 64) << 1);
+        }
     }
 }
 
@@ -251,8 +277,9 @@ void Engine::frame(double real_dt) {
         clock_.set_in_fixed_step(false);
     }
 
-    run_pass(Component::kStartPass, [](Component& c) {
+    run_pass(Component::kStartPass, [this](Component& c) {
         c.started_ = true;
+        refresh_ready(c);
         c.start();
     });
     run_pass(Component::kUpdatePass, [](Component& c) { c.update(); });
@@ -335,6 +362,7 @@ void Engine::teardown(Component& c) {
     c.torn_down_ = true;
     if (c.live_) {
         c.live_ = false;
+        refresh_ready(c);
         c.on_disable();
     }
     if (c.awoken_) c.on_destroy();
@@ -382,7 +410,11 @@ void Engine::run_destroys() {
         for (unsigned p = 0; p < Component::kPassCount; ++p) {
             auto& list = passes_[p];
             std::erase(list, nullptr);
-            for (std::size_t i = 0; i < list.size(); ++i) list[i]->pass_slot_[p] = i;
+            ready_[p].assign((list.size() + 63) / 64, 0);
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                list[i]->pass_slot_[p] = i;
+                set_ready(p, i, due_in(*list[i], p));
+            }
         }
         passes_dirty_ = false;
     }

@@ -10,6 +10,7 @@
 #include "platform/scene_manager.hpp"
 
 #include <cassert>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <type_traits>
@@ -157,6 +158,11 @@ private:
     template <class F>
     void run_pass(unsigned pass, F&& call);
     void leave_pass(Component& c, unsigned pass);
+    // Brings the component's entries in the passes in line with its live and started flags.
+    void refresh_ready(Component& c);
+    void set_ready(unsigned pass, std::size_t slot, bool ready);
+    // Whether the pass calls the component now: live, and past its start for the others.
+    static bool due_in(const Component& c, unsigned pass);
     [[nodiscard]] std::vector<Scene*> live_scenes() const;
     // The registered components on active objects whose type `matches` (tried once per
     // dynamic type), in hierarchy order: scene, then depth first, then component order.
@@ -182,8 +188,11 @@ private:
 
     std::unique_ptr<Scene> persistent_;
     std::unique_ptr<Scene> active_;
-    // Per pass (start, fixed, update, late): the components still taking part, in creation order.
+    // Per pass (start, fixed, update, late): the components still taking part, in creation order,
+    // and a bit for each, set while the pass is to call it. A walk steps through the set bits, so the many
+    // inactive components (a city's far objects) cost it nothing.
     std::vector<Component*> passes_[4];
+    std::vector<std::uint64_t> ready_[4];
     bool passes_dirty_ = false;
     // Every registered component under its dynamic type, so that a query for one type looks at
     // those alone rather than at every object of the live scenes; a removal leaves a hole,

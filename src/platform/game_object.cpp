@@ -49,6 +49,7 @@ void GameObject::refresh_live() {
         bool want = on && c.enabled_ && !c.destroy_requested_;
         if (want != c.live_) {
             c.live_ = want;
+            engine_->refresh_ready(c);
             if (want)
                 c.on_enable();
             else

@@ -25,33 +25,26 @@ Transform* Transform::parent() const {
     return p ? &p->transform() : nullptr;
 }
 
-void Transform::refresh_world() const {
+Transform::World Transform::world() const {
     const Transform* p = parent();
-    const std::uint64_t stamp = change_stamp();
-    if (stamp == world_at_) return;
-    world_position_ = p->transform_point(local_position_);
-    world_rotation_ = (p->rotation() * local_rotation_).normalized();
-    world_scale_ = scale(p->lossy_scale(), local_scale_);
-    world_at_ = stamp;
+    if (!p) return {local_position_, local_rotation_, local_scale_};
+    std::uint64_t stamp = changed_at_;
+    for (const Transform* q = p; q; q = q->parent()) stamp = std::max(stamp, q->changed_at_);
+    if (stamp != world_at_) {
+        const World up = p->world();
+        world_position_ = up.position + up.rotation * scale(up.scale, local_position_);
+        world_rotation_ = (up.rotation * local_rotation_).normalized();
+        world_scale_ = scale(up.scale, local_scale_);
+        world_at_ = stamp;
+    }
+    return {world_position_, world_rotation_, world_scale_};
 }
 
-Vec3 Transform::position() const {
-    if (!parent()) return local_position_;
-    refresh_world();
-    return world_position_;
-}
+Vec3 Transform::position() const { return world().position; }
 
-Quat Transform::rotation() const {
-    if (!parent()) return local_rotation_;
-    refresh_world();
-    return world_rotation_;
-}
+Quat Transform::rotation() const { return world().rotation; }
 
-Vec3 Transform::lossy_scale() const {
-    if (!parent()) return local_scale_;
-    refresh_world();
-    return world_scale_;
-}
+Vec3 Transform::lossy_scale() const { return world().scale; }
 
 void Transform::set_position(Vec3 p) {
     const Transform* par = parent();
@@ -66,12 +59,14 @@ void Transform::set_rotation(Quat q) {
 }
 
 Vec3 Transform::transform_point(Vec3 local) const {
-    return position() + rotation() * scale(lossy_scale(), local);
+    const World w = world();
+    return w.position + w.rotation * scale(w.scale, local);
 }
 
-Vec3 Transform::inverse_transform_point(Vec3 world) const {
-    Vec3 s = lossy_scale();
-    Vec3 v = rotation().inverse() * (world - position());
+Vec3 Transform::inverse_transform_point(Vec3 point) const {
+    const World w = world();
+    Vec3 s = w.scale;
+    Vec3 v = w.rotation.inverse() * (point - w.position);
     auto safe = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
     return {safe(v.x, s.x), safe(v.y, s.y), safe(v.z, s.z)};
 }

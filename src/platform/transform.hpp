@@ -74,8 +74,14 @@ private:
     std::uint64_t changed_at_ = 0;
     // The world values as last worked out, and the change stamp they were worked out at: a
     // child is read many times a step (a car's wheels, its body, the physics), and most of
-    // the chains above never move.
-    void refresh_world() const;
+    // the chains above never move. `world()` works them out again if the chain moved since; a
+    // root's are its own values, a child's come from its parent's in one walk up the chain.
+    struct World {
+        const Vec3& position;
+        const Quat& rotation;
+        const Vec3& scale;
+    };
+    World world() const;
     mutable Vec3 world_position_{};
     mutable Quat world_rotation_{};
     mutable Vec3 world_scale_ = Vec3::one();

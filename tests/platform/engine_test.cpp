@@ -81,6 +81,30 @@ TEST(Engine, DisabledComponentIsNotStartedUntilEnabled) {
     EXPECT_EQ(calls, (Calls{"r.enable", "r.start", "r.update", "r.late"}));
 }
 
+// A pass calls the components live when it reaches them, in creation order, however many of
+// them are off and whatever an earlier call switched on or off.
+TEST(Engine, APassCallsWhatIsLiveWhenItGetsThereAmongManyOff) {
+    Calls calls;  // outlives the world, whose teardown still records
+    test::TestWorld w;
+    std::vector<Recorder*> r;
+    for (int i = 0; i < 150; ++i)
+        r.push_back(&w.spawn("o" + std::to_string(i)).add_component<Recorder>(calls, std::to_string(i)));
+    w.step(1, 0.01);
+    for (int i = 0; i < 150; ++i) r[i]->set_enabled(i == 3 || i == 40 || i == 70 || i == 140);
+    r[3]->on_update = [&] {
+        for (int i : {10, 100}) r[i]->set_enabled(true);  // further on: called this pass
+        for (int i : {40, 140}) r[i]->set_enabled(false);
+        r[1]->set_enabled(true);  // already passed: from the next pass on
+    };
+    calls.clear();
+    w.step(1, 0.01);
+    Calls passes;
+    std::copy_if(calls.begin(), calls.end(), std::back_inserter(passes),
+                 [](const std::string& c) { return c.ends_with(".update") || c.ends_with(".late"); });
+    EXPECT_EQ(passes, (Calls{"3.update", "10.update", "70.update", "100.update", "1.late", "3.late",
+                             "10.late", "70.late", "100.late"}));
+}
+
 TEST(Engine, FixedStepsFollowScaledTime) {
     Calls calls;  // outlives the world, whose teardown still records
     test::TestWorld w;

@@ -123,7 +123,7 @@ void TrafficSystem::spawn(Scene& s, GameObject& parent, int count, Vec2 around) 
         driver.reach_radius = 1;
         obj.get_component<Rigidbody>()->on_collision_enter.connect(
             *this, [this, n = cars_.size()](const Collision& c) { knocked(n, c); });
-        Car car{obj, carrot};
+        Car car{obj, carrot, controller, driver};
         if (GameObject* sound = obj.find_child("EngineSound")) {
             car.sound = *sound;
             if (const auto* spatial = sound->get_component<SpatialAudio>())
@@ -286,10 +286,12 @@ void TrafficSystem::fixed_update() {
     gather_poses();
     for (Car& car : cars_) {
         if (!car.object) continue;
-        const Vec2 p = flat(car.object->transform().position());
-        const float fell = car.object->transform().position().y;
+        const Transform& t = car.object->transform();
+        Vec3 at = t.position();  // read once: each read walks up to the city's root
+        const Vec2 p = flat(at);
+        const float fell = at.y;
         // A car wedged somewhere for long is taken away, as a far one is, and set down anew.
-        const auto* controller = car.object->get_component<CarController>();
+        const CarController* controller = car.controller.get();
         car.shaken = std::max(0.0f, car.shaken - static_cast<float>(engine().time().fixed_delta_time()));
         if (car.hazards) {
             const bool lit = car.shaken > 0 && std::fmod(car.shaken, kHazardBlink) > kHazardBlink / 2;
@@ -303,8 +305,9 @@ void TrafficSystem::fixed_update() {
         if ((p - around).length() > respawn_distance || fell < -5 || car.stalled > kStallLimit) {
             place(car, around, 200, 450, true);
             car.stalled = 0;
+            at = t.position();
         }
-        const float d = (flat(car.object->transform().position()) - around).length();
+        const float d = (flat(at) - around).length();
         // Beyond hearing an engine's sound plays at nothing; off, it costs nothing each frame. A
         // few metres' margin keeps a car on the edge from switching it on and off.
         if (car.sound) {
@@ -336,8 +339,8 @@ void TrafficSystem::set_mode(Car& car, Car::Mode mode) {
     const bool was_gliding = car.mode == Car::Mode::Gliding;
     car.mode = mode;
     GameObject& obj = *car.object;
-    if (auto* controller = obj.get_component<CarController>()) controller->set_enabled(driving);
-    if (auto* driver = obj.get_component<AiDriver>()) driver->set_enabled(driving);
+    if (auto* controller = car.controller.get()) controller->set_enabled(driving);
+    if (auto* driver = car.driver.get()) driver->set_enabled(driving);
     if (auto* rb = obj.get_component<Rigidbody>()) {
         rb->is_kinematic = !driving;
         // A car that glided in drives on at its speed.
@@ -429,7 +432,7 @@ void TrafficSystem::drive(Car& car) {
                                                         corner.onward + (target - corner.along));
     if (car.carrot) car.carrot->transform().set_position({aim.x, pos.y, aim.y});
     const float wanted = wanted_speed(car, along, corner);
-    if (auto* driver = obj.get_component<AiDriver>()) {
+    if (auto* driver = car.driver.get()) {
         driver->cruise_speed = wanted;
         driver->corner_speed = std::min(wanted, 5.0f);
     }

@@ -9,6 +9,8 @@
 
 namespace pc {
 
+class AiDriver;
+class CarController;
 class GameObject;
 class Scene;
 struct Collision;
@@ -37,6 +39,9 @@ public:
     struct Car {
         Ref<GameObject> object;
         Ref<GameObject> carrot;  // the point the car's driver steers for
+        // Its own parts, kept rather than looked up: forty cars are asked about every step.
+        Ref<CarController> controller;
+        Ref<AiDriver> driver;
         int edge = 0;
         bool forward = true;  // from the edge's a to b
         int lane = 0;
