@@ -203,6 +203,33 @@ Drawn drawn(const GameObject& tile) {
     return detail ? Drawn::Detail : far ? Drawn::Far : Drawn::Nothing;
 }
 
+// The shipped city built round an eye with a 650 m far clip, and the tile the tests watch: the
+// one whose west edge is at x = -100 (from -1300 in 200 m tiles), on the z = 0 row.
+struct LodCity {
+    GameContent content = load_content(kContent);
+    test::TestWorld w;
+    GameObject& eye = w.spawn("Eye");
+    GameObject* tile = nullptr;
+
+    explicit LodCity(RenderQuality* quality = nullptr) {
+        if (quality) w.engine.set_service<RenderQuality>(quality);
+        eye.add_component<Camera>().far_clip = 650;
+        auto& activator = w.spawn("ItemActivator").add_component<ItemActivator>();
+        activator.player = eye;
+        if (!content.city.plan) return;
+        build_city_scene(w.engine.active_scene(), w.spawn("City"), *content.city.plan,
+                         generated_city(*content.city.plan), activator);
+        tile = w.engine.active_scene().find("CityTile6_6");
+    }
+
+    // What the tile draws with the eye `d` metres west of its near edge.
+    Drawn from_edge(float d) {
+        eye.transform().set_position({-100 - d, 2, 50});
+        w.step();
+        return drawn(*tile);
+    }
+};
+
 struct Lod {
     RenderQuality::Level quality;
     float from_edge;  // the eye's distance from the tile's near edge
@@ -215,24 +242,12 @@ class CityLodAt : public ::testing::TestWithParam<Lod> {};
 // at low, 179 m of detail), the low-detail mesh beyond, nothing past twice the draw distance.
 TEST_P(CityLodAt, TilesDrawInFullNearLowDetailFarAndNothingPastTheFog) {
     const Lod& k = GetParam();
-    const GameContent content = load_content(kContent);
-    ASSERT_TRUE(content.city.plan.has_value());
-    test::TestWorld w;
     RenderQuality quality = RenderQuality::preset(k.quality);
-    w.engine.set_service<RenderQuality>(&quality);
-    GameObject& eye = w.spawn("Eye");
-    eye.add_component<Camera>().far_clip = 650;
-    auto& activator = w.spawn("ItemActivator").add_component<ItemActivator>();
-    activator.player = eye;
-    build_city_scene(w.engine.active_scene(), w.spawn("City"), *content.city.plan,
-                     generated_city(*content.city.plan), activator);
-    // The tile whose west edge is at x = -100 (from -1300 in 200 m tiles), on the z = 0 row.
-    GameObject* tile = w.engine.active_scene().find("CityTile6_6");
-    ASSERT_NE(tile, nullptr);
-    eye.transform().set_position({-100 - k.from_edge, 2, 50});
-    w.step();
-    EXPECT_EQ(drawn(*tile), k.drawn) << k.from_edge;
-    w.engine.set_service<RenderQuality>(nullptr);
+    LodCity city(&quality);
+    ASSERT_TRUE(city.content.city.plan.has_value());
+    ASSERT_NE(city.tile, nullptr);
+    EXPECT_EQ(city.from_edge(k.from_edge), k.drawn) << k.from_edge;
+    city.w.engine.set_service<RenderQuality>(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CityLodAt,
@@ -248,23 +263,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, CityLodAt,
 // A tile at the switch keeps what it shows until the eye is clearly on one side of it, and the
 // low-detail mesh is a small share of the full one.
 TEST(CityScene, ATileAtTheSwitchDoesNotFlickerAndItsFarMeshIsSmall) {
-    const GameContent content = load_content(kContent);
-    ASSERT_TRUE(content.city.plan.has_value());
-    test::TestWorld w;
-    GameObject& eye = w.spawn("Eye");
-    eye.add_component<Camera>().far_clip = 650;
-    auto& activator = w.spawn("ItemActivator").add_component<ItemActivator>();
-    activator.player = eye;
-    build_city_scene(w.engine.active_scene(), w.spawn("City"), *content.city.plan,
-                     generated_city(*content.city.plan), activator);
-    GameObject* tile = w.engine.active_scene().find("CityTile6_6");
-    ASSERT_NE(tile, nullptr);
+    LodCity city;
+    ASSERT_TRUE(city.content.city.plan.has_value());
+    ASSERT_NE(city.tile, nullptr);
+    GameObject* tile = city.tile;
     const float at = 0.55f * 650;
-    const auto from_edge = [&](float d) {
-        eye.transform().set_position({-100 - d, 2, 50});
-        w.step();
-        return drawn(*tile);
-    };
+    const auto from_edge = [&](float d) { return city.from_edge(d); };
     EXPECT_EQ(from_edge(at - 30), Drawn::Detail);
     EXPECT_EQ(from_edge(at + 5), Drawn::Detail);
     EXPECT_EQ(from_edge(at + 30), Drawn::Far);
