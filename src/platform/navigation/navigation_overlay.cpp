@@ -16,7 +16,7 @@ namespace {
 constexpr double kScanInterval = 0.5;  // real seconds between looks for new markers
 // Canvas units below the strip's top edge: the compass points' row, the markers' under it.
 constexpr float kPointsRow = -22;
-constexpr float kMarkersRow = -64;
+constexpr float kMarkersRow = -74;
 constexpr float kMarkSize = 48;
 
 }  // namespace
