@@ -3,6 +3,7 @@
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
 #include "platform/ui/canvas.hpp"
+#include "platform/ui/image.hpp"
 #include "platform/ui/rect_transform.hpp"
 #include "platform/ui/text.hpp"
 
@@ -99,10 +100,18 @@ void DesktopJavaBridge::show_toast(const std::string& text, int seconds) {
         engine_.keep_alive(canvas);
         GameObject& g = engine_.create("Toast", &canvas);
         auto& rt = g.add_component<RectTransform>();
-        rt.anchor_min = {0.1f, 0.05f};
-        rt.anchor_max = {0.9f, 0.15f};
-        rt.size_delta = {0, 0};
-        g.add_component<Text>().font_size = 40;
+        rt.anchor_min = rt.anchor_max = {0.5f, 0.09f};
+        rt.size_delta = {1000, 96};
+        // The phone's own toast, not the game's: a dark pill, whatever the game's look.
+        auto& pill = g.add_component<Image>();
+        pill.color = {0.16f, 0.16f, 0.18f, 0.94f};
+        pill.shape.corner_radius = 48;
+        pill.shape.shadow = 16;
+        pill.raycast_target = false;
+        auto& text = g.add_component<Text>();
+        text.font_size = 40;
+        text.best_fit = true;
+        text.min_font_size = 24;
         toast_ = &g;
     }
     toast_->get_component<Text>()->text = text;
