@@ -36,8 +36,8 @@ public:
     [[nodiscard]] bool active_self() const { return active_; }
     [[nodiscard]] bool active_in_hierarchy() const;
     void set_active(bool on);
-    // An inactive part its scene shows soon after it starts (the world once the ride begins,
-    // the bike chosen): a renderer that readies a scene before it goes live readies it too.
+    // An inactive part its scene shows as soon as it starts (a world its manager shows on its
+    // first frame): a renderer that readies a scene before it goes live readies it too.
     [[nodiscard]] bool ready_while_hidden() const { return ready_while_hidden_; }
     void set_ready_while_hidden(bool ready) { ready_while_hidden_ = ready; }
 

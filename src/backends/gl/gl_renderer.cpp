@@ -387,9 +387,9 @@ constexpr int kNewStatesPerFrame = 4;
 // A scene built behind the loading screen is drawn before it goes live into a single pixel
 // that the frame then paints over, so that its first frame costs no more than any: its
 // meshes and textures go up and the driver compiles the shader variants it needs. It is
-// drawn whole, with what it keeps hidden until it starts (the city shown once the ride
-// begins, the bike chosen), and a few new pipeline states a frame; the scene goes live once
-// every state has been drawn (ready_to_show).
+// drawn with what it keeps hidden to show as it starts (GameObject::ready_while_hidden), a
+// few new pipeline states a frame; the scene goes live once every state has been drawn
+// (ready_to_show).
 void GlRenderer::Impl::prepare(Engine& engine, const Scene& next, int w, int h) {
     // The frame that finished building it has had its share of work: readying starts a frame later.
     if (prepared != &next) {
