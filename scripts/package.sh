@@ -47,7 +47,7 @@ expect log-count "content from /usr/share/pellacourt/content" 1
 wait 10
 SCRIPT
 cat >"$stage/ride.txt" <<'SCRIPT'
-frames 2
+wait-until scene 03_GameplayScene 1
 hold throttle 1
 wait 25
 hold steer 0.4

@@ -48,7 +48,7 @@ press RestartGame
 wait 2
 """
 with open(sys.argv[1], "w") as f:
-    f.write("pref-set RemoveAds int 1\nframes 2\n")
+    f.write("pref-set RemoveAds int 1\nwait-until scene 03_GameplayScene 1\n")
     f.write(round_ * 200000)
 EOF
 

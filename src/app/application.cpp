@@ -411,6 +411,9 @@ int run_application(int argc, char** argv) {
     std::signal(SIGINT, on_signal);
     std::signal(SIGTERM, on_signal);
     if (!opt.list_objects.empty()) return list_scene_objects(opt.list_objects);
+    // The shipped content is read and checked on a worker while the profile, the window and
+    // its driver open; the first scene to ask for it waits only for what is left.
+    if (opt.assets.empty()) read_game_content_ahead(default_content_folder());
 
     std::optional<ParsedScript> script;
     if (!opt.script.empty()) {

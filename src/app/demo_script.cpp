@@ -30,7 +30,7 @@ std::vector<std::string> demo_scripts(const GameContent& c) {
     int bike = 0;
     for (const std::size_t i : order) {
         const MissionContent& m = c.missions[i];
-        std::string s = "frames 2\n";
+        std::string s = "wait-until scene 03_GameplayScene 10\nframes 2\n";
         if (const int wanted = c.bikes.empty() ? 0 : tier_bike(c, m.tier); wanted != bike) {
             bike = wanted;
             s += fmt::format(

@@ -10,9 +10,12 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <fstream>
+#include <future>
 #include <initializer_list>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <span>
@@ -1150,9 +1153,27 @@ void check_on_roads(GameContent& c) {
     }
 }
 
-std::optional<GameContent>& current() {
-    static std::optional<GameContent> content;
-    return content;
+// The content in use, and the read of it that may be under way on a worker. Scenes ask for it
+// from the main thread and from workers that prepare a scene ahead, so the first use is locked;
+// later ones read what is there, as a replacement is made by the main thread between scenes.
+struct CurrentContent {
+    std::mutex mutex;
+    std::atomic<bool> ready{false};
+    std::optional<GameContent> content;
+    std::future<GameContent> reading;
+};
+
+CurrentContent& current() {
+    static CurrentContent c;
+    return c;
+}
+
+void install(CurrentContent& c, GameContent content) {
+    log_info("content from {}: {} bikes, {} missions", content.folder.string(), content.bikes.size(),
+             content.missions.size());
+    for (const std::string& e : content.errors) log_error("content: {}", e);
+    c.content = std::move(content);
+    c.ready.store(true, std::memory_order_release);
 }
 
 }  // namespace
@@ -1231,9 +1252,21 @@ GameContent load_content(const std::filesystem::path& given) {
 
 std::filesystem::path default_content_folder() { return asset_folder() / "content"; }
 
+void read_game_content_ahead(const std::filesystem::path& folder) {
+    CurrentContent& c = current();
+    std::lock_guard lock(c.mutex);
+    if (c.content || c.reading.valid()) return;
+    c.reading = std::async(std::launch::async, [folder] { return load_content(folder); });
+}
+
 const GameContent& game_content() {
-    if (!current()) set_game_content(load_content(default_content_folder()));
-    return *current();
+    CurrentContent& c = current();
+    if (!c.ready.load(std::memory_order_acquire)) {
+        std::lock_guard lock(c.mutex);
+        if (!c.content)
+            install(c, c.reading.valid() ? c.reading.get() : load_content(default_content_folder()));
+    }
+    return *c.content;
 }
 
 std::string ui_text(std::string_view key) {
@@ -1243,10 +1276,10 @@ std::string ui_text(std::string_view key) {
 }
 
 void set_game_content(GameContent content) {
-    log_info("content from {}: {} bikes, {} missions", content.folder.string(), content.bikes.size(),
-             content.missions.size());
-    for (const std::string& e : content.errors) log_error("content: {}", e);
-    current() = std::move(content);
+    CurrentContent& c = current();
+    std::lock_guard lock(c.mutex);
+    c.reading = {};  // a read still under way is waited for and dropped
+    install(c, std::move(content));
 }
 
 }  // namespace pc

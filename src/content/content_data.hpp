@@ -217,6 +217,9 @@ struct GameContent {
 // The content the scenes are built from: loaded from the default folder on first use unless
 // one was set.
 [[nodiscard]] const GameContent& game_content();
+// Starts reading `folder` on a worker, so that the first game_content() finds it read, or waits
+// only for the rest; nothing when content is already there or being read.
+void read_game_content_ahead(const std::filesystem::path& folder);
 void set_game_content(GameContent content);
 
 // The caption `key` of the current content's texts.json; "[key]" when it is missing, so a gap

@@ -567,6 +567,7 @@ void build_gameplay_scene(Scene& s) {
     const GameContent& content = game_content();
     GameObject& env = s.create("Envirnment");
     env.set_active(false);
+    env.set_ready_while_hidden(true);
     ItemActivator& props = build_city(s, env, content.city);
 
     add_sun_and_sky(s);

@@ -321,6 +321,7 @@ void build_main_menu_scene(Scene& s) {
 
     GameObject& env = s.create("Envirnment");
     env.set_active(false);
+    env.set_ready_while_hidden(true);
     build_showroom(s, env);
 
     GameObject& menu_obj = s.create("MainmenuManager");

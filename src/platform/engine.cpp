@@ -324,6 +324,8 @@ void Engine::apply_scene_loads() {
     }
     pending->async->progress_ = 0.9f;
     if (!pending->async->allow_scene_activation || pending->built_frame == clock_.frame_count()) return;
+    for (const System* s : systems_)
+        if (!s->ready_to_show(*pending->scene)) return;
     auto async = pending->async;
     auto next = std::move(pending->scene);
     scenes_.async_.reset();

@@ -33,7 +33,8 @@ class System;
 //      begin_frame runs (device back-ends feed input here).
 //   2. Work posted from other threads to main_thread() runs.
 //   3. A requested scene load is applied: a direct load builds and switches at once; an
-//      asynchronous one builds one slice per frame and switches on a later frame once allowed.
+//      asynchronous one builds one slice per frame and switches on a later frame once allowed
+//      and once every System is ready to show it (System::ready_to_show).
 //   4. Fixed steps: as many 0.02 s steps as the scaled time owes, each running every
 //      fixed_update and then every System's fixed_step (physics, trigger reports).
 //   5. start() of components that became live since the last frame, then every update().

@@ -36,6 +36,10 @@ public:
     [[nodiscard]] bool active_self() const { return active_; }
     [[nodiscard]] bool active_in_hierarchy() const;
     void set_active(bool on);
+    // An inactive part its scene shows as soon as it starts (a world its manager shows on its
+    // first frame): a renderer that readies a scene before it goes live readies it too.
+    [[nodiscard]] bool ready_while_hidden() const { return ready_while_hidden_; }
+    void set_ready_while_hidden(bool ready) { ready_while_hidden_ = ready; }
 
     [[nodiscard]] Transform& transform() { return transform_; }
     [[nodiscard]] const Transform& transform() const { return transform_; }
@@ -91,6 +95,7 @@ private:
     std::string name_;
     std::string tag_ = "Untagged";
     bool active_ = true;
+    bool ready_while_hidden_ = false;
     bool destroy_requested_ = false;
     GameObject* parent_ = nullptr;
     Transform transform_;

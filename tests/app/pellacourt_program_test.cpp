@@ -259,14 +259,15 @@ TEST_F(ProgramTest, ADirectStartIsBuiltUnseenWhenDrawnAndLiveAtOnceHeadless) {
                                     (dir.path / "drawn.txt").string(), "--scene", "03_GameplayScene", "--ads",
                                     "enabled=0", "--scene-timings"});
     EXPECT_EQ(drawn.exit_code, 1) << "not live in the first frame";
-    test::write_file(dir.path / "drawn.txt", "frames 2\nexpect scene 03_GameplayScene\n");
+    test::write_file(dir.path / "drawn.txt", "wait-until scene 03_GameplayScene 0.2\n");
     drawn = test::run_program({PELLACOURT_BINARY, "--offscreen", "--data-dir", data.string(), "--script",
                                (dir.path / "drawn.txt").string(), "--scene", "03_GameplayScene", "--ads",
                                "enabled=0", "--scene-timings"});
     EXPECT_EQ(drawn.exit_code, 0) << drawn.err;
-    // One frame built it unseen; the scene's own first frame follows.
+    // One frame built it, the next ones readied it unseen, a few pipeline states a frame; the
+    // scene's own first frame follows.
     EXPECT_TRUE(std::regex_search(drawn.err, std::regex("03_GameplayScene first frame at [^;]*; the load's "
-                                                        "frames [0-9.]+ [0-9.]+ ms")))
+                                                        "frames [0-9.]+ [0-9.]+( [0-9.]+)+ ms")))
         << drawn.err;
 }
 

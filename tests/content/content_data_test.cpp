@@ -11,6 +11,8 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace pc {
 namespace {
@@ -79,6 +81,45 @@ TEST(ContentFolder, WithoutLayoutsTakesTheShippedOnes) {
     }
     ASSERT_TRUE(small.hud_layout.screens.contains("Canvas"));
     EXPECT_FALSE(small.hud_layout.screens.at("Canvas").empty());
+}
+
+// The content in use belongs to the process: each of these runs in a fresh one, so that what
+// an earlier test set is not what is read.
+void in_fresh_process(const std::function<void()>& body) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            body();
+            std::exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+const fs::path kSmall = fs::path(PELLACOURT_SOURCE_DIR) / "tests/fixtures/content-small";
+
+// Read ahead on a worker, the folder is what the first askers get, however many ask at once.
+TEST(ContentReadAhead, IsWhatEveryFirstAskerGets) {
+    in_fresh_process([] {
+        read_game_content_ahead(kSmall);
+        std::vector<const GameContent*> seen(4);
+        std::vector<std::thread> askers;
+        for (auto& s : seen) askers.emplace_back([&s] { s = &game_content(); });
+        for (auto& t : askers) t.join();
+        for (const GameContent* s : seen) EXPECT_EQ(s, seen[0]);
+        EXPECT_EQ(game_content().folder, kSmall);
+        EXPECT_EQ(game_content().bikes.size(), load_content(kSmall).bikes.size());
+    });
+}
+
+// Content set while a read is under way wins over it, and a later read ahead changes nothing.
+TEST(ContentReadAhead, GivesWayToContentSetMeanwhile) {
+    in_fresh_process([] {
+        read_game_content_ahead(kSmall);
+        set_game_content(load_content(kShipped));
+        EXPECT_EQ(game_content().folder, kShipped);
+        read_game_content_ahead(kSmall);
+        EXPECT_EQ(game_content().folder, kShipped);
+    });
 }
 
 // One broken thing per case: the file it is in, the change, and what the report must say.

@@ -1,5 +1,7 @@
 #include "support/test_world.hpp"
 
+#include "platform/system.hpp"
+
 #include <gtest/gtest.h>
 
 namespace pc {
@@ -121,6 +123,36 @@ TEST_F(SceneTest, AllowedAsyncLoadStillSwitchesOnALaterFrameThanItsLastSlice) {
     EXPECT_FALSE(load->is_done());
     w.step();
     EXPECT_TRUE(load->is_done());
+}
+
+// A system still readying the built scene holds its switch back, frame by frame, and only
+// the scene it is asked about is that scene.
+TEST_F(SceneTest, AnAllowedSwitchWaitsForEverySystemToBeReadyToShowTheScene) {
+    struct Readying final : System {
+        int frames_needed = 3;
+        mutable const Scene* asked = nullptr;
+        void render(Engine& e) override {
+            if (e.scenes().built_scene() && frames_needed > 0) --frames_needed;
+        }
+        bool ready_to_show(const Scene& next) const override {
+            asked = &next;
+            return frames_needed == 0;
+        }
+    } readying;
+    w.engine.add_system(readying);
+    auto load = scenes.load_async("A");
+    w.step();  // built
+    const Scene* built = scenes.built_scene();
+    ASSERT_NE(built, nullptr);
+    for (int frame = 2; frame <= 3; ++frame) {
+        w.step();
+        EXPECT_FALSE(load->is_done()) << "frame " << frame;
+        EXPECT_EQ(readying.asked, built);
+    }
+    w.step();
+    EXPECT_TRUE(load->is_done());
+    EXPECT_EQ(&w.engine.active_scene(), built);
+    w.engine.remove_system(readying);
 }
 
 TEST_F(SceneTest, UnknownSceneIsLoggedAndNothingChanges) {

@@ -266,6 +266,13 @@ struct GlRenderer::Impl {
     Camera* main_camera = nullptr;
     bool collecting_live = true;  // else what a scene not yet live will show
     const Scene* prepared = nullptr;
+    bool prepare_done = false;
+    // While a scene not yet live is readied: the pipeline states it has drawn so far, and how
+    // many new ones this frame may still draw (negative in a live frame: no limit).
+    std::vector<std::uint32_t> warmed;
+    int new_states_left = -1;
+    bool held_back = false;  // a state was left for a later frame
+    [[nodiscard]] bool admit(std::uint32_t state);
 
     void draw_frame(Engine& engine, int w, int h);
     bool scene_target(int w, int h);
@@ -359,20 +366,62 @@ void GlRenderer::render(Engine& engine) {
     draw(engine, w, h);
 }
 
-// A scene built behind the loading screen is drawn once, before it goes live, into a single
-// pixel that the frame then paints over: its meshes and textures go up and the driver
-// compiles the shader variants its first frame needs, so that frame costs no more than any.
+bool GlRenderer::ready_to_show(const Scene& next) const {
+    return impl_->prepared == &next && impl_->prepare_done;
+}
+
+namespace {
+
+// What the driver compiles a shader variant for: the program, blending, and the vertex
+// layout (merged on the CPU, or instanced with its index size); the sky, the shadows and the
+// UI have one each.
+constexpr std::uint32_t kTextured = 1, kBlended = 2, kMerged = 4, kShortIndices = 8;
+constexpr std::uint32_t kSkyState = 16, kShadowState = 17, kUiState = 18;
+
+// Each new state costs the software rasteriser a compile of a few milliseconds on the frame
+// that first draws with it: a handful a frame keeps those frames short.
+constexpr int kNewStatesPerFrame = 4;
+
+}  // namespace
+
+// A scene built behind the loading screen is drawn before it goes live into a single pixel
+// that the frame then paints over, so that its first frame costs no more than any: its
+// meshes and textures go up and the driver compiles the shader variants it needs. It is
+// drawn with what it keeps hidden to show as it starts (GameObject::ready_while_hidden), a
+// few new pipeline states a frame; the scene goes live once every state has been drawn
+// (ready_to_show).
 void GlRenderer::Impl::prepare(Engine& engine, const Scene& next, int w, int h) {
-    if (prepared == &next) return;
-    prepared = &next;
+    // The frame that finished building it has had its share of work: readying starts a frame later.
+    if (prepared != &next) {
+        prepared = &next;
+        prepare_done = false;
+        warmed.clear();
+        return;
+    }
+    if (prepare_done) return;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, w, h);
     collect({&engine.persistent_scene(), &next}, false);
     glEnable(GL_SCISSOR_TEST);
     glScissor(0, 0, 1, 1);
+    new_states_left = kNewStatesPerFrame;
+    held_back = false;
     draw_scene(w, h);
-    ui->warm(w, h);
+    if (admit(kUiState)) ui->warm(w, h);
+    prepare_done = !held_back;
+    new_states_left = -1;
     glDisable(GL_SCISSOR_TEST);
+}
+
+bool GlRenderer::Impl::admit(std::uint32_t state) {
+    if (new_states_left < 0 || std::find(warmed.begin(), warmed.end(), state) != warmed.end()) return true;
+    if (new_states_left == 0) {
+        held_back = true;
+        return false;
+    }
+    --new_states_left;
+    warmed.push_back(state);
+    return true;
 }
 
 void GlRenderer::draw(Engine& engine, int w, int h) {
@@ -503,7 +552,7 @@ void GlRenderer::Impl::collect(std::initializer_list<const Scene*> scenes, bool 
     collecting_live = live;
     for (const Scene* scene : scenes)
         for (auto& root : scene->roots())
-            if (root->active_self()) collect(*root);
+            if (root->active_self() || (!live && root->ready_while_hidden())) collect(*root);
     if (main_camera) parts.camera = main_camera;
 }
 
@@ -526,7 +575,9 @@ void GlRenderer::Impl::collect(GameObject& o) {
             parts.settings = static_cast<RenderSettings*>(c.get());
     }
     for (std::size_t i = 0; i < o.child_count(); ++i)
-        if (GameObject* ch = o.child(i); ch && ch->active_self()) collect(*ch);
+        if (GameObject* ch = o.child(i);
+            ch && (ch->active_self() || (!collecting_live && ch->ready_while_hidden())))
+            collect(*ch);
 }
 
 void GlRenderer::Impl::draw_scene(int w, int h) {
@@ -632,7 +683,7 @@ void GlRenderer::Impl::draw_sky(int w, int h, Color top, Color horizon, Vec3 sun
         if (ra > 0) above[n++] = a;
         if ((ra > 0) != (rb > 0)) above[n++] = a + (b - a) * (ra / (ra - rb));
     }
-    if (n < 3) return;
+    if (n < 3 || !admit(kSkyState)) return;
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -821,13 +872,23 @@ void GlRenderer::Impl::draw_items(std::size_t begin, std::size_t end) {
         std::size_t j = i;
         while (j < end && items[j].same_batch(items[i])) ++j;
         GLuint tex = resources->texture(items[i].material->texture);
+        const bool merged =
+            items[i].mesh->vertices.size() <= kMergeVertexLimit && j - i > 1 && items[i].mesh->valid();
+        const GlResources::GpuMesh* g = merged ? nullptr : resources->mesh(*items[i].mesh_ptr);
+        std::uint32_t state = (tex ? kTextured : 0) | (items[i].transparent ? kBlended : 0);
+        if (merged) state |= kMerged;
+        if (g && g->index_type == GL_UNSIGNED_SHORT) state |= kShortIndices;
+        if ((!merged && !g) || !admit(state)) {
+            i = j;
+            continue;
+        }
         const GlProgram& p = tex ? mesh_textured : mesh;
         p.use();
         glUniform1i(p.uniform("u_unlit"), items[i].unlit ? 1 : 0);
         glBindTexture(GL_TEXTURE_2D, tex);
-        if (items[i].mesh->vertices.size() <= kMergeVertexLimit && j - i > 1 && items[i].mesh->valid()) {
+        if (merged) {
             draw_merged(i, j);
-        } else if (const GlResources::GpuMesh* g = resources->mesh(*items[i].mesh_ptr)) {
+        } else {
             glBindVertexArray(g->vao);
             glBindBuffer(GL_ARRAY_BUFFER, instance_vbo);
             point_instances(i);
@@ -854,7 +915,7 @@ void GlRenderer::Impl::draw_shadows(const Mat4& vp, const Frustum& frustum) {
     }
     if (instances.empty()) return;
     const GlResources::GpuMesh* g = resources->mesh(meshes::plane());
-    if (!g) return;
+    if (!g || !admit(kShadowState)) return;
     shadow.use();
     glUniformMatrix4fv(shadow.uniform("u_view_proj"), 1, GL_FALSE, vp.m.data());
     upload_instances();

@@ -55,6 +55,7 @@ public:
 
     // Draws at the size of the engine's Screen service (1280 x 720 without one).
     void render(Engine& engine) override;
+    [[nodiscard]] bool ready_to_show(const Scene& next) const override;
     void draw(Engine& engine, int width, int height);
     [[nodiscard]] const RenderStats& stats() const;
     // Waits until the GPU has finished every command given so far (for timing).

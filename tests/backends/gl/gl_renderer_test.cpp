@@ -400,6 +400,8 @@ TEST_F(GlRendererTest, ASceneBuiltBehindTheLoaderIsUploadedBeforeItsFirstFrameWi
     auto load = w.engine.scenes().load_async("Next");
     load->allow_scene_activation = false;
     w.step(1);  // the frame that builds the scene
+    EXPECT_EQ(renderer->stats().uploads, 0) << "readied from the next frame on";
+    w.step(1);
     EXPECT_EQ(renderer->stats().uploads, 2) << "the box and its texture";
     EXPECT_EQ(before.rgba, renderer->capture().rgba) << "the scene being readied does not show";
     load->allow_scene_activation = true;
@@ -407,6 +409,68 @@ TEST_F(GlRendererTest, ASceneBuiltBehindTheLoaderIsUploadedBeforeItsFirstFrameWi
     ASSERT_EQ(w.engine.active_scene().name(), "Next");
     EXPECT_EQ(renderer->stats().objects, 1);
     EXPECT_EQ(renderer->stats().uploads, 0);
+}
+
+// A scene with more pipeline states than a frame compiles is readied over several frames and
+// goes live only once all are drawn: what it shows as it starts, though hidden while built,
+// is ready then; what it keeps hidden without saying so is not.
+TEST_F(GlRendererTest, ASceneIsReadiedOverFramesWithWhatItShowsAsItStarts) {
+    auto pattern = [](std::uint8_t v) {
+        auto t = std::make_shared<Texture>();
+        t->width = t->height = 2;
+        t->rgba.assign(16, v);
+        t->version = 1;
+        return t;
+    };
+    w.engine.scenes().add("Next", [&](Scene& s) {
+        GameObject& cam = s.create("Camera");
+        cam.set_tag("MainCamera");
+        cam.add_component<Camera>();
+        cam.transform().set_position({0, 1, -8});
+        GameObject& world = s.create("World");
+        world.set_active(false);
+        world.set_ready_while_hidden(true);
+        auto put = [&](GameObject& parent, float x, MaterialPtr m) {
+            GameObject& b = s.create("Box", &parent);
+            b.transform().set_position({x, 1, 0});
+            auto& r = b.add_component<MeshRenderer>();
+            r.mesh = meshes::box();
+            r.material = std::move(m);
+        };
+        // Plain, textured, see-through and see-through textured boxes, and a pair merged on
+        // the CPU: with the sky and the UI, more states than one frame takes.
+        put(world, -4, make_material("Plain", {0.5f, 0.5f, 0.5f, 1}));
+        put(world, -2, make_material("Textured", Color::white(), pattern(90)));
+        put(world, 0, make_material("Glass", {0.3f, 0.6f, 0.9f, 0.5f}));
+        put(world, 2, make_material("TintedGlass", {1, 1, 1, 0.5f}, pattern(150)));
+        auto pair = make_material("Pair", {0.8f, 0.2f, 0.2f, 1});
+        put(world, 4, pair);
+        put(world, 5, pair);
+        GameObject& kept = s.create("KeptHidden");
+        kept.set_active(false);
+        put(kept, 0, make_material("Kept", Color::white(), pattern(210)));
+    });
+    w.step(1);
+    const Texture before = renderer->capture();
+    w.engine.scenes().load_async("Next");
+    int frames = 0;
+    while (w.engine.active_scene().name() != "Next" && frames < 20) {
+        w.step(1);
+        ++frames;
+        if (w.engine.active_scene().name() != "Next") {
+            EXPECT_EQ(before.rgba, renderer->capture().rgba) << "frame " << frames << " of readying";
+        }
+    }
+    ASSERT_EQ(w.engine.active_scene().name(), "Next");
+    // The frame that builds it, more than one that readies it, and the one that switches.
+    EXPECT_GE(frames, 4);
+    w.engine.active_scene().find("World")->set_active(true);
+    w.step(1);
+    EXPECT_EQ(renderer->stats().objects, 6);
+    EXPECT_EQ(renderer->stats().uploads, 0) << "shown as it starts: readied before";
+    w.engine.active_scene().find("KeptHidden")->set_active(true);
+    w.step(1);
+    EXPECT_EQ(renderer->stats().uploads, 1) << "kept hidden: its texture goes up when it shows";
 }
 
 TEST_F(GlRendererTest, AQualityLevelSetsHowFarWhetherShadowsAndAtWhatSizeTheViewIsDrawn) {
