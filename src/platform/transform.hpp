@@ -66,12 +66,21 @@ public:
     // Marks a change that did not go through a setter (a new parent).
     void touch();
 
+    // A watcher of many chains that seldom move (the physics' scenery) marks each transform
+    // up them; any later change to a marked transform raises `marked_change_stamp()`, so while
+    // that stays where the watcher last saw it, none of its chains can have moved and none
+    // needs walking. A mark stays for the transform's life: one no longer watched costs only
+    // a needless walk.
+    void mark_watched() { watched_ = true; }
+    [[nodiscard]] static std::uint64_t marked_change_stamp();
+
 private:
     GameObject* owner_;
     Vec3 local_position_{};
     Quat local_rotation_{};
     Vec3 local_scale_ = Vec3::one();
     std::uint64_t changed_at_ = 0;
+    bool watched_ = false;
     // The world values as last worked out, and the change stamp they were worked out at: a
     // child is read many times a step (a car's wheels, its body, the physics), and most of
     // the chains above never move. `world()` works them out again if the chain moved since; a

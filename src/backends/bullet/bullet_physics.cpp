@@ -123,6 +123,11 @@ struct BulletPhysics::Impl {
     std::vector<ColliderRec*> all_recs;
     bool all_recs_stale = false;
     std::vector<ColliderRec*> turned;  // scratch for pre_step
+    // The marked-change stamp the scenery was last walked at, and whether a collider was
+    // placed since (its chain is not marked until walked).
+    std::uint64_t scenery_seen = ~std::uint64_t{0};
+    bool scenery_placed = false;
+    std::uint64_t scenery_checks = 0;
     std::uint64_t next_id = 1;
     std::uint64_t steps = 0;
     std::set<std::pair<std::uint64_t, std::uint64_t>> trigger_pairs;
@@ -168,6 +173,10 @@ struct BulletPhysics::Impl {
         rec.position = c.transform().position();
         rec.rotation = c.transform().rotation();
         rec.trigger = c.is_trigger();
+        // Its chain is marked on the next step's walk, not now: a body's collider is placed
+        // here for a moment while the body is being switched on, and a mark left on the
+        // body's chain would have the scenery walked every step it moves.
+        scenery_placed = true;
         std::erase(trigger_recs, &rec);
         if (rec.object) world.removeCollisionObject(rec.object.get());
         rec.object.reset();
@@ -192,13 +201,24 @@ struct BulletPhysics::Impl {
         }
     }
 
-    void sync_standalone(ColliderRec& rec) {
+    // Marks the chain a standalone collider hangs from, so that a change anywhere up it
+    // raises the marked-change stamp and the scenery is walked again.
+    static void watch_chain(const Collider& c) {
+        for (GameObject* o = &c.game_object(); o; o = o->parent()) o->transform().mark_watched();
+    }
+
+    // `chains_may_have_moved` is false while no marked transform changed since the last check.
+    void sync_standalone(ColliderRec& rec, bool chains_may_have_moved) {
         const Collider& c = *rec.collider;
+        bool shape_same = c.has_shape(rec.shape) && c.is_trigger() == rec.trigger;
+        if (shape_same && !chains_may_have_moved) return;
         const Transform& t = c.transform();
         std::uint64_t stamp = t.change_stamp();
-        bool shape_same = c.has_shape(rec.shape) && c.is_trigger() == rec.trigger;
+        ++scenery_checks;
         // Scenery rarely moves: an unchanged stamp and shape need no world values at all.
         if (shape_same && stamp == rec.stamp) return;
+        // The chain may be a new one (the object or an ancestor was moved under another).
+        if (stamp != rec.stamp) watch_chain(c);
         rec.stamp = stamp;
         Vec3 k = t.lossy_scale();
         if (!shape_same || !(k == rec.scale)) {
@@ -399,8 +419,12 @@ struct BulletPhysics::Impl {
             for (auto& [_, rec] : colliders) all_recs.push_back(rec.get());
             all_recs_stale = false;
         }
+        const std::uint64_t marked = Transform::marked_change_stamp();
+        const bool chains_may_have_moved = marked != scenery_seen || scenery_placed;
+        scenery_placed = false;
         for (ColliderRec* rec : all_recs)
-            if (!rec->body) sync_standalone(*rec);
+            if (!rec->body) sync_standalone(*rec, chains_may_have_moved);
+        scenery_seen = marked;
         for (auto& [_, b] : bodies) pre_step_body(*b, dt);
     }
 
@@ -791,6 +815,8 @@ bool BulletPhysics::sphere_cast(Vec3 origin, float radius, Vec3 direction, float
 }
 
 std::uint64_t BulletPhysics::step_count() const { return impl_->steps; }
+
+std::uint64_t BulletPhysics::scenery_checks() const { return impl_->scenery_checks; }
 
 std::size_t BulletPhysics::static_collider_count() const {
     return static_cast<std::size_t>(

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -390,6 +392,107 @@ TEST(BulletPhysics, ASceneryMeshSwappedForAnotherIsMetWhereTheNewOneLies) {
     w.steps(1);
     ASSERT_TRUE(w.physics.raycast({0, 10, 0}, {0, -1, 0}, 50, hit));
     EXPECT_NEAR(hit.distance, 6, 1e-3f);
+}
+
+// Scenery is walked for moves only after something up one of its chains changed; whatever
+// moves it, it is met at its new place on the very next step. Each case first lets the world
+// settle with only a body moving, so the walk is being skipped when the change comes.
+struct SceneryMove {
+    const char* name;
+    // Moves the gate (a box whose top is at y = 1 over x = 0) so that its top ends up over
+    // x = 10, possibly over two steps; `holder` and `other` are empty objects in the scene.
+    void (*move)(PhysicsWorld& w, GameObject& gate, GameObject& holder, GameObject& other);
+};
+
+class SceneryMoveTest : public testing::TestWithParam<SceneryMove> {};
+
+TEST_P(SceneryMoveTest, IsMetAtItsNewPlaceTheNextStep) {
+    PhysicsWorld w;
+    GameObject& holder = w.spawn("Holder");
+    GameObject& other = w.spawn("Other");
+    GameObject& gate = w.spawn("Gate", &holder);
+    gate.transform().set_local_position({0, 0.5f, 0});
+    gate.add_component<BoxCollider>().size = {2, 1, 2};
+    w.body("Ball", {-30, 5, 0}, {1, 1, 1});  // falls each step, moving a transform no scenery hangs from
+    w.steps(10);
+    RaycastHit hit;
+    ASSERT_TRUE(w.physics.raycast({0, 10, 0}, {0, -1, 0}, 50, hit));
+    EXPECT_NEAR(hit.distance, 9, 1e-3f);
+
+    GetParam().move(w, gate, holder, other);
+    w.steps(1);
+    ASSERT_TRUE(w.physics.raycast({10, 10, 0}, {0, -1, 0}, 50, hit)) << GetParam().name;
+    EXPECT_NEAR(hit.distance, 9, 1e-3f) << GetParam().name;
+    EXPECT_EQ(hit.collider, gate.get_component<BoxCollider>());
+    EXPECT_FALSE(w.physics.raycast({0, 10, 0}, {0, -1, 0}, 50, hit)) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, SceneryMoveTest,
+    testing::Values(SceneryMove{"its own object",
+                                [](PhysicsWorld&, GameObject& gate, GameObject&, GameObject&) {
+                                    gate.transform().set_local_position({10, 0.5f, 0});
+                                }},
+                    SceneryMove{"its parent",
+                                [](PhysicsWorld&, GameObject&, GameObject& holder, GameObject&) {
+                                    holder.transform().set_position({10, 0, 0});
+                                }},
+                    SceneryMove{"its parent turning",
+                                [](PhysicsWorld& w, GameObject& gate, GameObject& holder, GameObject&) {
+                                    gate.transform().set_local_position({-10, 0.5f, 0});
+                                    w.steps(3);
+                                    holder.transform().set_rotation(Quat::euler(0, 180, 0));
+                                }},
+                    SceneryMove{"moved under an object standing elsewhere",
+                                [](PhysicsWorld&, GameObject& gate, GameObject&, GameObject& other) {
+                                    other.transform().set_position({10, 0, 0});
+                                    gate.set_parent(&other, false);
+                                }},
+                    // The new parent was never up a scenery chain when it is moved a step later.
+                    SceneryMove{"moved under another object, which then moves",
+                                [](PhysicsWorld& w, GameObject& gate, GameObject&, GameObject& other) {
+                                    gate.set_parent(&other, false);
+                                    w.steps(3);
+                                    other.transform().set_position({10, 0, 0});
+                                }},
+                    SceneryMove{"its parent moved under an object that then moves",
+                                [](PhysicsWorld& w, GameObject&, GameObject& holder, GameObject& other) {
+                                    holder.set_parent(&other, false);
+                                    w.steps(3);
+                                    other.transform().set_position({10, 0, 0});
+                                }}),
+    [](const testing::TestParamInfo<SceneryMove>& info) {
+        std::string out;
+        for (const char* c = info.param.name; *c; ++c)
+            if (std::isalnum(static_cast<unsigned char>(*c))) out += *c;
+        return out;
+    });
+
+TEST(BulletPhysics, SceneryIsWalkedForMovesOnlyAfterSomethingUpItsChainsChanged) {
+    PhysicsWorld w;
+    w.ground();
+    GameObject& street = w.spawn("Street");
+    for (int i = 0; i < 20; ++i) {
+        GameObject& post = w.spawn("Post" + std::to_string(i), &street);
+        post.transform().set_local_position({static_cast<float>(i) * 3, 1, 10});
+        post.add_component<BoxCollider>();
+    }
+    Rigidbody& ball = w.body("Ball", {0, 5, 0}, {1, 1, 1});
+    // The first steps walk every chain once, and again after a collider is placed afresh (the
+    // ground, whose size is set after its collider is made).
+    w.steps(2);
+    const std::uint64_t first = w.physics.scenery_checks();
+    EXPECT_GE(first, 21u);
+    w.steps(30);  // the ball falls and lands; nothing scenery hangs from changes
+    EXPECT_LT(ball.transform().position().y, 4);
+    EXPECT_EQ(w.physics.scenery_checks(), first);
+    // One post moved: every chain is walked once (the mark says something moved, not what).
+    w.find("Post3")->transform().set_local_position({9, 2, 10});
+    w.steps(5);
+    EXPECT_EQ(w.physics.scenery_checks(), first + 21);
+    street.transform().set_position({0, 0, 1});
+    w.steps(1);
+    EXPECT_EQ(w.physics.scenery_checks(), first + 42);
 }
 
 // A kinematic body left where it is goes to sleep in the world; what falls on it must still
