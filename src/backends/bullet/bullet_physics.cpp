@@ -434,10 +434,11 @@ struct BulletPhysics::Impl {
         const Transform& t = rb.transform();
         bool moved = !(t.position() == b.last_position) || !(t.rotation() == b.last_rotation);
         if (moved) {
-            // Moved by a script: a teleport that keeps the velocity.
-            b.body->setWorldTransform(body_pose(b));
-            b.body->setInterpolationWorldTransform(body_pose(b));
-            if (b.in_world) world.updateSingleAabb(b.body.get());
+            // Moved by a script: a teleport that keeps the velocity. Its bounds follow in the
+            // step, which refreshes those of every active body, and a moved one is active.
+            const btTransform pose = body_pose(b);
+            b.body->setWorldTransform(pose);
+            b.body->setInterpolationWorldTransform(pose);
             b.last_position = t.position();
             b.last_rotation = t.rotation();
         }
