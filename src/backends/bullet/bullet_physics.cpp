@@ -127,6 +127,8 @@ struct BulletPhysics::Impl {
     // placed since (its chain is not marked until walked).
     std::uint64_t scenery_seen = ~std::uint64_t{0};
     bool scenery_placed = false;
+    // The count of shape edits the colliders' shapes were last compared at.
+    std::uint64_t shapes_seen = ~std::uint64_t{0};
     std::uint64_t scenery_checks = 0;
     std::uint64_t next_id = 1;
     std::uint64_t steps = 0;
@@ -389,27 +391,30 @@ struct BulletPhysics::Impl {
         }
     }
 
-    bool body_shape_changed(BodyRec& b) {
+    bool body_shape_changed(BodyRec& b, bool shapes_may_differ) {
         const Rigidbody& rb = *b.rb;
         bool same_mass = rb.mass == b.built_mass || (std::isnan(rb.mass) && std::isnan(b.built_mass));
         if (!same_mass || rb.is_kinematic != b.built_kinematic || !(rb.center_of_mass == b.built_com) ||
             (rb.collision_detection == CollisionDetection::Continuous) != b.built_continuous)
             return true;
         for (ColliderRec* rec : b.children) {
-            if (!rec->collider->has_shape(rec->shape) ||
-                !(rec->collider->transform().lossy_scale() == rec->scale))
+            if (shapes_may_differ && (!rec->collider->has_shape(rec->shape) || rec->collider->is_trigger()))
                 return true;
-            if (rec->collider->is_trigger()) return true;
+            if (!(rec->collider->transform().lossy_scale() == rec->scale)) return true;
         }
         return false;
     }
 
     void pre_step(float dt) {
+        const std::uint64_t edits = collider_shape_edits();
+        const bool shapes_may_differ = edits != shapes_seen;
+        shapes_seen = edits;
         // Colliders of a body that turned into triggers change home.
         turned.clear();
-        for (auto& [_, b] : bodies)
-            for (ColliderRec* rec : b->children)
-                if (rec->collider->is_trigger()) turned.push_back(rec);
+        if (shapes_may_differ)
+            for (auto& [_, b] : bodies)
+                for (ColliderRec* rec : b->children)
+                    if (rec->collider->is_trigger()) turned.push_back(rec);
         for (ColliderRec* rec : turned) {
             unhome(*rec);
             home(*rec);
@@ -422,15 +427,16 @@ struct BulletPhysics::Impl {
         const std::uint64_t marked = Transform::marked_change_stamp();
         const bool chains_may_have_moved = marked != scenery_seen || scenery_placed;
         scenery_placed = false;
-        for (ColliderRec* rec : all_recs)
-            if (!rec->body) sync_standalone(*rec, chains_may_have_moved);
         scenery_seen = marked;
-        for (auto& [_, b] : bodies) pre_step_body(*b, dt);
+        if (chains_may_have_moved || shapes_may_differ)
+            for (ColliderRec* rec : all_recs)
+                if (!rec->body) sync_standalone(*rec, chains_may_have_moved);
+        for (auto& [_, b] : bodies) pre_step_body(*b, dt, shapes_may_differ);
     }
 
-    void pre_step_body(BodyRec& b, float dt) {
+    void pre_step_body(BodyRec& b, float dt, bool shapes_may_differ) {
         Rigidbody& rb = *b.rb;
-        if (body_shape_changed(b)) rebuild_body(b);
+        if (body_shape_changed(b, shapes_may_differ)) rebuild_body(b);
         const Transform& t = rb.transform();
         bool moved = !(t.position() == b.last_position) || !(t.rotation() == b.last_rotation);
         if (moved) {

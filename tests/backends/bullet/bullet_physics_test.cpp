@@ -495,6 +495,139 @@ TEST(BulletPhysics, SceneryIsWalkedForMovesOnlyAfterSomethingUpItsChainsChanged)
     EXPECT_EQ(w.physics.scenery_checks(), first + 42);
 }
 
+// A shape edited by game code on settled scenery or on a body is met as edited on the next
+// step: the shapes are compared only after an edit, and every kind of edit counts.
+struct ShapeEdit {
+    const char* name;
+    // Edits the shapes so that a ray straight down at x = 0 from y = 10 first meets a surface at
+    // `expected` height (or nothing, for NAN). Scenery "Post" is a 1 m box on the ground at x = 0;
+    // body "Lift" is a kinematic 1 m box at x = 20 and "Ball" a sphere there, all settled.
+    float (*edit)(PhysicsWorld& w);
+};
+
+class ShapeEditTest : public testing::TestWithParam<ShapeEdit> {};
+
+TEST_P(ShapeEditTest, IsMetAsEditedTheNextStep) {
+    PhysicsWorld w;
+    w.box("Post", {0, 0.5f, 0}, {1, 1, 1});
+    GameObject& lift = w.spawn("Lift");
+    lift.transform().set_position({20, 0.5f, 0});
+    lift.add_component<BoxCollider>();
+    lift.add_component<Rigidbody>().is_kinematic = true;
+    w.body("Faller", {-30, 5, 0}, {1, 1, 1});  // keeps a body moving while the rest settles
+    w.steps(10);
+    RaycastHit hit;
+    ASSERT_TRUE(w.physics.raycast({0, 10, 0}, {0, -1, 0}, 50, hit));
+    ASSERT_NEAR(hit.distance, 9, 1e-3f);
+
+    const float expected = GetParam().edit(w);
+    w.steps(1);
+    const bool met = w.physics.raycast({0, 10, 0}, {0, -1, 0}, 50, hit);
+    if (std::isnan(expected)) {
+        EXPECT_FALSE(met) << GetParam().name;
+    } else {
+        ASSERT_TRUE(met) << GetParam().name;
+        EXPECT_NEAR(10 - hit.distance, expected, 0.01f) << GetParam().name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, ShapeEditTest,
+    testing::Values(ShapeEdit{"scenery box grown",
+                              [](PhysicsWorld& w) {
+                                  w.find("Post")->get_component<BoxCollider>()->size = Vec3{1, 3, 1};
+                                  return 2.0f;
+                              }},
+                    ShapeEdit{"scenery box centre raised",
+                              [](PhysicsWorld& w) {
+                                  w.find("Post")->get_component<BoxCollider>()->center = Vec3{0, 1, 0};
+                                  return 2.0f;
+                              }},
+                    ShapeEdit{"scenery turned into a trigger",
+                              [](PhysicsWorld& w) {
+                                  w.find("Post")->get_component<BoxCollider>()->set_trigger(true);
+                                  return NAN;
+                              }},
+                    ShapeEdit{"scenery sphere swapped in and grown",
+                              [](PhysicsWorld& w) {
+                                  GameObject& post = *w.find("Post");
+                                  post.get_component<BoxCollider>()->set_enabled(false);
+                                  auto& ball = post.add_component<SphereCollider>();
+                                  w.steps(3);
+                                  ball.radius = 2.0f;
+                                  return 2.5f;
+                              }},
+                    ShapeEdit{"scenery capsule laid down",
+                              [](PhysicsWorld& w) {
+                                  GameObject& post = *w.find("Post");
+                                  post.get_component<BoxCollider>()->set_enabled(false);
+                                  auto& capsule = post.add_component<CapsuleCollider>();
+                                  capsule.radius = 0.25f;
+                                  capsule.height = 4.0f;
+                                  w.steps(3);  // standing: its top at 0.5 + 2
+                                  capsule.direction = Axis::X;
+                                  return 0.75f;
+                              }},
+                    ShapeEdit{"a body's box grown under the ray",
+                              [](PhysicsWorld& w) {
+                                  w.find("Post")->get_component<BoxCollider>()->set_enabled(false);
+                                  w.steps(3);
+                                  w.find("Lift")->get_component<BoxCollider>()->size = Vec3{41, 2, 1};
+                                  return 1.5f;
+                              }},
+                    ShapeEdit{"a body's box turned into a trigger",
+                              [](PhysicsWorld& w) {
+                                  w.find("Post")->get_component<BoxCollider>()->set_enabled(false);
+                                  w.find("Lift")->get_component<BoxCollider>()->size = Vec3{41, 1, 1};
+                                  w.steps(3);
+                                  RaycastHit solid;
+                                  EXPECT_TRUE(w.physics.raycast({0, 10, 0}, {0, -1, 0}, 50, solid));
+                                  w.find("Lift")->get_component<BoxCollider>()->set_trigger(true);
+                                  return NAN;
+                              }}),
+    [](const testing::TestParamInfo<ShapeEdit>& info) {
+        std::string out;
+        for (const char* c = info.param.name; *c; ++c)
+            if (std::isalnum(static_cast<unsigned char>(*c))) out += *c;
+        return out;
+    });
+
+// A box that counts how often the physics compares its shape.
+class CountedBox final : public Collider {
+public:
+    ShapeSetting<Vec3> size = Vec3::one();
+    mutable int compared = 0;
+    [[nodiscard]] ColliderShape shape() const override { return {.kind = ShapeKind::Box, .size = size}; }
+    [[nodiscard]] bool has_shape(const ColliderShape& s) const override {
+        ++compared;
+        return shape() == s;
+    }
+};
+
+TEST(BulletPhysics, ShapesAreComparedOnlyAfterAShapeWasEdited) {
+    PhysicsWorld w;
+    w.ground();
+    auto& post = w.spawn("Post").add_component<CountedBox>();
+    Rigidbody& ball = w.body("Ball", {0, 5, 4}, {1, 1, 1});
+    w.steps(3);
+    post.compared = 0;
+    w.steps(20);  // the ball falls: a transform moves, no shape is edited
+    EXPECT_LT(ball.transform().position().y, 4.5f);
+    EXPECT_EQ(post.compared, 0);
+    // An edit elsewhere has every shape compared again, and then none once more.
+    w.find("Ground")->get_component<BoxCollider>()->size = Vec3{900, 1, 900};
+    w.steps(3);
+    const int after_edit = post.compared;
+    EXPECT_GE(after_edit, 1);
+    w.steps(20);
+    EXPECT_EQ(post.compared, after_edit);
+    post.size = Vec3{2, 2, 2};
+    w.steps(1);
+    RaycastHit hit;
+    ASSERT_TRUE(w.physics.raycast({0, 10, 0}, {0, -1, 0}, 50, hit));
+    EXPECT_NEAR(hit.distance, 9, 1e-3f);
+}
+
 // A kinematic body left where it is goes to sleep in the world; what falls on it must still
 // land on it, and it must follow its transform when moved again.
 TEST(BulletPhysics, AKinematicBodyAtRestHoldsUpWhatFallsOnItAndFollowsWhenMoved) {
