@@ -80,6 +80,7 @@ struct BulletPhysics::Impl {
         Vec3 built_scale{};
         Vec3 last_position{};
         Quat last_rotation{};
+        std::uint64_t stamp = ~std::uint64_t{0};  // of its transform, when last synced
         btTransform pre = btTransform::getIdentity();
         Vec3 pre_velocity{};
         btVector3 centre{0, 0, 0};  // of the compound's bounds, body space
@@ -391,7 +392,9 @@ struct BulletPhysics::Impl {
         }
     }
 
-    bool body_shape_changed(BodyRec& b, bool shapes_may_differ) {
+    // `chain_changed`: whether anything up the body's own chain changed since it was last
+    // synced; a collider on the body's object keeps its scale while that is unchanged.
+    bool body_shape_changed(BodyRec& b, bool shapes_may_differ, bool chain_changed) {
         const Rigidbody& rb = *b.rb;
         bool same_mass = rb.mass == b.built_mass || (std::isnan(rb.mass) && std::isnan(b.built_mass));
         if (!same_mass || rb.is_kinematic != b.built_kinematic || !(rb.center_of_mass == b.built_com) ||
@@ -400,6 +403,7 @@ struct BulletPhysics::Impl {
         for (ColliderRec* rec : b.children) {
             if (shapes_may_differ && (!rec->collider->has_shape(rec->shape) || rec->collider->is_trigger()))
                 return true;
+            if (!chain_changed && &rec->collider->game_object() == &rb.game_object()) continue;
             if (!(rec->collider->transform().lossy_scale() == rec->scale)) return true;
         }
         return false;
@@ -436,9 +440,15 @@ struct BulletPhysics::Impl {
 
     void pre_step_body(BodyRec& b, float dt, bool shapes_may_differ) {
         Rigidbody& rb = *b.rb;
-        if (body_shape_changed(b, shapes_may_differ)) rebuild_body(b);
         const Transform& t = rb.transform();
-        bool moved = !(t.position() == b.last_position) || !(t.rotation() == b.last_rotation);
+        // Most bodies are parked cars nothing moved since the last step: one walk up the chain
+        // tells so, where reading the world values walks it for each.
+        const std::uint64_t stamp = t.change_stamp();
+        const bool chain_changed = stamp != b.stamp;
+        b.stamp = stamp;
+        if (body_shape_changed(b, shapes_may_differ, chain_changed)) rebuild_body(b);
+        bool moved =
+            chain_changed && (!(t.position() == b.last_position) || !(t.rotation() == b.last_rotation));
         if (moved) {
             // Moved by a script: a teleport that keeps the velocity. Its bounds follow in the
             // step, which refreshes those of every active body, and a moved one is active.
@@ -496,6 +506,7 @@ struct BulletPhysics::Impl {
         t.set_position(pc_vec(tr.getOrigin()) - r * com);
         b.last_position = t.position();
         b.last_rotation = t.rotation();
+        b.stamp = t.change_stamp();
         rb.set_velocity(pc_vec(b.body->getLinearVelocity()));
         rb.set_angular_velocity(pc_vec(b.body->getAngularVelocity()));
     }

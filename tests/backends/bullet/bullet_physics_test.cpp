@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace pc {
@@ -117,6 +118,84 @@ TEST(BulletPhysics, MovingTheTransformTeleportsTheBodyAndKeepsItsVelocity) {
     EXPECT_NEAR(rb.transform().position().y, 40 - 7 * 0.02f, 1e-3f);
     EXPECT_NEAR(rb.velocity().y, -7, 1e-3f);
 }
+
+// A parked kinematic body (asleep, nothing moving it for many steps) is met at once where
+// game code puts it, however that is done. "Van" is a 1 m box body on "Depot", at x = 0;
+// "Roof" a 1 m box collider object under the van, on its top.
+struct BodyMove {
+    const char* name;
+    void (*move)(GameObject& depot, GameObject& van, GameObject& roof);
+    float top_at_x10;  // the height a ray down at x = 10 first meets, NAN for nothing
+    float top_at_x0;
+};
+
+class ParkedBodyMoveTest : public testing::TestWithParam<BodyMove> {};
+
+TEST_P(ParkedBodyMoveTest, IsMetWhereItWasPutTheNextStep) {
+    PhysicsWorld w;
+    GameObject& depot = w.spawn("Depot");
+    GameObject& van = w.spawn("Van", &depot);
+    van.transform().set_local_position({0, 0.5f, 0});
+    van.add_component<BoxCollider>();
+    GameObject& roof = w.spawn("Roof", &van);
+    roof.transform().set_local_position({0, 1, 0});
+    roof.add_component<BoxCollider>();
+    van.add_component<Rigidbody>().is_kinematic = true;
+    w.body("Faller", {-30, 5, 0}, {1, 1, 1});
+    w.steps(20);
+    RaycastHit hit;
+    ASSERT_TRUE(w.physics.raycast({0, 10, 0}, {0, -1, 0}, 50, hit));
+    ASSERT_NEAR(10 - hit.distance, 2, 1e-3f);
+
+    GetParam().move(depot, van, roof);
+    w.steps(1);
+    const auto top = [&](float x) {
+        return w.physics.raycast({x, 10, 0}, {0, -1, 0}, 50, hit) ? 10 - hit.distance : NAN;
+    };
+    for (auto [x, want] : {std::pair{10.0f, GetParam().top_at_x10}, std::pair{0.0f, GetParam().top_at_x0}}) {
+        const float got = top(x);
+        if (std::isnan(want))
+            EXPECT_TRUE(std::isnan(got)) << GetParam().name << " at x = " << x << ": " << got;
+        else
+            EXPECT_NEAR(got, want, 1e-3f) << GetParam().name << " at x = " << x;
+    }
+}
+
+const BodyMove kBodyMoves[] = {
+    {"its own object",
+     [](GameObject&, GameObject& van, GameObject&) {
+         van.transform().set_local_position({10, 0.5f, 0});
+     },
+     2, NAN},
+    {"its parent",
+     [](GameObject& depot, GameObject&, GameObject&) {
+         depot.transform().set_position({10, 0, 0});
+     },
+     2, NAN},
+    {"its own object scaled",
+     [](GameObject&, GameObject& van, GameObject&) {
+         van.transform().set_local_scale({1, 2, 1});
+     },
+     NAN, 3.5f},
+    {"its parent scaled",
+     [](GameObject& depot, GameObject&, GameObject&) {
+         depot.transform().set_local_scale({1, 2, 1});
+     },
+     NAN, 4},
+    {"a collider under it scaled",
+     [](GameObject&, GameObject&, GameObject& roof) {
+         roof.transform().set_local_scale({1, 3, 1});
+     },
+     NAN, 3},
+};
+
+INSTANTIATE_TEST_SUITE_P(Moves, ParkedBodyMoveTest, testing::ValuesIn(kBodyMoves),
+                         [](const testing::TestParamInfo<BodyMove>& info) {
+                             std::string out;
+                             for (const char* c = info.param.name; *c; ++c)
+                                 if (std::isalnum(static_cast<unsigned char>(*c))) out += *c;
+                             return out;
+                         });
 
 struct FastCase {
     const char* shape;
