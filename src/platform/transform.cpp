@@ -26,11 +26,6 @@ std::uint64_t Transform::change_stamp() const {
     return stamp;
 }
 
-Transform* Transform::parent() const {
-    GameObject* p = owner_->parent();
-    return p ? &p->transform() : nullptr;
-}
-
 Transform::World Transform::world() const {
     const Transform* p = parent();
     if (!p) return {local_position_, local_rotation_, local_scale_};
