@@ -81,6 +81,9 @@ struct BulletPhysics::Impl {
         Vec3 last_position{};
         Quat last_rotation{};
         std::uint64_t stamp = ~std::uint64_t{0};  // of its transform, when last synced
+        // Its bounds as last met with the triggers; kept while a kinematic body is not moved.
+        btVector3 bounds_lo{0, 0, 0}, bounds_hi{0, 0, 0};
+        bool bounds_kept = false;
         btTransform pre = btTransform::getIdentity();
         Vec3 pre_velocity{};
         btVector3 centre{0, 0, 0};  // of the compound's bounds, body space
@@ -286,6 +289,7 @@ struct BulletPhysics::Impl {
     void rebuild_body(BodyRec& b) {
         if (b.in_world) world.removeRigidBody(b.body.get());
         b.in_world = false;
+        b.bounds_kept = false;
         auto compound = std::make_unique<btCompoundShape>();
         for (ColliderRec* rec : b.children) {
             rec->shape = rec->collider->shape();
@@ -452,6 +456,7 @@ struct BulletPhysics::Impl {
         if (moved) {
             // Moved by a script: a teleport that keeps the velocity. Its bounds follow in the
             // step, which refreshes those of every active body, and a moved one is active.
+            b.bounds_kept = false;
             const btTransform pose = body_pose(b);
             b.body->setWorldTransform(pose);
             b.body->setInterpolationWorldTransform(pose);
@@ -573,12 +578,19 @@ struct BulletPhysics::Impl {
 
     void find_triggers_of(BodyRec& b, std::set<std::pair<std::uint64_t, std::uint64_t>>& now) {
         const btCollisionObject* obj = b.body.get();
-        btVector3 lo, hi;
-        obj->getCollisionShape()->getAabb(obj->getWorldTransform(), lo, hi);
-        // A fast body may cross a thin trigger between two steps: follow its centre's path.
-        bool swept = b.inner_radius > 0 && !b.children.empty();
-        btVector3 from = b.pre * b.centre, to = obj->getWorldTransform() * b.centre;
-        swept = swept && (to - from).length2() >= 1e-8f;
+        bool swept = false;
+        btVector3 from, to;
+        if (!b.bounds_kept) {
+            obj->getCollisionShape()->getAabb(obj->getWorldTransform(), b.bounds_lo, b.bounds_hi);
+            // A fast body may cross a thin trigger between two steps: follow its centre's path.
+            from = b.pre * b.centre;
+            to = obj->getWorldTransform() * b.centre;
+            swept = b.inner_radius > 0 && !b.children.empty() && (to - from).length2() >= 1e-8f;
+            // Only the step's own teleport moves a kinematic body, so its bounds hold till then.
+            b.bounds_kept = b.rb->is_kinematic;
+        }
+        const btVector3& lo = b.bounds_lo;
+        const btVector3& hi = b.bounds_hi;
         TriggerContacts contacts(*this, b, now);
         for (ColliderRec* trig : trigger_recs) {
             btCollisionObject* t = trig->object.get();

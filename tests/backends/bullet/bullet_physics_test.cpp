@@ -265,6 +265,68 @@ TEST(BulletPhysics, ABodyStayingInATriggerReportsOnceAndAgainAfterLeaving) {
     EXPECT_EQ(log.entries.size(), 2u);
 }
 
+// A parked kinematic body keeps its bounds between steps; moved into a trigger afterwards it
+// is reported once, and leaving and coming back again once more.
+struct ParkedMeeting {
+    const char* name;
+    void (*meet)(GameObject& zone, Rigidbody& van);
+    void (*part)(GameObject& zone, Rigidbody& van);
+};
+
+class ParkedBodyTriggerTest : public testing::TestWithParam<ParkedMeeting> {};
+
+TEST_P(ParkedBodyTriggerTest, IsReportedOnceEachTimeTheyMeet) {
+    PhysicsWorld w;
+    GameObject& zone = w.box("Zone", {0, 0, 0}, {4, 4, 4}, true);
+    auto& log = zone.add_component<TriggerLog>();
+    GameObject& g = w.spawn_inactive("Van");
+    g.transform().set_position({20, 0, 0});
+    g.add_component<BoxCollider>();
+    auto& van = g.add_component<Rigidbody>();
+    van.is_kinematic = true;
+    g.set_active(true);
+    w.steps(20);
+    ASSERT_TRUE(log.entries.empty());
+    for (int round = 1; round <= 2; ++round) {
+        GetParam().meet(zone, van);
+        w.steps(10);
+        EXPECT_EQ(log.entries.size(), static_cast<std::size_t>(round)) << GetParam().name;
+        GetParam().part(zone, van);
+        w.steps(10);
+        EXPECT_EQ(log.entries.size(), static_cast<std::size_t>(round)) << GetParam().name;
+    }
+}
+
+const ParkedMeeting kParkedMeetings[] = {
+    {"moved in",
+     [](GameObject&, Rigidbody& van) {
+         van.transform().set_position({1, 0, 0});
+     },
+     [](GameObject&, Rigidbody& van) {
+         van.transform().set_position({20, 0, 0});
+     }},
+    {"moved in by its parent",
+     [](GameObject& zone, Rigidbody& van) {
+         GameObject* depot = van.game_object().parent();
+         if (!depot) {
+             depot = &zone.scene().create("Depot");
+             van.game_object().set_parent(depot);
+         }
+         depot->transform().set_position({-19, 0, 0});
+     },
+     [](GameObject&, Rigidbody& van) {
+         van.game_object().parent()->transform().set_position({0, 0, 0});
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Meetings, ParkedBodyTriggerTest, testing::ValuesIn(kParkedMeetings),
+                         [](const testing::TestParamInfo<ParkedMeeting>& info) {
+                             std::string out;
+                             for (const char* c = info.param.name; *c; ++c)
+                                 if (std::isalnum(static_cast<unsigned char>(*c))) out += *c;
+                             return out;
+                         });
+
 TEST(BulletPhysics, TriggerReportsTheChildColliderWhoseAncestorCarriesTheBody) {
     PhysicsWorld w;
     GameObject& zone = w.box("Zone", {0, 0, 0}, {4, 4, 4}, true);
