@@ -126,6 +126,10 @@ struct BulletPhysics::Impl {
     // Remade after colliders come or go.
     std::vector<ColliderRec*> all_recs;
     bool all_recs_stale = false;
+    // Every body, in the map's own order (the order they are stepped in), walked five times a
+    // step; remade after bodies come or go.
+    std::vector<BodyRec*> body_list;
+    bool body_list_stale = false;
     std::vector<ColliderRec*> turned;  // scratch for pre_step
     // The marked-change stamp the scenery was last walked at, and whether a collider was
     // placed since (its chain is not marked until walked).
@@ -420,7 +424,7 @@ struct BulletPhysics::Impl {
         // Colliders of a body that turned into triggers change home.
         turned.clear();
         if (shapes_may_differ)
-            for (auto& [_, b] : bodies)
+            for (BodyRec* b : body_list)
                 for (ColliderRec* rec : b->children)
                     if (rec->collider->is_trigger()) turned.push_back(rec);
         for (ColliderRec* rec : turned) {
@@ -439,7 +443,7 @@ struct BulletPhysics::Impl {
         if (chains_may_have_moved || shapes_may_differ)
             for (ColliderRec* rec : all_recs)
                 if (!rec->body) sync_standalone(*rec, chains_may_have_moved);
-        for (auto& [_, b] : bodies) pre_step_body(*b, dt, shapes_may_differ);
+        for (BodyRec* b : body_list) pre_step_body(*b, dt, shapes_may_differ);
     }
 
     void pre_step_body(BodyRec& b, float dt, bool shapes_may_differ) {
@@ -568,7 +572,7 @@ struct BulletPhysics::Impl {
     void find_trigger_pairs(std::vector<TriggerEntry>& entries) {
         std::set<std::pair<std::uint64_t, std::uint64_t>> now;
         if (!trigger_recs.empty()) {
-            for (auto& [_, b] : bodies)
+            for (BodyRec* b : body_list)
                 if (b->in_world) find_triggers_of(*b, now);
         }
         for (const auto& p : now)
@@ -684,11 +688,17 @@ struct BulletPhysics::Impl {
     }
 
     void step(float dt) {
+        // Nothing below adds or removes a body before the reports go out.
+        if (body_list_stale) {
+            body_list.clear();
+            for (auto& [_, b] : bodies) body_list.push_back(b.get());
+            body_list_stale = false;
+        }
         pre_step(dt);
         world.stepSimulation(dt, 0);
         ++steps;
-        for (auto& [_, b] : bodies) clamp_motion(*b);
-        for (auto& [_, b] : bodies) post_step_body(*b);
+        for (BodyRec* b : body_list) clamp_motion(*b);
+        for (BodyRec* b : body_list) post_step_body(*b);
         std::vector<TriggerEntry> triggers;
         std::vector<CollisionEntry> contacts;
         find_trigger_pairs(triggers);
@@ -781,6 +791,7 @@ void BulletPhysics::add_rigidbody(Rigidbody& b) {
     rec->last_rotation = b.transform().rotation();
     Impl::BodyRec& br = *rec;
     impl_->bodies.emplace(&b, std::move(rec));
+    impl_->body_list_stale = true;
     impl_->rebuild_body(br);
     // Colliders below it that were scenery (or another body's) now move with it.
     for (Collider* c : b.game_object().get_components_in_children<Collider>()) {
@@ -807,6 +818,7 @@ void BulletPhysics::remove_rigidbody(Rigidbody& b) {
     br.children.clear();
     auto owned = std::move(it->second);
     impl_->bodies.erase(it);
+    impl_->body_list_stale = true;
     for (auto* rec : children) impl_->home(*rec);
 }
 

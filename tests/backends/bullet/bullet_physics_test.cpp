@@ -418,6 +418,37 @@ TEST(BulletPhysics, ACollisionHandlerWhoseOwnerIsGoneIsNotCalled) {
     EXPECT_EQ(calls, 0);
 }
 
+// A body switched off or on from a collision handler, in the middle of the physics' reports,
+// is stepped as it now is: no more once off, from the next step once on.
+class SwitchedFromAHandlerTest : public testing::TestWithParam<bool> {};
+
+TEST_P(SwitchedFromAHandlerTest, IsSteppedAsItNowIs) {
+    const bool switched_on = GetParam();
+    PhysicsWorld w;
+    w.ground();
+    Rigidbody& crate = w.body("Crate", {0, 0.7f, 0}, {1, 1, 1});
+    Rigidbody& other = w.body("Other", {10, 20, 0}, {1, 1, 1});
+    if (switched_on) other.set_enabled(false);
+    GameObject& listener = w.spawn("Listener");
+    auto& owner = listener.add_component<TriggerLog>();
+    bool switched = false;
+    crate.on_collision_enter.connect(owner, [&](const Collision&) {
+        if (!switched) other.set_enabled(switched_on);
+        switched = true;
+    });
+    for (int i = 0; i < 50 && !switched; ++i) w.steps(1);
+    ASSERT_TRUE(switched);
+    const float then = other.transform().position().y;
+    w.steps(20);
+    if (switched_on)
+        EXPECT_LT(other.transform().position().y, then - 0.5f);
+    else
+        EXPECT_EQ(other.transform().position().y, then);
+}
+
+INSTANTIATE_TEST_SUITE_P(OffAndOn, SwitchedFromAHandlerTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
+
 TEST(BulletPhysics, RaycastFindsSolidGroundAndSkipsTriggersAndTheIgnoredBody) {
     PhysicsWorld w;
     w.ground();
