@@ -225,7 +225,7 @@ void Autopilot::check_arrival(Vec3 from, Vec3 to, float dt) {
             // The bike's own collider reaches about a bike length round its centre, so the
             // trigger may stop it (a zone does) before its centre is inside.
             const float reach = halted() ? 1.5f : 0.5f;
-            const Vec3 half = box->size * 0.5f + Vec3{reach, 1.5f, reach};
+            const Vec3 half = box->size.value() * 0.5f + Vec3{reach, 1.5f, reach};
             arrived_ =
                 std::abs(local.x) <= half.x && std::abs(local.y) <= half.y && std::abs(local.z) <= half.z;
         } else {

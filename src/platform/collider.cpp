@@ -10,8 +10,13 @@ namespace pc {
 namespace {
 
 std::atomic<MeshPreparer> mesh_preparer{nullptr};
+std::uint64_t shape_edits = 0;
 
 }  // namespace
+
+std::uint64_t collider_shape_edits() { return shape_edits; }
+
+void note_collider_shape_edit() { ++shape_edits; }
 
 void set_mesh_preparer(MeshPreparer preparer) { mesh_preparer = preparer; }
 

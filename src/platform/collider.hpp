@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace pc {
@@ -41,6 +42,33 @@ struct ColliderShape {
     bool operator==(const ColliderShape&) const = default;
 };
 
+// Raised by every edit of a collider's shape or trigger setting, on any collider: the physics
+// must meet a shape changed by game code on its next step, and compares each collider's shape
+// with the one it built only after an edit.
+[[nodiscard]] std::uint64_t collider_shape_edits();
+void note_collider_shape_edit();
+
+// One setting of a collider's shape: read and written as a plain T, a write noted as an edit.
+template <class T>
+class ShapeSetting {
+public:
+    ShapeSetting() = default;
+    ShapeSetting(T v) : value_(std::move(v)) {}  // NOLINT(google-explicit-constructor)
+    ShapeSetting(const ShapeSetting&) = delete;
+    ShapeSetting& operator=(const ShapeSetting&) = delete;
+    ShapeSetting& operator=(T v) {
+        value_ = std::move(v);
+        note_collider_shape_edit();
+        return *this;
+    }
+    operator const T&() const { return value_; }  // NOLINT(google-explicit-constructor)
+    [[nodiscard]] const T& value() const { return value_; }
+    const T* operator->() const { return &value_; }
+
+private:
+    T value_{};
+};
+
 // A collision volume. A trigger reports entering colliders instead of blocking them. A
 // collider under a Rigidbody (on its object or an ancestor) moves with that body; any other
 // collider is static scenery.
@@ -50,10 +78,14 @@ public:
     float bounciness = 0;
 
     [[nodiscard]] bool is_trigger() const { return is_trigger_; }
-    void set_trigger(bool on) { is_trigger_ = on; }
+    void set_trigger(bool on) {
+        if (on != is_trigger_) note_collider_shape_edit();
+        is_trigger_ = on;
+    }
 
     [[nodiscard]] virtual ColliderShape shape() const { return {}; }
-    // Whether shape() would equal `s`; the physics asks every step, so a mesh's is not copied.
+    // Whether shape() would equal `s`; the physics asks of every collider after an edit, so a
+    // mesh's is not copied. A shape of its own keeps its settings in ShapeSetting so edits are seen.
     [[nodiscard]] virtual bool has_shape(const ColliderShape& s) const { return shape() == s; }
     // The nearest live Rigidbody on this object or an ancestor; null for scenery.
     [[nodiscard]] Rigidbody* attached_rigidbody() const;
@@ -67,8 +99,8 @@ private:
 
 class BoxCollider final : public Collider {
 public:
-    Vec3 center{};
-    Vec3 size = Vec3::one();
+    ShapeSetting<Vec3> center;
+    ShapeSetting<Vec3> size = Vec3::one();
     [[nodiscard]] ColliderShape shape() const override {
         return {.kind = ShapeKind::Box, .center = center, .size = size};
     }
@@ -76,8 +108,8 @@ public:
 
 class SphereCollider final : public Collider {
 public:
-    Vec3 center{};
-    float radius = 0.5f;
+    ShapeSetting<Vec3> center;
+    ShapeSetting<float> radius = 0.5f;
     [[nodiscard]] ColliderShape shape() const override {
         return {.kind = ShapeKind::Sphere, .center = center, .radius = radius};
     }
@@ -85,10 +117,10 @@ public:
 
 class CapsuleCollider final : public Collider {
 public:
-    Vec3 center{};
-    float radius = 0.5f;
-    float height = 2;
-    Axis direction = Axis::Y;
+    ShapeSetting<Vec3> center;
+    ShapeSetting<float> radius = 0.5f;
+    ShapeSetting<float> height = 2.0f;
+    ShapeSetting<Axis> direction = Axis::Y;
     [[nodiscard]] ColliderShape shape() const override {
         return {.kind = ShapeKind::Capsule,
                 .center = center,
@@ -101,11 +133,11 @@ public:
 // Static scenery only: a mesh under a moving body is refused with a log line.
 class MeshCollider final : public Collider {
 public:
-    std::shared_ptr<const TriangleMesh> mesh;
+    ShapeSetting<std::shared_ptr<const TriangleMesh>> mesh;
     [[nodiscard]] ColliderShape shape() const override { return {.kind = ShapeKind::Mesh, .mesh = mesh}; }
     [[nodiscard]] bool has_shape(const ColliderShape& s) const override {
-        return s.kind == ShapeKind::Mesh && s.mesh == mesh && s.center == Vec3{} && s.size == Vec3{} &&
-               s.radius == 0 && s.height == 0 && s.direction == Axis::Y;
+        return s.kind == ShapeKind::Mesh && s.mesh == mesh.value() && s.center == Vec3{} &&
+               s.size == Vec3{} && s.radius == 0 && s.height == 0 && s.direction == Axis::Y;
     }
 };
 

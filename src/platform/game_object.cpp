@@ -80,6 +80,7 @@ void GameObject::set_parent(GameObject* parent, bool keep_world) {
         roots.erase(it);
     }
     parent_ = parent;
+    transform_.parent_ = parent ? &parent->transform_ : nullptr;
     if (parent) {
         if (parent->scene_ != scene_) {
             std::vector<GameObject*> stack{this};

@@ -18,6 +18,7 @@ GameObject& Scene::create(std::string name, GameObject* parent) {
     GameObject& ref = *obj;
     if (parent) {
         ref.parent_ = parent;
+        ref.transform_.parent_ = &parent->transform_;
         parent->children_.push_back(std::move(obj));
     } else {
         roots_.push_back(std::move(obj));

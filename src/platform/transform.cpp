@@ -10,19 +10,20 @@ namespace {
 // One counter for all transforms: a later change always carries a larger stamp, so the
 // largest stamp along the parent chain tells whether anything in the chain moved.
 std::uint64_t g_change_counter = 0;
+std::uint64_t g_marked_change = 0;
 }  // namespace
 
-void Transform::touch() { changed_at_ = ++g_change_counter; }
+void Transform::touch() {
+    changed_at_ = ++g_change_counter;
+    if (watched_) g_marked_change = changed_at_;
+}
+
+std::uint64_t Transform::marked_change_stamp() { return g_marked_change; }
 
 std::uint64_t Transform::change_stamp() const {
     std::uint64_t stamp = changed_at_;
     for (const Transform* p = parent(); p; p = p->parent()) stamp = std::max(stamp, p->changed_at_);
     return stamp;
-}
-
-Transform* Transform::parent() const {
-    GameObject* p = owner_->parent();
-    return p ? &p->transform() : nullptr;
 }
 
 Transform::World Transform::world() const {

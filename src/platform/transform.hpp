@@ -16,7 +16,7 @@ public:
     Transform& operator=(const Transform&) = delete;
 
     [[nodiscard]] GameObject& game_object() const { return *owner_; }
-    [[nodiscard]] Transform* parent() const;
+    [[nodiscard]] Transform* parent() const { return parent_; }
 
     [[nodiscard]] Vec3 local_position() const { return local_position_; }
     [[nodiscard]] Quat local_rotation() const { return local_rotation_; }
@@ -66,12 +66,28 @@ public:
     // Marks a change that did not go through a setter (a new parent).
     void touch();
 
+    // A watcher of many chains that seldom move (the physics' scenery) marks each transform
+    // up them; any later change to a marked transform raises `marked_change_stamp()`, so while
+    // that stays where the watcher last saw it, none of its chains can have moved and none
+    // needs walking. A mark stays for the transform's life: one no longer watched costs only
+    // a needless walk.
+    void mark_watched() { watched_ = true; }
+    [[nodiscard]] static std::uint64_t marked_change_stamp();
+
 private:
+    friend class GameObject;
+    friend class Scene;
+
     GameObject* owner_;
+    // The parent object's transform, kept by the objects as they are parented: the walks up a
+    // chain (every read of a child's world values) then read transforms only, the fields each
+    // needs side by side.
+    Transform* parent_ = nullptr;
+    std::uint64_t changed_at_ = 0;
+    bool watched_ = false;
     Vec3 local_position_{};
     Quat local_rotation_{};
     Vec3 local_scale_ = Vec3::one();
-    std::uint64_t changed_at_ = 0;
     // The world values as last worked out, and the change stamp they were worked out at: a
     // child is read many times a step (a car's wheels, its body, the physics), and most of
     // the chains above never move. `world()` works them out again if the chain moved since; a

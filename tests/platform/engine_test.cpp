@@ -268,6 +268,27 @@ TEST(Engine, ObjectsOfATypeComeInTreeOrderWhateverTheirHistory) {
     EXPECT_EQ(names(), (std::vector<std::string>{"b", "a", "a*", "b1*", "off", "under_off"}));
 }
 
+// Only a change to a marked transform raises the marked-change stamp: its own setters or a
+// new parent, never a change elsewhere (not even to its children).
+TEST(Engine, OnlyAChangeToAMarkedTransformRaisesTheMarkedChangeStamp) {
+    test::TestWorld w;
+    GameObject& marked = w.spawn("marked");
+    GameObject& child = w.spawn("child", &marked);
+    GameObject& other = w.spawn("other");
+    marked.transform().mark_watched();
+    const auto raised_by = [&](auto&& change) {
+        const std::uint64_t before = Transform::marked_change_stamp();
+        change();
+        return Transform::marked_change_stamp() != before;
+    };
+    EXPECT_FALSE(raised_by([&] { other.transform().set_position({1, 2, 3}); }));
+    EXPECT_FALSE(raised_by([&] { child.transform().set_local_rotation(Quat::euler(0, 10, 0)); }));
+    EXPECT_TRUE(raised_by([&] { marked.transform().set_local_position({0, 1, 0}); }));
+    EXPECT_TRUE(raised_by([&] { marked.transform().set_local_scale({2, 2, 2}); }));
+    EXPECT_TRUE(raised_by([&] { marked.set_parent(&other); }));
+    EXPECT_FALSE(raised_by([&] { other.transform().set_position({0, 0, 0}); }));
+}
+
 TEST(Engine, ReparentingKeepsWorldPosition) {
     test::TestWorld w;
     GameObject& a = w.spawn("a");

@@ -80,6 +80,10 @@ struct BulletPhysics::Impl {
         Vec3 built_scale{};
         Vec3 last_position{};
         Quat last_rotation{};
+        std::uint64_t stamp = ~std::uint64_t{0};  // of its transform, when last synced
+        // Its bounds as last met with the triggers; kept while a kinematic body is not moved.
+        btVector3 bounds_lo{0, 0, 0}, bounds_hi{0, 0, 0};
+        bool bounds_kept = false;
         btTransform pre = btTransform::getIdentity();
         Vec3 pre_velocity{};
         btVector3 centre{0, 0, 0};  // of the compound's bounds, body space
@@ -122,7 +126,18 @@ struct BulletPhysics::Impl {
     // Remade after colliders come or go.
     std::vector<ColliderRec*> all_recs;
     bool all_recs_stale = false;
+    // Every body, in the map's own order (the order they are stepped in), walked five times a
+    // step; remade after bodies come or go.
+    std::vector<BodyRec*> body_list;
+    bool body_list_stale = false;
     std::vector<ColliderRec*> turned;  // scratch for pre_step
+    // The marked-change stamp the scenery was last walked at, and whether a collider was
+    // placed since (its chain is not marked until walked).
+    std::uint64_t scenery_seen = ~std::uint64_t{0};
+    bool scenery_placed = false;
+    // The count of shape edits the colliders' shapes were last compared at.
+    std::uint64_t shapes_seen = ~std::uint64_t{0};
+    std::uint64_t scenery_checks = 0;
     std::uint64_t next_id = 1;
     std::uint64_t steps = 0;
     std::set<std::pair<std::uint64_t, std::uint64_t>> trigger_pairs;
@@ -168,6 +183,10 @@ struct BulletPhysics::Impl {
         rec.position = c.transform().position();
         rec.rotation = c.transform().rotation();
         rec.trigger = c.is_trigger();
+        // Its chain is marked on the next step's walk, not now: a body's collider is placed
+        // here for a moment while the body is being switched on, and a mark left on the
+        // body's chain would have the scenery walked every step it moves.
+        scenery_placed = true;
         std::erase(trigger_recs, &rec);
         if (rec.object) world.removeCollisionObject(rec.object.get());
         rec.object.reset();
@@ -192,13 +211,24 @@ struct BulletPhysics::Impl {
         }
     }
 
-    void sync_standalone(ColliderRec& rec) {
+    // Marks the chain a standalone collider hangs from, so that a change anywhere up it
+    // raises the marked-change stamp and the scenery is walked again.
+    static void watch_chain(const Collider& c) {
+        for (GameObject* o = &c.game_object(); o; o = o->parent()) o->transform().mark_watched();
+    }
+
+    // `chains_may_have_moved` is false while no marked transform changed since the last check.
+    void sync_standalone(ColliderRec& rec, bool chains_may_have_moved) {
         const Collider& c = *rec.collider;
+        bool shape_same = c.has_shape(rec.shape) && c.is_trigger() == rec.trigger;
+        if (shape_same && !chains_may_have_moved) return;
         const Transform& t = c.transform();
         std::uint64_t stamp = t.change_stamp();
-        bool shape_same = c.has_shape(rec.shape) && c.is_trigger() == rec.trigger;
+        ++scenery_checks;
         // Scenery rarely moves: an unchanged stamp and shape need no world values at all.
         if (shape_same && stamp == rec.stamp) return;
+        // The chain may be a new one (the object or an ancestor was moved under another).
+        if (stamp != rec.stamp) watch_chain(c);
         rec.stamp = stamp;
         Vec3 k = t.lossy_scale();
         if (!shape_same || !(k == rec.scale)) {
@@ -263,6 +293,7 @@ struct BulletPhysics::Impl {
     void rebuild_body(BodyRec& b) {
         if (b.in_world) world.removeRigidBody(b.body.get());
         b.in_world = false;
+        b.bounds_kept = false;
         auto compound = std::make_unique<btCompoundShape>();
         for (ColliderRec* rec : b.children) {
             rec->shape = rec->collider->shape();
@@ -369,27 +400,33 @@ struct BulletPhysics::Impl {
         }
     }
 
-    bool body_shape_changed(BodyRec& b) {
+    // `chain_changed`: whether anything up the body's own chain changed since it was last
+    // synced; a collider on the body's object keeps its scale while that is unchanged.
+    bool body_shape_changed(BodyRec& b, bool shapes_may_differ, bool chain_changed) {
         const Rigidbody& rb = *b.rb;
         bool same_mass = rb.mass == b.built_mass || (std::isnan(rb.mass) && std::isnan(b.built_mass));
         if (!same_mass || rb.is_kinematic != b.built_kinematic || !(rb.center_of_mass == b.built_com) ||
             (rb.collision_detection == CollisionDetection::Continuous) != b.built_continuous)
             return true;
         for (ColliderRec* rec : b.children) {
-            if (!rec->collider->has_shape(rec->shape) ||
-                !(rec->collider->transform().lossy_scale() == rec->scale))
+            if (shapes_may_differ && (!rec->collider->has_shape(rec->shape) || rec->collider->is_trigger()))
                 return true;
-            if (rec->collider->is_trigger()) return true;
+            if (!chain_changed && &rec->collider->game_object() == &rb.game_object()) continue;
+            if (!(rec->collider->transform().lossy_scale() == rec->scale)) return true;
         }
         return false;
     }
 
     void pre_step(float dt) {
+        const std::uint64_t edits = collider_shape_edits();
+        const bool shapes_may_differ = edits != shapes_seen;
+        shapes_seen = edits;
         // Colliders of a body that turned into triggers change home.
         turned.clear();
-        for (auto& [_, b] : bodies)
-            for (ColliderRec* rec : b->children)
-                if (rec->collider->is_trigger()) turned.push_back(rec);
+        if (shapes_may_differ)
+            for (BodyRec* b : body_list)
+                for (ColliderRec* rec : b->children)
+                    if (rec->collider->is_trigger()) turned.push_back(rec);
         for (ColliderRec* rec : turned) {
             unhome(*rec);
             home(*rec);
@@ -399,21 +436,34 @@ struct BulletPhysics::Impl {
             for (auto& [_, rec] : colliders) all_recs.push_back(rec.get());
             all_recs_stale = false;
         }
-        for (ColliderRec* rec : all_recs)
-            if (!rec->body) sync_standalone(*rec);
-        for (auto& [_, b] : bodies) pre_step_body(*b, dt);
+        const std::uint64_t marked = Transform::marked_change_stamp();
+        const bool chains_may_have_moved = marked != scenery_seen || scenery_placed;
+        scenery_placed = false;
+        scenery_seen = marked;
+        if (chains_may_have_moved || shapes_may_differ)
+            for (ColliderRec* rec : all_recs)
+                if (!rec->body) sync_standalone(*rec, chains_may_have_moved);
+        for (BodyRec* b : body_list) pre_step_body(*b, dt, shapes_may_differ);
     }
 
-    void pre_step_body(BodyRec& b, float dt) {
+    void pre_step_body(BodyRec& b, float dt, bool shapes_may_differ) {
         Rigidbody& rb = *b.rb;
-        if (body_shape_changed(b)) rebuild_body(b);
         const Transform& t = rb.transform();
-        bool moved = !(t.position() == b.last_position) || !(t.rotation() == b.last_rotation);
+        // Most bodies are parked cars nothing moved since the last step: one walk up the chain
+        // tells so, where reading the world values walks it for each.
+        const std::uint64_t stamp = t.change_stamp();
+        const bool chain_changed = stamp != b.stamp;
+        b.stamp = stamp;
+        if (body_shape_changed(b, shapes_may_differ, chain_changed)) rebuild_body(b);
+        bool moved =
+            chain_changed && (!(t.position() == b.last_position) || !(t.rotation() == b.last_rotation));
         if (moved) {
-            // Moved by a script: a teleport that keeps the velocity.
-            b.body->setWorldTransform(body_pose(b));
-            b.body->setInterpolationWorldTransform(body_pose(b));
-            if (b.in_world) world.updateSingleAabb(b.body.get());
+            // Moved by a script: a teleport that keeps the velocity. Its bounds follow in the
+            // step, which refreshes those of every active body, and a moved one is active.
+            b.bounds_kept = false;
+            const btTransform pose = body_pose(b);
+            b.body->setWorldTransform(pose);
+            b.body->setInterpolationWorldTransform(pose);
             b.last_position = t.position();
             b.last_rotation = t.rotation();
         }
@@ -465,6 +515,7 @@ struct BulletPhysics::Impl {
         t.set_position(pc_vec(tr.getOrigin()) - r * com);
         b.last_position = t.position();
         b.last_rotation = t.rotation();
+        b.stamp = t.change_stamp();
         rb.set_velocity(pc_vec(b.body->getLinearVelocity()));
         rb.set_angular_velocity(pc_vec(b.body->getAngularVelocity()));
     }
@@ -521,7 +572,7 @@ struct BulletPhysics::Impl {
     void find_trigger_pairs(std::vector<TriggerEntry>& entries) {
         std::set<std::pair<std::uint64_t, std::uint64_t>> now;
         if (!trigger_recs.empty()) {
-            for (auto& [_, b] : bodies)
+            for (BodyRec* b : body_list)
                 if (b->in_world) find_triggers_of(*b, now);
         }
         for (const auto& p : now)
@@ -531,12 +582,19 @@ struct BulletPhysics::Impl {
 
     void find_triggers_of(BodyRec& b, std::set<std::pair<std::uint64_t, std::uint64_t>>& now) {
         const btCollisionObject* obj = b.body.get();
-        btVector3 lo, hi;
-        obj->getCollisionShape()->getAabb(obj->getWorldTransform(), lo, hi);
-        // A fast body may cross a thin trigger between two steps: follow its centre's path.
-        bool swept = b.inner_radius > 0 && !b.children.empty();
-        btVector3 from = b.pre * b.centre, to = obj->getWorldTransform() * b.centre;
-        swept = swept && (to - from).length2() >= 1e-8f;
+        bool swept = false;
+        btVector3 from, to;
+        if (!b.bounds_kept) {
+            obj->getCollisionShape()->getAabb(obj->getWorldTransform(), b.bounds_lo, b.bounds_hi);
+            // A fast body may cross a thin trigger between two steps: follow its centre's path.
+            from = b.pre * b.centre;
+            to = obj->getWorldTransform() * b.centre;
+            swept = b.inner_radius > 0 && !b.children.empty() && (to - from).length2() >= 1e-8f;
+            // Only the step's own teleport moves a kinematic body, so its bounds hold till then.
+            b.bounds_kept = b.rb->is_kinematic;
+        }
+        const btVector3& lo = b.bounds_lo;
+        const btVector3& hi = b.bounds_hi;
         TriggerContacts contacts(*this, b, now);
         for (ColliderRec* trig : trigger_recs) {
             btCollisionObject* t = trig->object.get();
@@ -630,11 +688,17 @@ struct BulletPhysics::Impl {
     }
 
     void step(float dt) {
+        // Nothing below adds or removes a body before the reports go out.
+        if (body_list_stale) {
+            body_list.clear();
+            for (auto& [_, b] : bodies) body_list.push_back(b.get());
+            body_list_stale = false;
+        }
         pre_step(dt);
         world.stepSimulation(dt, 0);
         ++steps;
-        for (auto& [_, b] : bodies) clamp_motion(*b);
-        for (auto& [_, b] : bodies) post_step_body(*b);
+        for (BodyRec* b : body_list) clamp_motion(*b);
+        for (BodyRec* b : body_list) post_step_body(*b);
         std::vector<TriggerEntry> triggers;
         std::vector<CollisionEntry> contacts;
         find_trigger_pairs(triggers);
@@ -727,6 +791,7 @@ void BulletPhysics::add_rigidbody(Rigidbody& b) {
     rec->last_rotation = b.transform().rotation();
     Impl::BodyRec& br = *rec;
     impl_->bodies.emplace(&b, std::move(rec));
+    impl_->body_list_stale = true;
     impl_->rebuild_body(br);
     // Colliders below it that were scenery (or another body's) now move with it.
     for (Collider* c : b.game_object().get_components_in_children<Collider>()) {
@@ -753,6 +818,7 @@ void BulletPhysics::remove_rigidbody(Rigidbody& b) {
     br.children.clear();
     auto owned = std::move(it->second);
     impl_->bodies.erase(it);
+    impl_->body_list_stale = true;
     for (auto* rec : children) impl_->home(*rec);
 }
 
@@ -791,6 +857,8 @@ bool BulletPhysics::sphere_cast(Vec3 origin, float radius, Vec3 direction, float
 }
 
 std::uint64_t BulletPhysics::step_count() const { return impl_->steps; }
+
+std::uint64_t BulletPhysics::scenery_checks() const { return impl_->scenery_checks; }
 
 std::size_t BulletPhysics::static_collider_count() const {
     return static_cast<std::size_t>(

@@ -40,6 +40,9 @@ public:
 
     [[nodiscard]] std::uint64_t step_count() const;
     [[nodiscard]] std::size_t static_collider_count() const;
+    // How many times a standalone collider's transform chain was walked to see whether it
+    // moved: scenery whose chains nothing touched is not walked.
+    [[nodiscard]] std::uint64_t scenery_checks() const;
 
 private:
     struct Impl;

@@ -271,8 +271,8 @@ GameObject& TrafficSystem::add_hazards(GameObject& car) {
     GameObject& lights = s.create("HazardLights", &car);
     lights.set_active(false);
     const auto* box = car.get_component<BoxCollider>();
-    const Vec3 size = box ? box->size : Vec3{1.8f, 1.3f, 4.2f};
-    const float y = box ? box->center.y : 0.4f;
+    const Vec3 size = box ? box->size.value() : Vec3{1.8f, 1.3f, 4.2f};
+    const float y = box ? box->center->y : 0.4f;
     for (float x : {-1.0f, 1.0f})
         for (float z : {-1.0f, 1.0f})
             add_visual(s, lights, {x * (size.x / 2 - 0.1f), y, z * (size.z / 2 + 0.02f)},

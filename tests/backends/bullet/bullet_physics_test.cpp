@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace pc {
@@ -116,6 +119,84 @@ TEST(BulletPhysics, MovingTheTransformTeleportsTheBodyAndKeepsItsVelocity) {
     EXPECT_NEAR(rb.velocity().y, -7, 1e-3f);
 }
 
+// A parked kinematic body (asleep, nothing moving it for many steps) is met at once where
+// game code puts it, however that is done. "Van" is a 1 m box body on "Depot", at x = 0;
+// "Roof" a 1 m box collider object under the van, on its top.
+struct BodyMove {
+    const char* name;
+    void (*move)(GameObject& depot, GameObject& van, GameObject& roof);
+    float top_at_x10;  // the height a ray down at x = 10 first meets, NAN for nothing
+    float top_at_x0;
+};
+
+class ParkedBodyMoveTest : public testing::TestWithParam<BodyMove> {};
+
+TEST_P(ParkedBodyMoveTest, IsMetWhereItWasPutTheNextStep) {
+    PhysicsWorld w;
+    GameObject& depot = w.spawn("Depot");
+    GameObject& van = w.spawn("Van", &depot);
+    van.transform().set_local_position({0, 0.5f, 0});
+    van.add_component<BoxCollider>();
+    GameObject& roof = w.spawn("Roof", &van);
+    roof.transform().set_local_position({0, 1, 0});
+    roof.add_component<BoxCollider>();
+    van.add_component<Rigidbody>().is_kinematic = true;
+    w.body("Faller", {-30, 5, 0}, {1, 1, 1});
+    w.steps(20);
+    RaycastHit hit;
+    ASSERT_TRUE(w.physics.raycast({0, 10, 0}, {0, -1, 0}, 50, hit));
+    ASSERT_NEAR(10 - hit.distance, 2, 1e-3f);
+
+    GetParam().move(depot, van, roof);
+    w.steps(1);
+    const auto top = [&](float x) {
+        return w.physics.raycast({x, 10, 0}, {0, -1, 0}, 50, hit) ? 10 - hit.distance : NAN;
+    };
+    for (auto [x, want] : {std::pair{10.0f, GetParam().top_at_x10}, std::pair{0.0f, GetParam().top_at_x0}}) {
+        const float got = top(x);
+        if (std::isnan(want))
+            EXPECT_TRUE(std::isnan(got)) << GetParam().name << " at x = " << x << ": " << got;
+        else
+            EXPECT_NEAR(got, want, 1e-3f) << GetParam().name << " at x = " << x;
+    }
+}
+
+const BodyMove kBodyMoves[] = {
+    {"its own object",
+     [](GameObject&, GameObject& van, GameObject&) {
+         van.transform().set_local_position({10, 0.5f, 0});
+     },
+     2, NAN},
+    {"its parent",
+     [](GameObject& depot, GameObject&, GameObject&) {
+         depot.transform().set_position({10, 0, 0});
+     },
+     2, NAN},
+    {"its own object scaled",
+     [](GameObject&, GameObject& van, GameObject&) {
+         van.transform().set_local_scale({1, 2, 1});
+     },
+     NAN, 3.5f},
+    {"its parent scaled",
+     [](GameObject& depot, GameObject&, GameObject&) {
+         depot.transform().set_local_scale({1, 2, 1});
+     },
+     NAN, 4},
+    {"a collider under it scaled",
+     [](GameObject&, GameObject&, GameObject& roof) {
+         roof.transform().set_local_scale({1, 3, 1});
+     },
+     NAN, 3},
+};
+
+INSTANTIATE_TEST_SUITE_P(Moves, ParkedBodyMoveTest, testing::ValuesIn(kBodyMoves),
+                         [](const testing::TestParamInfo<BodyMove>& info) {
+                             std::string out;
+                             for (const char* c = info.param.name; *c; ++c)
+                                 if (std::isalnum(static_cast<unsigned char>(*c))) out += *c;
+                             return out;
+                         });
+
 struct FastCase {
     const char* shape;
     float speed;
@@ -183,6 +264,68 @@ TEST(BulletPhysics, ABodyStayingInATriggerReportsOnceAndAgainAfterLeaving) {
     w.steps(5);
     EXPECT_EQ(log.entries.size(), 2u);
 }
+
+// A parked kinematic body keeps its bounds between steps; moved into a trigger afterwards it
+// is reported once, and leaving and coming back again once more.
+struct ParkedMeeting {
+    const char* name;
+    void (*meet)(GameObject& zone, Rigidbody& van);
+    void (*part)(GameObject& zone, Rigidbody& van);
+};
+
+class ParkedBodyTriggerTest : public testing::TestWithParam<ParkedMeeting> {};
+
+TEST_P(ParkedBodyTriggerTest, IsReportedOnceEachTimeTheyMeet) {
+    PhysicsWorld w;
+    GameObject& zone = w.box("Zone", {0, 0, 0}, {4, 4, 4}, true);
+    auto& log = zone.add_component<TriggerLog>();
+    GameObject& g = w.spawn_inactive("Van");
+    g.transform().set_position({20, 0, 0});
+    g.add_component<BoxCollider>();
+    auto& van = g.add_component<Rigidbody>();
+    van.is_kinematic = true;
+    g.set_active(true);
+    w.steps(20);
+    ASSERT_TRUE(log.entries.empty());
+    for (int round = 1; round <= 2; ++round) {
+        GetParam().meet(zone, van);
+        w.steps(10);
+        EXPECT_EQ(log.entries.size(), static_cast<std::size_t>(round)) << GetParam().name;
+        GetParam().part(zone, van);
+        w.steps(10);
+        EXPECT_EQ(log.entries.size(), static_cast<std::size_t>(round)) << GetParam().name;
+    }
+}
+
+const ParkedMeeting kParkedMeetings[] = {
+    {"moved in",
+     [](GameObject&, Rigidbody& van) {
+         van.transform().set_position({1, 0, 0});
+     },
+     [](GameObject&, Rigidbody& van) {
+         van.transform().set_position({20, 0, 0});
+     }},
+    {"moved in by its parent",
+     [](GameObject& zone, Rigidbody& van) {
+         GameObject* depot = van.game_object().parent();
+         if (!depot) {
+             depot = &zone.scene().create("Depot");
+             van.game_object().set_parent(depot);
+         }
+         depot->transform().set_position({-19, 0, 0});
+     },
+     [](GameObject&, Rigidbody& van) {
+         van.game_object().parent()->transform().set_position({0, 0, 0});
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Meetings, ParkedBodyTriggerTest, testing::ValuesIn(kParkedMeetings),
+                         [](const testing::TestParamInfo<ParkedMeeting>& info) {
+                             std::string out;
+                             for (const char* c = info.param.name; *c; ++c)
+                                 if (std::isalnum(static_cast<unsigned char>(*c))) out += *c;
+                             return out;
+                         });
 
 TEST(BulletPhysics, TriggerReportsTheChildColliderWhoseAncestorCarriesTheBody) {
     PhysicsWorld w;
@@ -274,6 +417,37 @@ TEST(BulletPhysics, ACollisionHandlerWhoseOwnerIsGoneIsNotCalled) {
     w.steps(30);
     EXPECT_EQ(calls, 0);
 }
+
+// A body switched off or on from a collision handler, in the middle of the physics' reports,
+// is stepped as it now is: no more once off, from the next step once on.
+class SwitchedFromAHandlerTest : public testing::TestWithParam<bool> {};
+
+TEST_P(SwitchedFromAHandlerTest, IsSteppedAsItNowIs) {
+    const bool switched_on = GetParam();
+    PhysicsWorld w;
+    w.ground();
+    Rigidbody& crate = w.body("Crate", {0, 0.7f, 0}, {1, 1, 1});
+    Rigidbody& other = w.body("Other", {10, 20, 0}, {1, 1, 1});
+    if (switched_on) other.set_enabled(false);
+    GameObject& listener = w.spawn("Listener");
+    auto& owner = listener.add_component<TriggerLog>();
+    bool switched = false;
+    crate.on_collision_enter.connect(owner, [&](const Collision&) {
+        if (!switched) other.set_enabled(switched_on);
+        switched = true;
+    });
+    for (int i = 0; i < 50 && !switched; ++i) w.steps(1);
+    ASSERT_TRUE(switched);
+    const float then = other.transform().position().y;
+    w.steps(20);
+    if (switched_on)
+        EXPECT_LT(other.transform().position().y, then - 0.5f);
+    else
+        EXPECT_EQ(other.transform().position().y, then);
+}
+
+INSTANTIATE_TEST_SUITE_P(OffAndOn, SwitchedFromAHandlerTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
 
 TEST(BulletPhysics, RaycastFindsSolidGroundAndSkipsTriggersAndTheIgnoredBody) {
     PhysicsWorld w;
@@ -390,6 +564,240 @@ TEST(BulletPhysics, ASceneryMeshSwappedForAnotherIsMetWhereTheNewOneLies) {
     w.steps(1);
     ASSERT_TRUE(w.physics.raycast({0, 10, 0}, {0, -1, 0}, 50, hit));
     EXPECT_NEAR(hit.distance, 6, 1e-3f);
+}
+
+// Scenery is walked for moves only after something up one of its chains changed; whatever
+// moves it, it is met at its new place on the very next step. Each case first lets the world
+// settle with only a body moving, so the walk is being skipped when the change comes.
+struct SceneryMove {
+    const char* name;
+    // Moves the gate (a box whose top is at y = 1 over x = 0) so that its top ends up over
+    // x = 10, possibly over two steps; `holder` and `other` are empty objects in the scene.
+    void (*move)(PhysicsWorld& w, GameObject& gate, GameObject& holder, GameObject& other);
+};
+
+class SceneryMoveTest : public testing::TestWithParam<SceneryMove> {};
+
+TEST_P(SceneryMoveTest, IsMetAtItsNewPlaceTheNextStep) {
+    PhysicsWorld w;
+    GameObject& holder = w.spawn("Holder");
+    GameObject& other = w.spawn("Other");
+    GameObject& gate = w.spawn("Gate", &holder);
+    gate.transform().set_local_position({0, 0.5f, 0});
+    gate.add_component<BoxCollider>().size = {2, 1, 2};
+    w.body("Ball", {-30, 5, 0}, {1, 1, 1});  // falls each step, moving a transform no scenery hangs from
+    w.steps(10);
+    RaycastHit hit;
+    ASSERT_TRUE(w.physics.raycast({0, 10, 0}, {0, -1, 0}, 50, hit));
+    EXPECT_NEAR(hit.distance, 9, 1e-3f);
+
+    GetParam().move(w, gate, holder, other);
+    w.steps(1);
+    ASSERT_TRUE(w.physics.raycast({10, 10, 0}, {0, -1, 0}, 50, hit)) << GetParam().name;
+    EXPECT_NEAR(hit.distance, 9, 1e-3f) << GetParam().name;
+    EXPECT_EQ(hit.collider, gate.get_component<BoxCollider>());
+    EXPECT_FALSE(w.physics.raycast({0, 10, 0}, {0, -1, 0}, 50, hit)) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, SceneryMoveTest,
+    testing::Values(SceneryMove{"its own object",
+                                [](PhysicsWorld&, GameObject& gate, GameObject&, GameObject&) {
+                                    gate.transform().set_local_position({10, 0.5f, 0});
+                                }},
+                    SceneryMove{"its parent",
+                                [](PhysicsWorld&, GameObject&, GameObject& holder, GameObject&) {
+                                    holder.transform().set_position({10, 0, 0});
+                                }},
+                    SceneryMove{"its parent turning",
+                                [](PhysicsWorld& w, GameObject& gate, GameObject& holder, GameObject&) {
+                                    gate.transform().set_local_position({-10, 0.5f, 0});
+                                    w.steps(3);
+                                    holder.transform().set_rotation(Quat::euler(0, 180, 0));
+                                }},
+                    SceneryMove{"moved under an object standing elsewhere",
+                                [](PhysicsWorld&, GameObject& gate, GameObject&, GameObject& other) {
+                                    other.transform().set_position({10, 0, 0});
+                                    gate.set_parent(&other, false);
+                                }},
+                    // The new parent was never up a scenery chain when it is moved a step later.
+                    SceneryMove{"moved under another object, which then moves",
+                                [](PhysicsWorld& w, GameObject& gate, GameObject&, GameObject& other) {
+                                    gate.set_parent(&other, false);
+                                    w.steps(3);
+                                    other.transform().set_position({10, 0, 0});
+                                }},
+                    SceneryMove{"its parent moved under an object that then moves",
+                                [](PhysicsWorld& w, GameObject&, GameObject& holder, GameObject& other) {
+                                    holder.set_parent(&other, false);
+                                    w.steps(3);
+                                    other.transform().set_position({10, 0, 0});
+                                }}),
+    [](const testing::TestParamInfo<SceneryMove>& info) {
+        std::string out;
+        for (const char* c = info.param.name; *c; ++c)
+            if (std::isalnum(static_cast<unsigned char>(*c))) out += *c;
+        return out;
+    });
+
+TEST(BulletPhysics, SceneryIsWalkedForMovesOnlyAfterSomethingUpItsChainsChanged) {
+    PhysicsWorld w;
+    w.ground();
+    GameObject& street = w.spawn("Street");
+    for (int i = 0; i < 20; ++i) {
+        GameObject& post = w.spawn("Post" + std::to_string(i), &street);
+        post.transform().set_local_position({static_cast<float>(i) * 3, 1, 10});
+        post.add_component<BoxCollider>();
+    }
+    Rigidbody& ball = w.body("Ball", {0, 5, 0}, {1, 1, 1});
+    // The first steps walk every chain once, and again after a collider is placed afresh (the
+    // ground, whose size is set after its collider is made).
+    w.steps(2);
+    const std::uint64_t first = w.physics.scenery_checks();
+    EXPECT_GE(first, 21u);
+    w.steps(30);  // the ball falls and lands; nothing scenery hangs from changes
+    EXPECT_LT(ball.transform().position().y, 4);
+    EXPECT_EQ(w.physics.scenery_checks(), first);
+    // One post moved: every chain is walked once (the mark says something moved, not what).
+    w.find("Post3")->transform().set_local_position({9, 2, 10});
+    w.steps(5);
+    EXPECT_EQ(w.physics.scenery_checks(), first + 21);
+    street.transform().set_position({0, 0, 1});
+    w.steps(1);
+    EXPECT_EQ(w.physics.scenery_checks(), first + 42);
+}
+
+// A shape edited by game code on settled scenery or on a body is met as edited on the next
+// step: the shapes are compared only after an edit, and every kind of edit counts.
+struct ShapeEdit {
+    const char* name;
+    // Edits the shapes so that a ray straight down at x = 0 from y = 10 first meets a surface at
+    // `expected` height (or nothing, for NAN). Scenery "Post" is a 1 m box on the ground at x = 0;
+    // body "Lift" is a kinematic 1 m box at x = 20 and "Ball" a sphere there, all settled.
+    float (*edit)(PhysicsWorld& w);
+};
+
+class ShapeEditTest : public testing::TestWithParam<ShapeEdit> {};
+
+TEST_P(ShapeEditTest, IsMetAsEditedTheNextStep) {
+    PhysicsWorld w;
+    w.box("Post", {0, 0.5f, 0}, {1, 1, 1});
+    GameObject& lift = w.spawn("Lift");
+    lift.transform().set_position({20, 0.5f, 0});
+    lift.add_component<BoxCollider>();
+    lift.add_component<Rigidbody>().is_kinematic = true;
+    w.body("Faller", {-30, 5, 0}, {1, 1, 1});  // keeps a body moving while the rest settles
+    w.steps(10);
+    RaycastHit hit;
+    ASSERT_TRUE(w.physics.raycast({0, 10, 0}, {0, -1, 0}, 50, hit));
+    ASSERT_NEAR(hit.distance, 9, 1e-3f);
+
+    const float expected = GetParam().edit(w);
+    w.steps(1);
+    const bool met = w.physics.raycast({0, 10, 0}, {0, -1, 0}, 50, hit);
+    if (std::isnan(expected)) {
+        EXPECT_FALSE(met) << GetParam().name;
+    } else {
+        ASSERT_TRUE(met) << GetParam().name;
+        EXPECT_NEAR(10 - hit.distance, expected, 0.01f) << GetParam().name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, ShapeEditTest,
+    testing::Values(ShapeEdit{"scenery box grown",
+                              [](PhysicsWorld& w) {
+                                  w.find("Post")->get_component<BoxCollider>()->size = Vec3{1, 3, 1};
+                                  return 2.0f;
+                              }},
+                    ShapeEdit{"scenery box centre raised",
+                              [](PhysicsWorld& w) {
+                                  w.find("Post")->get_component<BoxCollider>()->center = Vec3{0, 1, 0};
+                                  return 2.0f;
+                              }},
+                    ShapeEdit{"scenery turned into a trigger",
+                              [](PhysicsWorld& w) {
+                                  w.find("Post")->get_component<BoxCollider>()->set_trigger(true);
+                                  return NAN;
+                              }},
+                    ShapeEdit{"scenery sphere swapped in and grown",
+                              [](PhysicsWorld& w) {
+                                  GameObject& post = *w.find("Post");
+                                  post.get_component<BoxCollider>()->set_enabled(false);
+                                  auto& ball = post.add_component<SphereCollider>();
+                                  w.steps(3);
+                                  ball.radius = 2.0f;
+                                  return 2.5f;
+                              }},
+                    ShapeEdit{"scenery capsule laid down",
+                              [](PhysicsWorld& w) {
+                                  GameObject& post = *w.find("Post");
+                                  post.get_component<BoxCollider>()->set_enabled(false);
+                                  auto& capsule = post.add_component<CapsuleCollider>();
+                                  capsule.radius = 0.25f;
+                                  capsule.height = 4.0f;
+                                  w.steps(3);  // standing: its top at 0.5 + 2
+                                  capsule.direction = Axis::X;
+                                  return 0.75f;
+                              }},
+                    ShapeEdit{"a body's box grown under the ray",
+                              [](PhysicsWorld& w) {
+                                  w.find("Post")->get_component<BoxCollider>()->set_enabled(false);
+                                  w.steps(3);
+                                  w.find("Lift")->get_component<BoxCollider>()->size = Vec3{41, 2, 1};
+                                  return 1.5f;
+                              }},
+                    ShapeEdit{"a body's box turned into a trigger",
+                              [](PhysicsWorld& w) {
+                                  w.find("Post")->get_component<BoxCollider>()->set_enabled(false);
+                                  w.find("Lift")->get_component<BoxCollider>()->size = Vec3{41, 1, 1};
+                                  w.steps(3);
+                                  RaycastHit solid;
+                                  EXPECT_TRUE(w.physics.raycast({0, 10, 0}, {0, -1, 0}, 50, solid));
+                                  w.find("Lift")->get_component<BoxCollider>()->set_trigger(true);
+                                  return NAN;
+                              }}),
+    [](const testing::TestParamInfo<ShapeEdit>& info) {
+        std::string out;
+        for (const char* c = info.param.name; *c; ++c)
+            if (std::isalnum(static_cast<unsigned char>(*c))) out += *c;
+        return out;
+    });
+
+// A box that counts how often the physics compares its shape.
+class CountedBox final : public Collider {
+public:
+    ShapeSetting<Vec3> size = Vec3::one();
+    mutable int compared = 0;
+    [[nodiscard]] ColliderShape shape() const override { return {.kind = ShapeKind::Box, .size = size}; }
+    [[nodiscard]] bool has_shape(const ColliderShape& s) const override {
+        ++compared;
+        return shape() == s;
+    }
+};
+
+TEST(BulletPhysics, ShapesAreComparedOnlyAfterAShapeWasEdited) {
+    PhysicsWorld w;
+    w.ground();
+    auto& post = w.spawn("Post").add_component<CountedBox>();
+    Rigidbody& ball = w.body("Ball", {0, 5, 4}, {1, 1, 1});
+    w.steps(3);
+    post.compared = 0;
+    w.steps(20);  // the ball falls: a transform moves, no shape is edited
+    EXPECT_LT(ball.transform().position().y, 4.5f);
+    EXPECT_EQ(post.compared, 0);
+    // An edit elsewhere has every shape compared again, and then none once more.
+    w.find("Ground")->get_component<BoxCollider>()->size = Vec3{900, 1, 900};
+    w.steps(3);
+    const int after_edit = post.compared;
+    EXPECT_GE(after_edit, 1);
+    w.steps(20);
+    EXPECT_EQ(post.compared, after_edit);
+    post.size = Vec3{2, 2, 2};
+    w.steps(1);
+    RaycastHit hit;
+    ASSERT_TRUE(w.physics.raycast({0, 10, 0}, {0, -1, 0}, 50, hit));
+    EXPECT_NEAR(hit.distance, 9, 1e-3f);
 }
 
 // A kinematic body left where it is goes to sleep in the world; what falls on it must still

@@ -37,7 +37,7 @@ std::vector<std::string> describe(Scene& s) {
             line += " mesh " + std::to_string(r->mesh ? r->mesh->indices.size() : 0) + " " +
                     (r->material ? r->material->name : "");
         if (auto* c = g->get_component<MeshCollider>())
-            line += " solid " + std::to_string(c->mesh ? c->mesh->indices.size() : 0);
+            line += " solid " + std::to_string(c->mesh.value() ? c->mesh.value()->indices.size() : 0);
         out.push_back(line);
     }
     return out;
