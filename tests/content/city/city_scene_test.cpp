@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -211,8 +212,9 @@ struct LodCity {
     GameObject& eye = w.spawn("Eye");
     GameObject* tile = nullptr;
 
-    explicit LodCity(RenderQuality* quality = nullptr) {
+    explicit LodCity(RenderQuality* quality = nullptr, Vec3 start = {}) {
         if (quality) w.engine.set_service<RenderQuality>(quality);
+        eye.transform().set_position(start);
         eye.add_component<Camera>().far_clip = 650;
         auto& activator = w.spawn("ItemActivator").add_component<ItemActivator>();
         activator.player = eye;
@@ -222,10 +224,21 @@ struct LodCity {
         tile = w.engine.active_scene().find("CityTile6_6");
     }
 
-    // What the tile draws with the eye `d` metres west of its near edge.
+    // Steps until the tiles that came near have their full meshes (shaped on a worker).
+    void settle() {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        w.step();
+        while (city_shaping(w.engine.active_scene()) && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            w.step();
+        }
+        ASSERT_FALSE(city_shaping(w.engine.active_scene()));
+    }
+
+    // What the tile draws with the eye `d` metres west of its near edge, once settled there.
     Drawn from_edge(float d) {
         eye.transform().set_position({-100 - d, 2, 50});
-        w.step();
+        settle();
         return drawn(*tile);
     }
 };
@@ -286,6 +299,107 @@ TEST(CityScene, ATileAtTheSwitchDoesNotFlickerAndItsFarMeshIsSmall) {
     const std::size_t far = vertices();
     EXPECT_GT(far, 0u);
     EXPECT_LT(far * 2, full) << "full " << full << ", low-detail " << far;
+}
+
+// Each full mesh a tile draws, as its look and a digest of every vertex and index.
+std::vector<std::string> full_meshes(const GameObject& tile) {
+    std::vector<std::string> out;
+    for (const MeshRenderer* r : tile.get_components_in_children<MeshRenderer>()) {
+        if (!r->mesh || !r->material || r->material->name == "city_far") continue;
+        std::uint64_t h = 0xCBF29CE484222325ull;
+        const auto feed = [&](const void* p, std::size_t n) {
+            for (std::size_t i = 0; i < n; ++i)
+                h = (h ^ static_cast<const unsigned char*>(p)[i]) * 0x100000001B3ull;
+        };
+        feed(r->mesh->vertices.data(), r->mesh->vertices.size() * sizeof(Vertex));
+        feed(r->mesh->indices.data(), r->mesh->indices.size() * sizeof(std::uint32_t));
+        out.push_back(r->material->name + " " + std::to_string(r->mesh->indices.size()) + " " +
+                      std::to_string(h));
+    }
+    return out;
+}
+
+// A tile's full meshes are shaped when it comes near, whatever the order the eye goes round
+// the city in, and come out as those of a city built with every tile in full.
+TEST(CityScene, ATileComingNearIsShapedAsInACityBuiltInFull) {
+    const GameContent content = load_content(kContent);
+    ASSERT_TRUE(content.city.plan.has_value());
+    const CityPlan& plan = *content.city.plan;
+    // Without an eye every tile is in full from the start.
+    std::map<std::string, std::vector<std::string>> whole;
+    {
+        test::TestWorld w;
+        auto& activator = w.spawn("ItemActivator").add_component<ItemActivator>();
+        build_city_scene(w.engine.active_scene(), w.spawn("City"), plan, generated_city(plan), activator);
+        for (GameObject* g : w.engine.active_scene().all_objects())
+            if (g->name().starts_with("CityTile")) whole[g->name()] = full_meshes(*g);
+    }
+    ASSERT_EQ(whole.size(), 169u);
+
+    LodCity city;
+    ASSERT_NE(city.tile, nullptr);
+    // Round the city and back: the corners first, then the middle again.
+    std::set<std::string> seen;
+    for (Vec3 at : {Vec3{-1200, 2, -1200}, Vec3{1200, 2, 1200}, Vec3{1200, 2, -1200}, Vec3{0, 2, 0},
+                    Vec3{-600, 2, 500}}) {
+        city.eye.transform().set_position(at);
+        city.settle();
+        int full = 0;
+        for (GameObject* g : city.w.engine.active_scene().all_objects()) {
+            if (!g->name().starts_with("CityTile") || drawn(*g) != Drawn::Detail) continue;
+            ++full;
+            seen.insert(g->name());
+            EXPECT_EQ(full_meshes(*g), whole.at(g->name()))
+                << g->name() << " with the eye at " << at.x << ", " << at.z;
+        }
+        // Only the tiles round the eye are in full (the 357 m of detail reach about 5 x 5 tiles).
+        EXPECT_GT(full, 3) << at.x << ", " << at.z;
+        EXPECT_LT(full, 40) << at.x << ", " << at.z;
+    }
+    EXPECT_GT(seen.size(), 40u);
+}
+
+// Built with the eye away from them, tiles draw what they should from the first frame on: the
+// near ones in full, the far ones low-detail, none past the fog.
+TEST(CityScene, TilesFarFromTheEyeAtTheStartDrawLowDetailFromTheFirstFrame) {
+    for (auto [start, want] :
+         {std::pair{Vec3{-700, 2, 50}, Drawn::Far}, std::pair{Vec3{-150, 2, 50}, Drawn::Detail},
+          std::pair{Vec3{-1300, 2, 50}, Drawn::Far}}) {
+        LodCity city(nullptr, start);
+        ASSERT_NE(city.tile, nullptr);
+        SCOPED_TRACE(start.x);
+        EXPECT_EQ(drawn(*city.tile), want);
+        city.w.step();
+        EXPECT_EQ(drawn(*city.tile), want);
+        EXPECT_FALSE(city_shaping(city.w.engine.active_scene()));
+    }
+    // From the far corner, past the fog (the tile's nearest corner 1,628 m away), none.
+    LodCity beyond(nullptr, {1300, 2, 1300});
+    EXPECT_EQ(drawn(*beyond.tile), Drawn::Nothing);
+}
+
+// A tile going far, near, far and near again shows the same meshes each time it is near, and
+// never nothing while its full meshes are being shaped: its low-detail mesh stays till then,
+// also for one the eye jumps to from beyond the fog.
+TEST(CityScene, ATileShowsItsLowDetailMeshUntilItsFullMeshesAreThere) {
+    LodCity city;
+    ASSERT_TRUE(city.content.city.plan.has_value());
+    ASSERT_NE(city.tile, nullptr);
+    ASSERT_EQ(city.from_edge(0), Drawn::Detail);
+    const std::vector<std::string> first = full_meshes(*city.tile);
+    ASSERT_FALSE(first.empty());
+    for (float away : {600.0f, 1500.0f, 600.0f}) {
+        SCOPED_TRACE(away);
+        EXPECT_EQ(city.from_edge(away), away > 1300 ? Drawn::Nothing : Drawn::Far);
+        EXPECT_TRUE(full_meshes(*city.tile).empty());
+        // Back near: one frame later it still shows its low-detail mesh, or already its full ones.
+        city.eye.transform().set_position({-100, 2, 50});
+        city.w.step();
+        EXPECT_NE(drawn(*city.tile), Drawn::Nothing);
+        city.settle();
+        EXPECT_EQ(drawn(*city.tile), Drawn::Detail);
+        EXPECT_EQ(full_meshes(*city.tile), first);
+    }
 }
 
 }  // namespace
