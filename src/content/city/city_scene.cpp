@@ -243,6 +243,8 @@ struct Tile {
     // pass that lays out the whole city.
     bool detail = true;
     bool whole = true;
+    // Nothing of it is shaped in this pass: what would land on it can be passed over.
+    [[nodiscard]] bool idle() const { return !detail && !whole; }
     // In the order first used, so that the same city always gives the same objects; a deque, as
     // a builder in use stays in place while another look is added.
     std::deque<std::pair<MaterialPtr, MeshBuilder>> looks;
@@ -847,8 +849,9 @@ private:
         if (a.max.x <= a.min.x || a.max.y <= a.min.y) return;
         if (a.rounded()) {
             // A block's size, so one piece: its kerb rounds the corners at the junctions.
-            const std::vector<Vec2> ring = rounded_outline(a);
             Tile& t = tile_at((a.min + a.max) * 0.5f);
+            if (t.idle()) return;
+            const std::vector<Vec2> ring = rounded_outline(a);
             t.look(m).outline_top(ring, height);
             t.look(m).outline_sides(ring, 0, height);
             t.far_in(looks_.far_uv(m)).outline_top(ring, height);
@@ -876,8 +879,8 @@ private:
     void gutter(const Area& a) {
         constexpr float kWidth = 0.7f, kDark = 0.35f;
         if (a.rounded()) {
-            shade_in(tile_at((a.min + a.max) * 0.5f), Looks::kShadeAsphalt)
-                .shade_outline(rounded_outline(a), 0.01f, kWidth, kDark);
+            if (Tile& t = tile_at((a.min + a.max) * 0.5f); !t.idle())
+                shade_in(t, Looks::kShadeAsphalt).shade_outline(rounded_outline(a), 0.01f, kWidth, kDark);
             return;
         }
         const auto c = a.corners();
@@ -906,6 +909,7 @@ private:
         const Vec2 dir = (b - a) * (1 / len), side{dir.y, -dir.x};
         if (e.bridge) return;  // a deck is plain concrete
         Tile& tile = tile_at((a + b) * 0.5f);
+        if (tile.idle()) return;
         const float y = 0.03f;
         const auto strip = [&](MeshBuilder& m, float t0, float t1, float off, float half_w, Vec2 uv) {
             const Vec2 p0 = a + dir * t0 + side * (off - half_w), p1 = a + dir * t1 + side * (off - half_w);
@@ -962,7 +966,7 @@ private:
         const float height = static_cast<float>(b.storeys()) * kFloor;
         const Vec2 c = (b.min + b.max) * 0.5f;
         Tile& t = tile_at(c);
-        if (!t.detail && !t.whole) {
+        if (t.idle()) {
             ++shaded_;  // shaped in another pass, which sets the bands' heights in the same order
             return;
         }
@@ -1169,7 +1173,8 @@ private:
                 }
             }
         // The tiles in full from the first frame are shaped here, with the scene (behind the
-        // loader); from then on the city shapes them ahead as the eye moves.
+        // loader); from then on the city shapes them ahead as the eye moves. Not on a worker
+        // while the objects are made: its meshes would stay in a heap of its own, 1 MiB more.
         GameObject* eye = activator_->player.get();
         lod.aim(eye ? eye->get_component<Camera>() : nullptr, eye ? eye->transform().position() : Vec3{});
         const std::vector<std::size_t> near = lod.missing();
