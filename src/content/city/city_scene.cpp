@@ -430,7 +430,7 @@ struct Looks {
 struct CityMeshes {
     CityMeshes(const CityPlan& plan, const City& c) : plan(plan), city(&c), looks(plan) {}
     CityPlan plan;
-    const City* city;  // generated_city's, which lives as long as the program
+    const City* city;  // generated_city's, kept while no other plan is generated
     Looks looks;
     struct TileMeshes {
         std::vector<MaterialPtr> looks;  // of its full meshes, in the order shape_detail gives them
