@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -399,6 +400,56 @@ TEST(CityScene, ATileShowsItsLowDetailMeshUntilItsFullMeshesAreThere) {
         city.settle();
         EXPECT_EQ(drawn(*city.tile), Drawn::Detail);
         EXPECT_EQ(full_meshes(*city.tile), first);
+    }
+}
+
+// Every building stands in its tile's collider as a closed box: each of its four walls and its
+// roof is covered by two triangles on its corners, so nothing rides into it from any side.
+TEST(CityScene, EveryBuildingIsWalledAndRoofedInItsTilesCollider) {
+    const GameContent content = load_content(kContent);
+    ASSERT_TRUE(content.city.plan.has_value());
+    const CityPlan& plan = *content.city.plan;
+    const City& city = generated_city(plan);
+    test::TestWorld w;
+    auto& activator = w.spawn("ItemActivator").add_component<ItemActivator>();
+    build_city_scene(w.engine.active_scene(), w.spawn("City"), plan, city, activator);
+    // Each triangle of every collider, as its corners to a centimetre, in order: the physics
+    // meets a triangle from either side.
+    using Corner = std::tuple<long, long, long>;
+    using Triangle = std::array<Corner, 3>;
+    std::set<Triangle> triangles;
+    const auto cm = [](Vec3 v) {
+        return Corner{std::lround(v.x * 100), std::lround(v.y * 100), std::lround(v.z * 100)};
+    };
+    const auto triangle = [&](Vec3 a, Vec3 b, Vec3 c) {
+        Triangle t{cm(a), cm(b), cm(c)};
+        std::sort(t.begin(), t.end());
+        return t;
+    };
+    for (GameObject* g : w.engine.active_scene().all_objects())
+        if (auto* c = g->get_component<MeshCollider>(); c && c->mesh && g->name().starts_with("CityTile")) {
+            const TriangleMesh& m = *c->mesh;
+            for (std::size_t i = 0; i + 2 < m.indices.size(); i += 3)
+                triangles.insert(triangle(m.vertices[m.indices[i]], m.vertices[m.indices[i + 1]],
+                                          m.vertices[m.indices[i + 2]]));
+        }
+    ASSERT_GT(city.buildings.size(), 500u);
+    for (const Building& b : city.buildings) {
+        const float top = static_cast<float>(b.storeys()) * 3.5f;
+        const Vec2 c[4] = {{b.min.x, b.min.y}, {b.max.x, b.min.y}, {b.max.x, b.max.y}, {b.min.x, b.max.y}};
+        const auto at = [&](int i, float y) { return Vec3{c[i % 4].x, y, c[i % 4].y}; };
+        std::vector<std::array<Vec3, 4>> quads;
+        for (int i = 0; i < 4; ++i) quads.push_back({at(i, 0), at(i + 1, 0), at(i + 1, top), at(i, top)});
+        quads.push_back({at(0, top), at(1, top), at(2, top), at(3, top)});
+        for (const auto& q : quads) {
+            const bool one_way = triangles.contains(triangle(q[0], q[1], q[2])) &&
+                                 triangles.contains(triangle(q[0], q[2], q[3]));
+            const bool other_way = triangles.contains(triangle(q[1], q[2], q[3])) &&
+                                   triangles.contains(triangle(q[1], q[3], q[0]));
+            EXPECT_TRUE(one_way || other_way)
+                << "building at " << b.min.x << ", " << b.min.y << ": the face from " << q[0].x << ", "
+                << q[0].y << ", " << q[0].z << " to " << q[2].x << ", " << q[2].y << ", " << q[2].z;
+        }
     }
 }
 
