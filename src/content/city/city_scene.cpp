@@ -271,13 +271,19 @@ struct Tile {
         for (Vec3 v : {a, b, c, d}) solid.vertices.push_back(v);
         for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) solid.indices.push_back(base + i);
     }
+    // Its four sides and top on its eight corners: the triangles of a quad each, kept for the
+    // city's life, need no corner of their own.
     void solid_box(Vec2 lo, Vec2 hi, float y0, float y1) {
+        if (!whole) return;
         const Vec2 c[4] = {{lo.x, lo.y}, {hi.x, lo.y}, {hi.x, hi.y}, {lo.x, hi.y}};
-        for (int i = 0; i < 4; ++i) {
-            const Vec2 a = c[i], b = c[(i + 1) % 4];
-            solid_quad(cross_y(a, y0), cross_y(b, y0), cross_y(b, y1), cross_y(a, y1));
+        const auto base = static_cast<std::uint32_t>(solid.vertices.size());
+        for (float y : {y0, y1})
+            for (Vec2 p : c) solid.vertices.push_back(cross_y(p, y));
+        for (std::uint32_t i = 0; i < 4; ++i) {
+            const std::uint32_t j = (i + 1) % 4;
+            for (std::uint32_t k : {i, j, 4 + j, i, 4 + j, 4 + i}) solid.indices.push_back(base + k);
         }
-        solid_quad({lo.x, y1, hi.y}, {hi.x, y1, hi.y}, {hi.x, y1, lo.y}, {lo.x, y1, lo.y});
+        for (std::uint32_t k : {7u, 6u, 5u, 7u, 5u, 4u}) solid.indices.push_back(base + k);
     }
 };
 
