@@ -17,6 +17,7 @@
 #include <cassert>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <deque>
 #include <future>
 #include <map>
@@ -243,6 +244,7 @@ struct Tile {
     // pass that lays out the whole city.
     bool detail = true;
     bool whole = true;
+    bool bands = true;  // with its full meshes, its shading bands
     // Nothing of it is shaped in this pass: what would land on it can be passed over.
     [[nodiscard]] bool idle() const { return !detail && !whole; }
     // In the order first used, so that the same city always gives the same objects; a deque, as
@@ -621,7 +623,8 @@ private:
 // in order: the same meshes whenever and in whatever order they are asked for, as the pass
 // that lays out the whole city would make them.
 using TileParts = std::vector<std::vector<MeshPtr>>;
-TileParts shape_detail(const std::shared_ptr<CityMeshes>& city, const std::vector<std::size_t>& tiles);
+TileParts shape_detail(const std::shared_ptr<CityMeshes>& city, const std::vector<std::size_t>& tiles,
+                       const std::vector<bool>& bands);
 
 // Switches each tile between its full meshes, its low-detail one and nothing, by the eye's
 // distance from the tile: in full within a share of the draw distance (the camera's far clip
@@ -633,6 +636,8 @@ TileParts shape_detail(const std::shared_ptr<CityMeshes>& city, const std::vecto
 class CityLod final : public Component {
 public:
     static constexpr float kDetailShare = 0.55f;
+    // The shading bands are a few pixels wide beyond this share of the draw distance.
+    static constexpr float kBandShare = 0.3f;
     static constexpr float kHysteresis = 15;
     // The fog ends on the far plane, which reaches farther than its own distance towards the
     // view's corners: up to this many times, for the widest screens.
@@ -644,7 +649,9 @@ public:
         Vec2 min, max;
         std::vector<Ref<MeshRenderer>> detail;  // one for each of the tile's looks, in order
         Ref<MeshRenderer> far;
-        std::vector<MeshPtr> parts;  // its full meshes, while it is near
+        std::vector<MeshPtr> parts;   // its full meshes, while it is near
+        std::size_t band = SIZE_MAX;  // which of them is its shading bands, if any
+        bool bands = true;            // wanted with them
         Shows wants = Shows::Far;
         Shows shows = Shows::Nothing;  // as its renderers are made
     };
@@ -657,7 +664,7 @@ public:
     void aim(const Camera* camera, Vec3 eye) {
         const RenderQuality* quality = engine().service<RenderQuality>();
         const float reach = camera ? camera->far_clip * (quality ? quality->draw_distance : 1.0f) : 0;
-        const float detail = kDetailShare * reach;
+        const float detail = kDetailShare * reach, band = kBandShare * reach;
         for (Tile& t : tiles) {
             const float dx = std::max({t.min.x - eye.x, 0.0f, eye.x - t.max.x});
             const float dz = std::max({t.min.y - eye.z, 0.0f, eye.z - t.max.y});
@@ -670,13 +677,21 @@ public:
             else if (d > detail + kHysteresis)
                 want = Shows::Far;
             t.wants = want;
+            if (!camera || d < band - kHysteresis)
+                t.bands = true;
+            else if (d > band + kHysteresis)
+                t.bands = false;
         }
+    }
+    [[nodiscard]] static bool lacks_bands(const Tile& t) {
+        return t.bands && t.band < t.parts.size() && !t.parts[t.band];
     }
     // The tiles that want their full meshes and have none yet.
     [[nodiscard]] std::vector<std::size_t> missing() const {
         std::vector<std::size_t> out;
         for (std::size_t k = 0; k < tiles.size(); ++k)
-            if (tiles[k].wants == Shows::Detail && tiles[k].parts.empty()) out.push_back(k);
+            if (tiles[k].wants == Shows::Detail && (tiles[k].parts.empty() || lacks_bands(tiles[k])))
+                out.push_back(k);
         return out;
     }
     // Gives tiles `which` (positions in `tiles`) their full meshes, where they still want them.
@@ -685,15 +700,26 @@ public:
             Tile& t = tiles[which[k]];
             // The same steps give the same looks: a tile shapes into as many meshes as it has looks.
             assert(parts[k].size() == t.detail.size());
-            if (t.wants == Shows::Detail && t.parts.empty() && parts[k].size() == t.detail.size())
+            if (t.wants != Shows::Detail || parts[k].size() != t.detail.size()) continue;
+            if (t.parts.empty()) {
                 t.parts = std::move(parts[k]);
+            } else if (lacks_bands(t)) {
+                // Only the bands are new: the other meshes stay as drawn, already on the GPU.
+                t.parts[t.band] = parts[k][t.band];
+                if (t.shows == Shows::Detail) show(t, Shows::Detail);
+            }
         }
         settle();
     }
     // Shows what each tile wants, as far as it has it.
     void settle() {
         for (Tile& t : tiles) {
-            if (t.wants != Shows::Detail) t.parts.clear();
+            if (t.wants != Shows::Detail) {
+                t.parts.clear();
+            } else if (!t.bands && t.band < t.parts.size() && t.parts[t.band]) {
+                t.parts[t.band] = nullptr;
+                if (t.shows == Shows::Detail) show(t, Shows::Detail);
+            }
             const Shows can = t.wants == Shows::Detail && t.parts.empty() ? Shows::Far : t.wants;
             if (can != t.shows) show(t, can);
         }
@@ -713,9 +739,12 @@ private:
         asked_ = missing();
         if (asked_.empty()) return;
         std::vector<std::size_t> indices;
-        for (std::size_t k : asked_) indices.push_back(tiles[k].index);
+        std::vector<bool> bands;
+        for (std::size_t k : asked_) indices.push_back(tiles[k].index), bands.push_back(tiles[k].bands);
         job_ = std::async(std::launch::async,
-                          [c = city, indices = std::move(indices)] { return shape_detail(c, indices); });
+                          [c = city, indices = std::move(indices), bands = std::move(bands)] {
+                              return shape_detail(c, indices, bands);
+                          });
     }
 
     void show(Tile& t, Shows what) {
@@ -751,17 +780,19 @@ public:
 
     // The full meshes of tiles `which`, by the same steps as the whole city's, the rest of
     // which is passed over: a tile's meshes come out the same whichever others are shaped.
-    TileParts shape_tiles(const std::vector<std::size_t>& which) {
+    // Without `bands`, a tile's shading bands are left out (a null mesh in their place).
+    TileParts shape_tiles(const std::vector<std::size_t>& which, const std::vector<bool>& bands) {
         for (Tile& t : tiles_) t.detail = t.whole = false, t.far.off = true;
-        for (std::size_t n : which)
-            if (n < tiles_.size()) tiles_[n].detail = true;
+        for (std::size_t k = 0; k < which.size(); ++k)
+            if (which[k] < tiles_.size()) tiles_[which[k]].detail = true, tiles_[which[k]].bands = bands[k];
         lay_out();
         TileParts out;
         for (std::size_t n : which) {
             std::vector<MeshPtr>& parts = out.emplace_back();
             if (n < tiles_.size())
                 for (auto& [look, builder] : tiles_[n].looks)
-                    if (!builder.empty()) parts.push_back(finished(std::move(builder.mesh)));
+                    if (!builder.empty())
+                        parts.push_back(builder.off ? nullptr : finished(std::move(builder.mesh)));
         }
         return out;
     }
@@ -876,6 +907,7 @@ private:
 
     MeshBuilder& shade_in(Tile& t, Looks::ShadeColumn column) {
         MeshBuilder& m = t.look(looks_.shade);
+        m.off = !t.detail || !t.bands;
         m.shade_u = Looks::shade_u(column);
         return m;
     }
@@ -1155,6 +1187,7 @@ private:
                 entry.min = {c.x - kCityTile / 2, c.z - kCityTile / 2};
                 entry.max = {c.x + kCityTile / 2, c.z + kCityTile / 2};
                 for (const MaterialPtr& look : t.looks) {
+                    if (look == looks_.shade) entry.band = entry.detail.size();
                     auto& r = s_->create(look->name, &g).add_component<MeshRenderer>();
                     r.material = look;
                     entry.detail.emplace_back(r);
@@ -1185,8 +1218,9 @@ private:
         lod.aim(eye ? eye->get_component<Camera>() : nullptr, eye ? eye->transform().position() : Vec3{});
         const std::vector<std::size_t> near = lod.missing();
         std::vector<std::size_t> indices;
-        for (std::size_t k : near) indices.push_back(lod.tiles[k].index);
-        lod.take(near, shape_detail(out_, indices));
+        std::vector<bool> bands;
+        for (std::size_t k : near) indices.push_back(lod.tiles[k].index), bands.push_back(lod.tiles[k].bands);
+        lod.take(near, shape_detail(out_, indices, bands));
     }
 
     void part(GameObject& g, Vec3 at, Vec3 size, const MaterialPtr& m, bool cylinder = false) {
@@ -1292,9 +1326,10 @@ private:
     ItemActivator* activator_ = nullptr;
 };
 
-TileParts shape_detail(const std::shared_ptr<CityMeshes>& city, const std::vector<std::size_t>& tiles) {
+TileParts shape_detail(const std::shared_ptr<CityMeshes>& city, const std::vector<std::size_t>& tiles,
+                       const std::vector<bool>& bands) {
     if (tiles.empty()) return {};
-    return CityScene(city->plan, *city->city, city).shape_tiles(tiles);
+    return CityScene(city->plan, *city->city, city).shape_tiles(tiles, bands);
 }
 
 }  // namespace

@@ -345,14 +345,23 @@ TEST(CityScene, ATileComingNearIsShapedAsInACityBuiltInFull) {
                     Vec3{-600, 2, 500}}) {
         city.eye.transform().set_position(at);
         city.settle();
-        int full = 0;
+        int full = 0, banded = 0;
         for (GameObject* g : city.w.engine.active_scene().all_objects()) {
             if (!g->name().starts_with("CityTile") || drawn(*g) != Drawn::Detail) continue;
             ++full;
             seen.insert(g->name());
-            EXPECT_EQ(full_meshes(*g), whole.at(g->name()))
-                << g->name() << " with the eye at " << at.x << ", " << at.z;
+            // Beyond a few blocks a tile is drawn without its shading bands.
+            const std::vector<std::string> shown = full_meshes(*g);
+            std::vector<std::string> expected = whole.at(g->name());
+            if (std::none_of(shown.begin(), shown.end(),
+                             [](const std::string& m) { return m.starts_with("city_shade"); }))
+                std::erase_if(expected, [](const std::string& m) { return m.starts_with("city_shade"); });
+            else
+                ++banded;
+            EXPECT_EQ(shown, expected) << g->name() << " with the eye at " << at.x << ", " << at.z;
         }
+        EXPECT_GT(banded, 0) << at.x << ", " << at.z;
+        EXPECT_LT(banded, full) << at.x << ", " << at.z;
         // Only the tiles round the eye are in full (the 357 m of detail reach about 5 x 5 tiles).
         EXPECT_GT(full, 3) << at.x << ", " << at.z;
         EXPECT_LT(full, 40) << at.x << ", " << at.z;
@@ -450,6 +459,37 @@ TEST(CityScene, EveryBuildingIsWalledAndRoofedInItsTilesCollider) {
                 << "building at " << b.min.x << ", " << b.min.y << ": the face from " << q[0].x << ", "
                 << q[0].y << ", " << q[0].z << " to " << q[2].x << ", " << q[2].y << ", " << q[2].z;
         }
+    }
+}
+
+// A tile's shading bands are drawn only within a few blocks of the eye (195 m with a 650 m far
+// clip), the rest of its full meshes farther; coming back, the same bands are there again.
+TEST(CityScene, ShadingBandsAreDrawnOnlyNearTheEye) {
+    LodCity city;
+    ASSERT_TRUE(city.content.city.plan.has_value());
+    ASSERT_NE(city.tile, nullptr);
+    const auto bands = [&] {
+        std::vector<std::string> out;
+        for (const std::string& m : full_meshes(*city.tile))
+            if (m.starts_with("city_shade")) out.push_back(m);
+        return out;
+    };
+    ASSERT_EQ(city.from_edge(0), Drawn::Detail);
+    const std::vector<std::string> near = bands();
+    ASSERT_EQ(near.size(), 1u);
+    const std::vector<std::string> rest = [&] {
+        std::vector<std::string> all = full_meshes(*city.tile);
+        std::erase_if(all, [](const std::string& m) { return m.starts_with("city_shade"); });
+        return all;
+    }();
+    for (auto [edge, with_bands] :
+         {std::pair{180.0f, true}, std::pair{215.0f, false}, std::pair{300.0f, false},
+          std::pair{200.0f, false}, std::pair{170.0f, true}, std::pair{0.0f, true}}) {
+        EXPECT_EQ(city.from_edge(edge), Drawn::Detail) << edge;
+        EXPECT_EQ(bands(), with_bands ? near : std::vector<std::string>{}) << edge;
+        std::vector<std::string> others = full_meshes(*city.tile);
+        std::erase_if(others, [](const std::string& m) { return m.starts_with("city_shade"); });
+        EXPECT_EQ(others, rest) << edge;
     }
 }
 
