@@ -632,7 +632,8 @@ TileParts shape_detail(const std::shared_ptr<CityMeshes>& city, const std::vecto
 // through the fog. A tile keeps what it is headed for within a few metres either side of the
 // switch, so one standing at the edge does not flicker. Without a camera on the eye every tile
 // is full. A tile's full meshes are shaped on a worker when it comes near, and it shows its
-// low-detail mesh until they are there; they are let go when it goes far.
+// low-detail mesh until they are there; they are let go when it goes far. Its shading bands
+// come and go the same way at a shorter distance.
 class CityLod final : public Component {
 public:
     static constexpr float kDetailShare = 0.55f;
@@ -686,7 +687,7 @@ public:
     [[nodiscard]] static bool lacks_bands(const Tile& t) {
         return t.bands && t.band < t.parts.size() && !t.parts[t.band];
     }
-    // The tiles that want their full meshes and have none yet.
+    // The tiles that want their full meshes and have none yet, or lack the bands they want.
     [[nodiscard]] std::vector<std::size_t> missing() const {
         std::vector<std::size_t> out;
         for (std::size_t k = 0; k < tiles.size(); ++k)
