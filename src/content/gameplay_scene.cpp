@@ -156,14 +156,15 @@ void ramp(Scene& s, GameObject& env, std::size_t n, const CityRamp& r) {
     g.transform().set_rotation(turn);
 }
 
-// Returns the activator of the street props, which needs the camera made later.
-ItemActivator& build_city(Scene& s, GameObject& env, const CityContent& city) {
+// The street props and the city's detail are switched by their distance from `eye`.
+void build_city(Scene& s, GameObject& env, const CityContent& city, GameObject& eye) {
     const Palette& look = palette();
     // Street props are only worth drawing near the player: the activator switches them by
     // distance, one per step.
     GameObject& activator_obj = s.create("ItemActivator", &env);
     auto& activator = activator_obj.add_component<ItemActivator>();
     activator.distanceFromPlayer = kPropDistance;
+    activator.player = eye;
     if (city.plan) {
         build_city_scene(s, env, *city.plan, generated_city(*city.plan), activator);
         GameObject& traffic = s.create("Traffic", &env);
@@ -211,7 +212,6 @@ ItemActivator& build_city(Scene& s, GameObject& env, const CityContent& city) {
         patrol.centre = city.plan->helicopter_centre;
         patrol.radius = city.plan->helicopter_radius;
     }
-    return activator;
 }
 
 void build_bikes(Scene& s, VehicleGameplayHandler& vehicles, const std::vector<BikeContent>& bikes,
@@ -568,20 +568,20 @@ void build_gameplay_scene(Scene& s) {
     GameObject& env = s.create("Envirnment");
     env.set_active(false);
     env.set_ready_while_hidden(true);
-    ItemActivator& props = build_city(s, env, content.city);
-
-    add_sun_and_sky(s);
-
+    // Before the city, which shapes in full from the start only the tiles this camera is near.
     GameObject& cam = s.create("Main Camera");
     cam.set_tag("MainCamera");
     // Beyond a few blocks the city is haze: drawing the whole of it to the horizon would cost
     // more than the rest of the frame. The quality levels shorten this again.
     cam.add_component<Camera>().far_clip = kCityDrawDistance;
+    // The camera rides with whichever bike is chosen, so props are switched by its distance.
+    build_city(s, env, content.city, cam);
+
+    add_sun_and_sky(s);
+
     auto& follow = cam.add_component<FollowCamera>();
     cam.add_component<RideCameraSettings>();
     GameObject& pointer = s.create("CameraPosition", &cam);
-    // The camera rides with whichever bike is chosen, so props are switched by its distance.
-    props.player = cam;
 
     GameObject& vehicles_obj = s.create("VehicleGameplayHandler");
     auto& vehicles = vehicles_obj.add_component<VehicleGameplayHandler>();

@@ -15,8 +15,11 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <deque>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -103,11 +106,21 @@ Vec3 cross_y(Vec2 v, float y) { return {v.x, y, v.y}; }
 
 struct MeshBuilder {
     Mesh mesh;
+    // When off, it shapes nothing and only notes whether it would have: the meshes of a tile
+    // shaped in another pass, which must still know which of its looks it has.
+    bool off = false;
+    bool used = false;
     // When set, every corner takes this one point of a palette instead of its own.
     std::optional<Vec2> paint;
     // The shading bands' column of the shade palette.
     float shade_u = 0.5f;
+    // Whether to shape what would add `indices` indices.
+    bool take(std::size_t indices) {
+        used = used || indices > 0;
+        return !off;
+    }
     void quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec2 uv0 = {}, Vec2 uv1 = {}) {
+        if (!take(6)) return;
         if (paint) uv0 = uv1 = *paint;
         const Vec3 n = cross(b - a, c - a).normalized();
         const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
@@ -149,6 +162,7 @@ struct MeshBuilder {
     // A convex outline going round anticlockwise seen from above (x right, z up), as a flat
     // top at height y and, from `floor`, its sides.
     void outline_top(const std::vector<Vec2>& ring, float y) {
+        if (!take(ring.size() > 2 ? ring.size() : 0)) return;
         const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
         for (Vec2 p : ring) mesh.vertices.push_back({cross_y(p, y), Vec3::up(), paint.value_or(Vec2{})});
         for (std::uint32_t i = 1; i + 1 < ring.size(); ++i)
@@ -157,6 +171,7 @@ struct MeshBuilder {
     // The sides as one band round the outline, each point's normal between its two sides':
     // a rounded corner shades round, and the vertices are shared.
     void outline_sides(const std::vector<Vec2>& ring, float floor, float y) {
+        if (!take(ring.size())) return;
         const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
         const auto n = static_cast<std::uint32_t>(ring.size());
         for (std::uint32_t i = 0; i < n; ++i) {
@@ -175,6 +190,7 @@ struct MeshBuilder {
     // (from `dark`, a v of the shade texture) and open at its outer edge; mitred at the
     // corners, so no two of its parts overlap.
     void shade_outline(const std::vector<Vec2>& ring, float y, float width, float dark = kInCorner) {
+        if (!take(ring.size())) return;
         const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
         const auto n = static_cast<std::uint32_t>(ring.size());
         const auto outward = [](Vec2 d) { return Vec2{d.y, -d.x} * (1 / std::max(d.length(), 1e-6f)); };
@@ -192,7 +208,7 @@ struct MeshBuilder {
             for (std::uint32_t k : {i, n + j, n + i, i, j, n + j}) mesh.indices.push_back(base + k);
         }
     }
-    [[nodiscard]] bool empty() const { return mesh.indices.empty(); }
+    [[nodiscard]] bool empty() const { return !used && mesh.indices.empty(); }
 };
 
 // The outline of [lo, hi], anticlockwise from above.
@@ -224,6 +240,13 @@ std::vector<Vec2> rounded_outline(const Area& a) {
 }
 
 struct Tile {
+    // Its full meshes are shaped in this pass; its low-detail one and its collider in the
+    // pass that lays out the whole city.
+    bool detail = true;
+    bool whole = true;
+    bool bands = true;  // with its full meshes, its shading bands
+    // Nothing of it is shaped in this pass: what would land on it can be passed over.
+    [[nodiscard]] bool idle() const { return !detail && !whole; }
     // In the order first used, so that the same city always gives the same objects; a deque, as
     // a builder in use stays in place while another look is added.
     std::deque<std::pair<MaterialPtr, MeshBuilder>> looks;
@@ -240,20 +263,29 @@ struct Tile {
     MeshBuilder& look(const MaterialPtr& m) {
         for (auto& [material, builder] : looks)
             if (material == m) return builder;
-        return looks.emplace_back(m, MeshBuilder{}).second;
+        MeshBuilder& b = looks.emplace_back(m, MeshBuilder{}).second;
+        b.off = !detail;
+        return b;
     }
     void solid_quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d) {
+        if (!whole) return;
         const auto base = static_cast<std::uint32_t>(solid.vertices.size());
         for (Vec3 v : {a, b, c, d}) solid.vertices.push_back(v);
         for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) solid.indices.push_back(base + i);
     }
+    // Its four sides and top on its eight corners: the triangles of a quad each, kept for the
+    // city's life, need no corner of their own.
     void solid_box(Vec2 lo, Vec2 hi, float y0, float y1) {
+        if (!whole) return;
         const Vec2 c[4] = {{lo.x, lo.y}, {hi.x, lo.y}, {hi.x, hi.y}, {lo.x, hi.y}};
-        for (int i = 0; i < 4; ++i) {
-            const Vec2 a = c[i], b = c[(i + 1) % 4];
-            solid_quad(cross_y(a, y0), cross_y(b, y0), cross_y(b, y1), cross_y(a, y1));
+        const auto base = static_cast<std::uint32_t>(solid.vertices.size());
+        for (float y : {y0, y1})
+            for (Vec2 p : c) solid.vertices.push_back(cross_y(p, y));
+        for (std::uint32_t i = 0; i < 4; ++i) {
+            const std::uint32_t j = (i + 1) % 4;
+            for (std::uint32_t k : {i, j, 4 + j, i, 4 + j, 4 + i}) solid.indices.push_back(base + k);
         }
-        solid_quad({lo.x, y1, hi.y}, {hi.x, y1, hi.y}, {hi.x, y1, lo.y}, {lo.x, y1, lo.y});
+        for (std::uint32_t k : {7u, 6u, 5u, 7u, 5u, 4u}) solid.indices.push_back(base + k);
     }
 };
 
@@ -387,25 +419,30 @@ struct Looks {
     }
 
     const MaterialPtr& facade(const CityPlan& plan, int district, int colour) {
+        // Made in the pass over the whole city; a tile's own pass, on a worker, only finds it.
+        if (auto it = facades.find({district, colour}); it != facades.end()) return it->second;
         auto& m = facades[{district, colour}];
-        if (!m)
-            m = make_material(
-                "city_facade",
-                plan.districts[static_cast<std::size_t>(district)].colours[static_cast<std::size_t>(colour)],
-                facade_texture());
+        m = make_material(
+            "city_facade",
+            plan.districts[static_cast<std::size_t>(district)].colours[static_cast<std::size_t>(colour)],
+            facade_texture());
         return m;
     }
 };
 
-// Everything of the city that is data rather than objects: its looks, and per tile the merged
-// meshes, the collider's triangles and the props standing there. It takes most of a build,
-// needs no scene, and so can be made ahead on a worker.
+// Everything of the city that is data rather than objects: its looks, and per tile the
+// low-detail mesh, the collider's triangles, the looks of its full meshes and the props
+// standing there. It takes most of a build, needs no scene, and so can be made ahead on a
+// worker. A tile's full meshes are shaped again, from the plan and the city, only while it
+// is near (shape_detail): kept for every tile they would be most of the city's memory.
 struct CityMeshes {
-    explicit CityMeshes(const CityPlan& plan) : looks(plan) {}
+    CityMeshes(const CityPlan& plan, const City& c) : plan(plan), city(&c), looks(plan) {}
+    CityPlan plan;
+    const City* city;  // generated_city's, kept while no other plan is generated
     Looks looks;
     struct TileMeshes {
-        std::vector<std::pair<MaterialPtr, MeshPtr>> parts;
-        MeshPtr far;  // the low-detail version of all the parts
+        std::vector<MaterialPtr> looks;  // of its full meshes, in the order shape_detail gives them
+        MeshPtr far;                     // the low-detail version of all of them
         std::shared_ptr<const TriangleMesh> solid;
         std::vector<Prop> props;  // made into meshes only while the player is near
     };
@@ -582,14 +619,26 @@ private:
     bool waiting_ = false;
 };
 
+// The full meshes of each tile of `tiles` (indices into the city's), one for each of its looks
+// in order: the same meshes whenever and in whatever order they are asked for, as the pass
+// that lays out the whole city would make them.
+using TileParts = std::vector<std::vector<MeshPtr>>;
+TileParts shape_detail(const std::shared_ptr<CityMeshes>& city, const std::vector<std::size_t>& tiles,
+                       const std::vector<bool>& bands);
+
 // Switches each tile between its full meshes, its low-detail one and nothing, by the eye's
 // distance from the tile: in full within a share of the draw distance (the camera's far clip
 // at the player's quality), low-detail beyond it, nothing where no view of the eye can reach it
-// through the fog. A tile keeps what it shows within a few metres either side of the switch, so
-// one standing at the edge does not flicker. Without a camera on the eye every tile stays full.
+// through the fog. A tile keeps what it is headed for within a few metres either side of the
+// switch, so one standing at the edge does not flicker. Without a camera on the eye every tile
+// is full. A tile's full meshes are shaped on a worker when it comes near, and it shows its
+// low-detail mesh until they are there; they are let go when it goes far. Its shading bands
+// come and go the same way at a shorter distance.
 class CityLod final : public Component {
 public:
     static constexpr float kDetailShare = 0.55f;
+    // The shading bands are a few pixels wide beyond this share of the draw distance.
+    static constexpr float kBandShare = 0.3f;
     static constexpr float kHysteresis = 15;
     // The fog ends on the far plane, which reaches farther than its own distance towards the
     // view's corners: up to this many times, for the widest screens.
@@ -599,46 +648,115 @@ public:
     struct Tile {
         std::size_t index = 0;
         Vec2 min, max;
-        std::vector<Ref<MeshRenderer>> detail;  // one for each of the tile's parts, in order
+        std::vector<Ref<MeshRenderer>> detail;  // one for each of the tile's looks, in order
         Ref<MeshRenderer> far;
-        Shows shows = Shows::Detail;
+        std::vector<MeshPtr> parts;   // its full meshes, while it is near
+        std::size_t band = SIZE_MAX;  // which of them is its shading bands, if any
+        bool bands = true;            // wanted with them
+        Shows wants = Shows::Far;
+        Shows shows = Shows::Nothing;  // as its renderers are made
     };
 
-    std::shared_ptr<const CityMeshes> city;
+    std::shared_ptr<CityMeshes> city;
     Ref<ItemActivator> activator;
     std::vector<Tile> tiles;
 
-private:
-    void update() override {
-        GameObject* eye = activator ? activator->player.get() : nullptr;
-        const Camera* camera = eye ? eye->get_component<Camera>() : nullptr;
-        if (!city || !camera) return;
+    // What each tile should show with the eye at `eye` seen through `camera` (none: in full).
+    void aim(const Camera* camera, Vec3 eye) {
         const RenderQuality* quality = engine().service<RenderQuality>();
-        const float reach = camera->far_clip * (quality ? quality->draw_distance : 1.0f);
-        const float detail = kDetailShare * reach;
-        const Vec3 p = eye->transform().position();
+        const float reach = camera ? camera->far_clip * (quality ? quality->draw_distance : 1.0f) : 0;
+        const float detail = kDetailShare * reach, band = kBandShare * reach;
         for (Tile& t : tiles) {
-            const float dx = std::max({t.min.x - p.x, 0.0f, p.x - t.max.x});
-            const float dz = std::max({t.min.y - p.z, 0.0f, p.z - t.max.y});
+            const float dx = std::max({t.min.x - eye.x, 0.0f, eye.x - t.max.x});
+            const float dz = std::max({t.min.y - eye.z, 0.0f, eye.z - t.max.y});
             const float d = std::sqrt(dx * dx + dz * dz);
-            Shows want = t.shows == Shows::Nothing ? Shows::Far : t.shows;
-            if (d > kFogReach * reach)
-                want = Shows::Nothing;
-            else if (d < detail - kHysteresis)
+            Shows want = t.wants == Shows::Nothing ? Shows::Far : t.wants;
+            if (!camera || d < detail - kHysteresis)
                 want = Shows::Detail;
+            else if (d > kFogReach * reach)
+                want = Shows::Nothing;
             else if (d > detail + kHysteresis)
                 want = Shows::Far;
-            if (want != t.shows) show(t, want);
+            t.wants = want;
+            if (!camera || d < band - kHysteresis)
+                t.bands = true;
+            else if (d > band + kHysteresis)
+                t.bands = false;
         }
+    }
+    [[nodiscard]] static bool lacks_bands(const Tile& t) {
+        return t.bands && t.band < t.parts.size() && !t.parts[t.band];
+    }
+    // The tiles that want their full meshes and have none yet, or lack the bands they want.
+    [[nodiscard]] std::vector<std::size_t> missing() const {
+        std::vector<std::size_t> out;
+        for (std::size_t k = 0; k < tiles.size(); ++k)
+            if (tiles[k].wants == Shows::Detail && (tiles[k].parts.empty() || lacks_bands(tiles[k])))
+                out.push_back(k);
+        return out;
+    }
+    // Gives tiles `which` (positions in `tiles`) their full meshes, where they still want them.
+    void take(const std::vector<std::size_t>& which, TileParts parts) {
+        for (std::size_t k = 0; k < which.size() && k < parts.size(); ++k) {
+            Tile& t = tiles[which[k]];
+            // The same steps give the same looks: a tile shapes into as many meshes as it has looks.
+            assert(parts[k].size() == t.detail.size());
+            if (t.wants != Shows::Detail || parts[k].size() != t.detail.size()) continue;
+            if (t.parts.empty()) {
+                t.parts = std::move(parts[k]);
+            } else if (lacks_bands(t)) {
+                // Only the bands are new: the other meshes stay as drawn, already on the GPU.
+                t.parts[t.band] = parts[k][t.band];
+                if (t.shows == Shows::Detail) show(t, Shows::Detail);
+            }
+        }
+        settle();
+    }
+    // Shows what each tile wants, as far as it has it.
+    void settle() {
+        for (Tile& t : tiles) {
+            if (t.wants != Shows::Detail) {
+                t.parts.clear();
+            } else if (!t.bands && t.band < t.parts.size() && t.parts[t.band]) {
+                t.parts[t.band] = nullptr;
+                if (t.shows == Shows::Detail) show(t, Shows::Detail);
+            }
+            const Shows can = t.wants == Shows::Detail && t.parts.empty() ? Shows::Far : t.wants;
+            if (can != t.shows) show(t, can);
+        }
+    }
+    [[nodiscard]] bool shaping() const { return job_.valid(); }
+
+private:
+    void update() override {
+        if (!city) return;
+        if (job_.valid() && job_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+            take(std::exchange(asked_, {}), job_.get());
+        GameObject* eye = activator ? activator->player.get() : nullptr;
+        const Camera* camera = eye ? eye->get_component<Camera>() : nullptr;
+        aim(camera, eye ? eye->transform().position() : Vec3{});
+        settle();
+        if (job_.valid()) return;
+        asked_ = missing();
+        if (asked_.empty()) return;
+        std::vector<std::size_t> indices;
+        std::vector<bool> bands;
+        for (std::size_t k : asked_) indices.push_back(tiles[k].index), bands.push_back(tiles[k].bands);
+        job_ = std::async(std::launch::async,
+                          [c = city, indices = std::move(indices), bands = std::move(bands)] {
+                              return shape_detail(c, indices, bands);
+                          });
     }
 
     void show(Tile& t, Shows what) {
         t.shows = what;
-        const CityMeshes::TileMeshes& meshes = city->tiles[t.index];
-        for (std::size_t k = 0; k < t.detail.size() && k < meshes.parts.size(); ++k)
-            if (t.detail[k]) t.detail[k]->mesh = what == Shows::Detail ? meshes.parts[k].second : nullptr;
-        if (t.far) t.far->mesh = what == Shows::Far ? meshes.far : nullptr;
+        for (std::size_t k = 0; k < t.detail.size(); ++k)
+            if (t.detail[k]) t.detail[k]->mesh = what == Shows::Detail ? t.parts[k] : nullptr;
+        if (t.far) t.far->mesh = what == Shows::Far ? city->tiles[t.index].far : nullptr;
     }
+
+    std::future<TileParts> job_;
+    std::vector<std::size_t> asked_;  // the tiles the job under way shapes
 };
 
 class CityScene {
@@ -652,32 +770,32 @@ public:
           tiles_(static_cast<std::size_t>(per_side_ * per_side_)),
           adjacent_(city.adjacency()) {}
 
-    // Lays out the meshes, into the CityMeshes given.
+    // Lays out the whole city into the CityMeshes given: every tile's low-detail mesh,
+    // collider, props and the looks its full meshes will have, but not those meshes.
     void shape() {
-        ground();
-        for (const Area& b : city_.blocks) slab(b, looks_.pavement, kKerb), gutter(b);
-        for (const Area& p : city_.parks) {
-            slab(p, looks_.grass, p.district < 0 ? kKerb : kKerb + 0.02f);
-            // A garden lies inside its block's pavement; a park or the ring's verge meets the road.
-            if (!residential(p.district)) gutter(p);
-        }
-        for (const RoadEdge& e : city_.edges) markings(e);
-        for (const Building& b : city_.buildings) building(b);
-        for (const Ramp& r : city_.ramps) ramp(r);
-        for (const RoadEdge& e : city_.edges)
-            if (e.bridge) bridge(e);
-        // Containers stand in the way whether they are drawn or not.
-        for (const Prop& p : city_.props)
-            if (p.kind == PropKind::Container) {
-                const bool across = std::abs(std::fmod(p.yaw, 180.0f)) > 45;
-                const Vec2 half = across ? Vec2{3, 1.3f} : Vec2{1.3f, 3};
-                const Vec2 c{p.position.x, p.position.z};
-                tile_at(c).solid_box(c - half, c + half, p.position.y, p.position.y + 2.6f + kKerb);
-            }
-        canal_railings();
-        sea_wall();
+        for (Tile& t : tiles_) t.detail = false;
+        lay_out();
         finish_tiles();
         props();
+    }
+
+    // The full meshes of tiles `which`, by the same steps as the whole city's, the rest of
+    // which is passed over: a tile's meshes come out the same whichever others are shaped.
+    // Without `bands`, a tile's shading bands are left out (a null mesh in their place).
+    TileParts shape_tiles(const std::vector<std::size_t>& which, const std::vector<bool>& bands) {
+        for (Tile& t : tiles_) t.detail = t.whole = false, t.far.off = true;
+        for (std::size_t k = 0; k < which.size(); ++k)
+            if (which[k] < tiles_.size()) tiles_[which[k]].detail = true, tiles_[which[k]].bands = bands[k];
+        lay_out();
+        TileParts out;
+        for (std::size_t n : which) {
+            std::vector<MeshPtr>& parts = out.emplace_back();
+            if (n < tiles_.size())
+                for (auto& [look, builder] : tiles_[n].looks)
+                    if (!builder.empty())
+                        parts.push_back(builder.off ? nullptr : finished(std::move(builder.mesh)));
+        }
+        return out;
     }
 
     // The objects, from meshes shaped before (here or on a worker).
@@ -705,6 +823,31 @@ public:
     }
 
 private:
+    void lay_out() {
+        ground();
+        for (const Area& b : city_.blocks) slab(b, looks_.pavement, kKerb), gutter(b);
+        for (const Area& p : city_.parks) {
+            slab(p, looks_.grass, p.district < 0 ? kKerb : kKerb + 0.02f);
+            // A garden lies inside its block's pavement; a park or the ring's verge meets the road.
+            if (!residential(p.district)) gutter(p);
+        }
+        for (const RoadEdge& e : city_.edges) markings(e);
+        for (const Building& b : city_.buildings) building(b);
+        for (const Ramp& r : city_.ramps) ramp(r);
+        for (const RoadEdge& e : city_.edges)
+            if (e.bridge) bridge(e);
+        // Containers stand in the way whether they are drawn or not.
+        for (const Prop& p : city_.props)
+            if (p.kind == PropKind::Container) {
+                const bool across = std::abs(std::fmod(p.yaw, 180.0f)) > 45;
+                const Vec2 half = across ? Vec2{3, 1.3f} : Vec2{1.3f, 3};
+                const Vec2 c{p.position.x, p.position.z};
+                tile_at(c).solid_box(c - half, c + half, p.position.y, p.position.y + 2.6f + kKerb);
+            }
+        canal_railings();
+        sea_wall();
+    }
+
     [[nodiscard]] std::size_t tile_index(Vec2 p) const {
         const auto index = [&](float v) {
             return std::clamp(static_cast<int>((v + plan_.half_size) / kCityTile), 0, per_side_ - 1);
@@ -744,8 +887,9 @@ private:
         if (a.max.x <= a.min.x || a.max.y <= a.min.y) return;
         if (a.rounded()) {
             // A block's size, so one piece: its kerb rounds the corners at the junctions.
-            const std::vector<Vec2> ring = rounded_outline(a);
             Tile& t = tile_at((a.min + a.max) * 0.5f);
+            if (t.idle()) return;
+            const std::vector<Vec2> ring = rounded_outline(a);
             t.look(m).outline_top(ring, height);
             t.look(m).outline_sides(ring, 0, height);
             t.far_in(looks_.far_uv(m)).outline_top(ring, height);
@@ -764,6 +908,7 @@ private:
 
     MeshBuilder& shade_in(Tile& t, Looks::ShadeColumn column) {
         MeshBuilder& m = t.look(looks_.shade);
+        m.off = !t.detail || !t.bands;
         m.shade_u = Looks::shade_u(column);
         return m;
     }
@@ -773,8 +918,8 @@ private:
     void gutter(const Area& a) {
         constexpr float kWidth = 0.7f, kDark = 0.35f;
         if (a.rounded()) {
-            shade_in(tile_at((a.min + a.max) * 0.5f), Looks::kShadeAsphalt)
-                .shade_outline(rounded_outline(a), 0.01f, kWidth, kDark);
+            if (Tile& t = tile_at((a.min + a.max) * 0.5f); !t.idle())
+                shade_in(t, Looks::kShadeAsphalt).shade_outline(rounded_outline(a), 0.01f, kWidth, kDark);
             return;
         }
         const auto c = a.corners();
@@ -803,6 +948,7 @@ private:
         const Vec2 dir = (b - a) * (1 / len), side{dir.y, -dir.x};
         if (e.bridge) return;  // a deck is plain concrete
         Tile& tile = tile_at((a + b) * 0.5f);
+        if (tile.idle()) return;
         const float y = 0.03f;
         const auto strip = [&](MeshBuilder& m, float t0, float t1, float off, float half_w, Vec2 uv) {
             const Vec2 p0 = a + dir * t0 + side * (off - half_w), p1 = a + dir * t1 + side * (off - half_w);
@@ -859,6 +1005,10 @@ private:
         const float height = static_cast<float>(b.storeys()) * kFloor;
         const Vec2 c = (b.min + b.max) * 0.5f;
         Tile& t = tile_at(c);
+        if (t.idle()) {
+            ++shaded_;  // shaped in another pass, which sets the bands' heights in the same order
+            return;
+        }
         const MaterialPtr& wall = looks_.facade(plan_, b.district, b.colour);
         // The ground darkens into the foot of the walls (under a shop front's overhang from
         // its windows). Houses stand in gardens; neighbours' bands are set a hair apart in
@@ -1013,7 +1163,7 @@ private:
             Tile& t = tiles_[n];
             CityMeshes::TileMeshes& done = out_->tiles[n];
             for (auto& [look, builder] : t.looks)
-                if (!builder.empty()) done.parts.emplace_back(look, finished(std::move(builder.mesh)));
+                if (!builder.empty()) done.looks.push_back(look);
             if (!t.far.empty()) done.far = finished(std::move(t.far.mesh));
             if (!t.solid.indices.empty()) {
                 t.solid.vertices.shrink_to_fit();
@@ -1037,10 +1187,9 @@ private:
                 const Vec3 c = tile_centre(n);
                 entry.min = {c.x - kCityTile / 2, c.z - kCityTile / 2};
                 entry.max = {c.x + kCityTile / 2, c.z + kCityTile / 2};
-                for (const auto& [look, mesh] : t.parts) {
-                    GameObject& part = s_->create(look->name, &g);
-                    auto& r = part.add_component<MeshRenderer>();
-                    r.mesh = mesh;
+                for (const MaterialPtr& look : t.looks) {
+                    if (look == looks_.shade) entry.band = entry.detail.size();
+                    auto& r = s_->create(look->name, &g).add_component<MeshRenderer>();
                     r.material = look;
                     entry.detail.emplace_back(r);
                 }
@@ -1063,6 +1212,16 @@ private:
                     *renderer = r;
                 }
             }
+        // The tiles in full from the first frame are shaped here, with the scene (behind the
+        // loader); from then on the city shapes them ahead as the eye moves. Not on a worker
+        // while the objects are made: its meshes would stay in a heap of its own, 1 MiB more.
+        GameObject* eye = activator_->player.get();
+        lod.aim(eye ? eye->get_component<Camera>() : nullptr, eye ? eye->transform().position() : Vec3{});
+        const std::vector<std::size_t> near = lod.missing();
+        std::vector<std::size_t> indices;
+        std::vector<bool> bands;
+        for (std::size_t k : near) indices.push_back(lod.tiles[k].index), bands.push_back(lod.tiles[k].bands);
+        lod.take(near, shape_detail(out_, indices, bands));
     }
 
     void part(GameObject& g, Vec3 at, Vec3 size, const MaterialPtr& m, bool cylinder = false) {
@@ -1168,6 +1327,22 @@ private:
     ItemActivator* activator_ = nullptr;
 };
 
+TileParts shape_detail(const std::shared_ptr<CityMeshes>& city, const std::vector<std::size_t>& tiles,
+                       const std::vector<bool>& bands) {
+    if (tiles.empty()) return {};
+    return CityScene(city->plan, *city->city, city).shape_tiles(tiles, bands);
+}
+
+}  // namespace
+
+bool city_shaping(const Scene& s) {
+    const GameObject* g = s.find("CityDetail");
+    const CityLod* lod = g ? g->get_component<CityLod>() : nullptr;
+    return lod && lod->shaping();
+}
+
+namespace {
+
 std::mutex& prepared_mutex() {
     static std::mutex m;
     return m;
@@ -1186,7 +1361,7 @@ void prepare_city(const CityPlan& plan) {
     std::lock_guard lock(prepared_mutex());
     const City& city = generated_city(plan);
     if (built_one || (prepared() && prepared_for == city.hash())) return;
-    auto meshes = std::make_shared<CityMeshes>(plan);
+    auto meshes = std::make_shared<CityMeshes>(plan, city);
     CityScene(plan, city, meshes).shape();
     for (const CityMeshes::TileMeshes& t : meshes->tiles) prepare_mesh(t.solid);
     prepared() = std::move(meshes);
@@ -1204,7 +1379,7 @@ void build_city_scene(Scene& s, GameObject& parent, const CityPlan& plan, const 
         built_one = true;
     }
     if (!meshes) {
-        meshes = std::make_shared<CityMeshes>(plan);
+        meshes = std::make_shared<CityMeshes>(plan, city);
         CityScene(plan, city, meshes).shape();
     }
     CityScene(plan, city, meshes).emit(s, parent, activator);

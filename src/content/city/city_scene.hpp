@@ -19,6 +19,10 @@ void build_city_scene(Scene& s, GameObject& parent, const CityPlan& plan, const 
 // build_city_scene of the same city takes them and is left only the objects to make.
 void prepare_city(const CityPlan& plan);
 
+// Whether the city in `s` is still shaping the full meshes of tiles that came near the eye:
+// they show their low-detail meshes until it is done.
+[[nodiscard]] bool city_shaping(const Scene& s);
+
 // Side of the square tiles the city is split into.
 inline constexpr float kCityTile = 200;
 

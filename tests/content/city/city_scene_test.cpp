@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -211,8 +213,9 @@ struct LodCity {
     GameObject& eye = w.spawn("Eye");
     GameObject* tile = nullptr;
 
-    explicit LodCity(RenderQuality* quality = nullptr) {
+    explicit LodCity(RenderQuality* quality = nullptr, Vec3 start = {}) {
         if (quality) w.engine.set_service<RenderQuality>(quality);
+        eye.transform().set_position(start);
         eye.add_component<Camera>().far_clip = 650;
         auto& activator = w.spawn("ItemActivator").add_component<ItemActivator>();
         activator.player = eye;
@@ -222,10 +225,21 @@ struct LodCity {
         tile = w.engine.active_scene().find("CityTile6_6");
     }
 
-    // What the tile draws with the eye `d` metres west of its near edge.
+    // Steps until the tiles that came near have their full meshes (shaped on a worker).
+    void settle() {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        w.step();
+        while (city_shaping(w.engine.active_scene()) && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            w.step();
+        }
+        ASSERT_FALSE(city_shaping(w.engine.active_scene()));
+    }
+
+    // What the tile draws with the eye `d` metres west of its near edge, once settled there.
     Drawn from_edge(float d) {
         eye.transform().set_position({-100 - d, 2, 50});
-        w.step();
+        settle();
         return drawn(*tile);
     }
 };
@@ -286,6 +300,198 @@ TEST(CityScene, ATileAtTheSwitchDoesNotFlickerAndItsFarMeshIsSmall) {
     const std::size_t far = vertices();
     EXPECT_GT(far, 0u);
     EXPECT_LT(far * 2, full) << "full " << full << ", low-detail " << far;
+}
+
+// Each full mesh a tile draws, as its look and a digest of every vertex and index.
+std::vector<std::string> full_meshes(const GameObject& tile) {
+    std::vector<std::string> out;
+    for (const MeshRenderer* r : tile.get_components_in_children<MeshRenderer>()) {
+        if (!r->mesh || !r->material || r->material->name == "city_far") continue;
+        std::uint64_t h = 0xCBF29CE484222325ull;
+        const auto feed = [&](const void* p, std::size_t n) {
+            for (std::size_t i = 0; i < n; ++i)
+                h = (h ^ static_cast<const unsigned char*>(p)[i]) * 0x100000001B3ull;
+        };
+        feed(r->mesh->vertices.data(), r->mesh->vertices.size() * sizeof(Vertex));
+        feed(r->mesh->indices.data(), r->mesh->indices.size() * sizeof(std::uint32_t));
+        out.push_back(r->material->name + " " + std::to_string(r->mesh->indices.size()) + " " +
+                      std::to_string(h));
+    }
+    return out;
+}
+
+// A tile's full meshes are shaped when it comes near, whatever the order the eye goes round
+// the city in, and come out as those of a city built with every tile in full.
+TEST(CityScene, ATileComingNearIsShapedAsInACityBuiltInFull) {
+    const GameContent content = load_content(kContent);
+    ASSERT_TRUE(content.city.plan.has_value());
+    const CityPlan& plan = *content.city.plan;
+    // Without an eye every tile is in full from the start.
+    std::map<std::string, std::vector<std::string>> whole;
+    {
+        test::TestWorld w;
+        auto& activator = w.spawn("ItemActivator").add_component<ItemActivator>();
+        build_city_scene(w.engine.active_scene(), w.spawn("City"), plan, generated_city(plan), activator);
+        for (GameObject* g : w.engine.active_scene().all_objects())
+            if (g->name().starts_with("CityTile")) whole[g->name()] = full_meshes(*g);
+    }
+    ASSERT_EQ(whole.size(), 169u);
+
+    LodCity city;
+    ASSERT_NE(city.tile, nullptr);
+    // Round the city and back: the corners first, then the middle again.
+    std::set<std::string> seen;
+    for (Vec3 at : {Vec3{-1200, 2, -1200}, Vec3{1200, 2, 1200}, Vec3{1200, 2, -1200}, Vec3{0, 2, 0},
+                    Vec3{-600, 2, 500}}) {
+        city.eye.transform().set_position(at);
+        city.settle();
+        int full = 0, banded = 0;
+        for (GameObject* g : city.w.engine.active_scene().all_objects()) {
+            if (!g->name().starts_with("CityTile") || drawn(*g) != Drawn::Detail) continue;
+            ++full;
+            seen.insert(g->name());
+            // Beyond a few blocks a tile is drawn without its shading bands.
+            const std::vector<std::string> shown = full_meshes(*g);
+            std::vector<std::string> expected = whole.at(g->name());
+            if (std::none_of(shown.begin(), shown.end(),
+                             [](const std::string& m) { return m.starts_with("city_shade"); }))
+                std::erase_if(expected, [](const std::string& m) { return m.starts_with("city_shade"); });
+            else
+                ++banded;
+            EXPECT_EQ(shown, expected) << g->name() << " with the eye at " << at.x << ", " << at.z;
+        }
+        EXPECT_GT(banded, 0) << at.x << ", " << at.z;
+        EXPECT_LT(banded, full) << at.x << ", " << at.z;
+        // Only the tiles round the eye are in full (the 357 m of detail reach about 5 x 5 tiles).
+        EXPECT_GT(full, 3) << at.x << ", " << at.z;
+        EXPECT_LT(full, 40) << at.x << ", " << at.z;
+    }
+    EXPECT_GT(seen.size(), 40u);
+}
+
+// Built with the eye away from them, tiles draw what they should from the first frame on: the
+// near ones in full, the far ones low-detail, none past the fog.
+TEST(CityScene, TilesFarFromTheEyeAtTheStartDrawLowDetailFromTheFirstFrame) {
+    for (auto [start, want] :
+         {std::pair{Vec3{-700, 2, 50}, Drawn::Far}, std::pair{Vec3{-150, 2, 50}, Drawn::Detail},
+          std::pair{Vec3{-1300, 2, 50}, Drawn::Far}}) {
+        LodCity city(nullptr, start);
+        ASSERT_NE(city.tile, nullptr);
+        SCOPED_TRACE(start.x);
+        EXPECT_EQ(drawn(*city.tile), want);
+        city.w.step();
+        EXPECT_EQ(drawn(*city.tile), want);
+        EXPECT_FALSE(city_shaping(city.w.engine.active_scene()));
+    }
+    // From the far corner, past the fog (the tile's nearest corner 1,628 m away), none.
+    LodCity beyond(nullptr, {1300, 2, 1300});
+    EXPECT_EQ(drawn(*beyond.tile), Drawn::Nothing);
+}
+
+// A tile going far, near, far and near again shows the same meshes each time it is near, and
+// never nothing while its full meshes are being shaped: its low-detail mesh stays till then,
+// also for one the eye jumps to from beyond the fog.
+TEST(CityScene, ATileShowsItsLowDetailMeshUntilItsFullMeshesAreThere) {
+    LodCity city;
+    ASSERT_TRUE(city.content.city.plan.has_value());
+    ASSERT_NE(city.tile, nullptr);
+    ASSERT_EQ(city.from_edge(0), Drawn::Detail);
+    const std::vector<std::string> first = full_meshes(*city.tile);
+    ASSERT_FALSE(first.empty());
+    for (float away : {600.0f, 1500.0f, 600.0f}) {
+        SCOPED_TRACE(away);
+        EXPECT_EQ(city.from_edge(away), away > 1300 ? Drawn::Nothing : Drawn::Far);
+        EXPECT_TRUE(full_meshes(*city.tile).empty());
+        // Back near: one frame later it still shows its low-detail mesh, or already its full ones.
+        city.eye.transform().set_position({-100, 2, 50});
+        city.w.step();
+        EXPECT_NE(drawn(*city.tile), Drawn::Nothing);
+        city.settle();
+        EXPECT_EQ(drawn(*city.tile), Drawn::Detail);
+        EXPECT_EQ(full_meshes(*city.tile), first);
+    }
+}
+
+// Every building stands in its tile's collider as a closed box: each of its four walls and its
+// roof is covered by two triangles on its corners, so nothing rides into it from any side.
+TEST(CityScene, EveryBuildingIsWalledAndRoofedInItsTilesCollider) {
+    const GameContent content = load_content(kContent);
+    ASSERT_TRUE(content.city.plan.has_value());
+    const CityPlan& plan = *content.city.plan;
+    const City& city = generated_city(plan);
+    test::TestWorld w;
+    auto& activator = w.spawn("ItemActivator").add_component<ItemActivator>();
+    build_city_scene(w.engine.active_scene(), w.spawn("City"), plan, city, activator);
+    // Each triangle of every collider, as its corners to a centimetre, in order: the physics
+    // meets a triangle from either side.
+    using Corner = std::tuple<long, long, long>;
+    using Triangle = std::array<Corner, 3>;
+    std::set<Triangle> triangles;
+    const auto cm = [](Vec3 v) {
+        return Corner{std::lround(v.x * 100), std::lround(v.y * 100), std::lround(v.z * 100)};
+    };
+    const auto triangle = [&](Vec3 a, Vec3 b, Vec3 c) {
+        Triangle t{cm(a), cm(b), cm(c)};
+        std::sort(t.begin(), t.end());
+        return t;
+    };
+    for (GameObject* g : w.engine.active_scene().all_objects())
+        if (auto* c = g->get_component<MeshCollider>();
+            c && c->mesh.value() && g->name().starts_with("CityTile")) {
+            const TriangleMesh& m = *c->mesh.value();
+            for (std::size_t i = 0; i + 2 < m.indices.size(); i += 3)
+                triangles.insert(triangle(m.vertices[m.indices[i]], m.vertices[m.indices[i + 1]],
+                                          m.vertices[m.indices[i + 2]]));
+        }
+    ASSERT_GT(city.buildings.size(), 500u);
+    for (const Building& b : city.buildings) {
+        const float top = static_cast<float>(b.storeys()) * 3.5f;
+        const Vec2 c[4] = {{b.min.x, b.min.y}, {b.max.x, b.min.y}, {b.max.x, b.max.y}, {b.min.x, b.max.y}};
+        const auto at = [&](int i, float y) { return Vec3{c[i % 4].x, y, c[i % 4].y}; };
+        std::vector<std::array<Vec3, 4>> quads;
+        for (int i = 0; i < 4; ++i) quads.push_back({at(i, 0), at(i + 1, 0), at(i + 1, top), at(i, top)});
+        quads.push_back({at(0, top), at(1, top), at(2, top), at(3, top)});
+        for (const auto& q : quads) {
+            const bool one_way = triangles.contains(triangle(q[0], q[1], q[2])) &&
+                                 triangles.contains(triangle(q[0], q[2], q[3]));
+            const bool other_way = triangles.contains(triangle(q[1], q[2], q[3])) &&
+                                   triangles.contains(triangle(q[1], q[3], q[0]));
+            EXPECT_TRUE(one_way || other_way)
+                << "building at " << b.min.x << ", " << b.min.y << ": the face from " << q[0].x << ", "
+                << q[0].y << ", " << q[0].z << " to " << q[2].x << ", " << q[2].y << ", " << q[2].z;
+        }
+    }
+}
+
+// A tile's shading bands are drawn only within a few blocks of the eye (195 m with a 650 m far
+// clip), the rest of its full meshes farther; coming back, the same bands are there again.
+TEST(CityScene, ShadingBandsAreDrawnOnlyNearTheEye) {
+    LodCity city;
+    ASSERT_TRUE(city.content.city.plan.has_value());
+    ASSERT_NE(city.tile, nullptr);
+    const auto bands = [&] {
+        std::vector<std::string> out;
+        for (const std::string& m : full_meshes(*city.tile))
+            if (m.starts_with("city_shade")) out.push_back(m);
+        return out;
+    };
+    ASSERT_EQ(city.from_edge(0), Drawn::Detail);
+    const std::vector<std::string> near = bands();
+    ASSERT_EQ(near.size(), 1u);
+    const std::vector<std::string> rest = [&] {
+        std::vector<std::string> all = full_meshes(*city.tile);
+        std::erase_if(all, [](const std::string& m) { return m.starts_with("city_shade"); });
+        return all;
+    }();
+    for (auto [edge, with_bands] :
+         {std::pair{180.0f, true}, std::pair{215.0f, false}, std::pair{300.0f, false},
+          std::pair{200.0f, false}, std::pair{170.0f, true}, std::pair{0.0f, true}}) {
+        EXPECT_EQ(city.from_edge(edge), Drawn::Detail) << edge;
+        EXPECT_EQ(bands(), with_bands ? near : std::vector<std::string>{}) << edge;
+        std::vector<std::string> others = full_meshes(*city.tile);
+        std::erase_if(others, [](const std::string& m) { return m.starts_with("city_shade"); });
+        EXPECT_EQ(others, rest) << edge;
+    }
 }
 
 }  // namespace
