@@ -20,8 +20,8 @@ void note_collider_shape_edit() { ++shape_edits; }
 
 void set_mesh_preparer(MeshPreparer preparer) { mesh_preparer = preparer; }
 
-void prepare_mesh(const std::shared_ptr<const TriangleMesh>& mesh) {
-    if (MeshPreparer p = mesh_preparer.load(); p && mesh) p(mesh);
+void prepare_meshes(std::span<const std::shared_ptr<const TriangleMesh>> meshes) {
+    if (MeshPreparer p = mesh_preparer.load(); p && !meshes.empty()) p(meshes);
 }
 
 Rigidbody* Collider::attached_rigidbody() const {

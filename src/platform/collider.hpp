@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -18,12 +19,14 @@ struct TriangleMesh {
     std::vector<std::uint32_t> indices;  // three per triangle
 };
 
-// The physics back-end may turn a mesh collider's triangles into its own form ahead of the
-// first collider that uses them, on any thread (a scene being shaped on a worker); without a
-// back-end that does, prepare_mesh does nothing.
-using MeshPreparer = void (*)(const std::shared_ptr<const TriangleMesh>& mesh);
+// The physics back-end may turn mesh colliders' triangles into its own form ahead of the
+// first collider that uses them, on any thread (a scene being shaped on a worker); a collider
+// that comes while its mesh is being made waits for it. The caller keeps the meshes alive until
+// the call returns. Without a back-end that does, prepare_meshes does nothing.
+using MeshPreparer = void (*)(std::span<const std::shared_ptr<const TriangleMesh>> meshes);
 void set_mesh_preparer(MeshPreparer preparer);
-void prepare_mesh(const std::shared_ptr<const TriangleMesh>& mesh);
+void prepare_meshes(std::span<const std::shared_ptr<const TriangleMesh>> meshes);
+inline void prepare_mesh(std::shared_ptr<const TriangleMesh> mesh) { prepare_meshes({&mesh, 1}); }
 
 enum class ShapeKind { None, Box, Sphere, Capsule, Mesh };
 

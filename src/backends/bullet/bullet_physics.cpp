@@ -866,6 +866,8 @@ std::size_t BulletPhysics::static_collider_count() const {
                       [](const auto& c) { return c.second->object && !c.second->trigger; }));
 }
 
-MeshPreparer bullet_mesh_preparer() { return &bullet::prepare_mesh; }
+MeshPreparer bullet_mesh_preparer() { return &bullet::prepare_meshes; }
+
+std::uint64_t bullet_mesh_trees_built() { return bullet::mesh_trees_built(); }
 
 }  // namespace pc

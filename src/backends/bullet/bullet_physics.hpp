@@ -13,6 +13,8 @@ class Engine;
 
 // Bullet's way of making a static mesh ready ahead of its collider (set_mesh_preparer).
 [[nodiscard]] MeshPreparer bullet_mesh_preparer();
+// How many mesh colliders' trees were built so far, ahead or not.
+[[nodiscard]] std::uint64_t bullet_mesh_trees_built();
 
 // The physics world on Bullet. Constructing it installs it in the engine as the Physics
 // service and as a System stepped on the fixed clock; existing live colliders and bodies

@@ -4,9 +4,13 @@
 #include "platform/log.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <mutex>
+#include <span>
 #include <unordered_map>
+#include <vector>
 
 namespace pc::bullet {
 namespace {
@@ -36,13 +40,20 @@ private:
 };
 
 // Meshes built ahead, each until its first collider takes it (a shape knows one collider).
+// An entry stays, empty, once taken or once a collider built its own, so that work ahead that
+// comes late does not build the mesh again; one still being built is waited for by a collider
+// that asks for it, which costs it no more than building its own.
 struct Prepared {
     std::weak_ptr<const TriangleMesh> source;
     std::unique_ptr<MeshView> data;
     std::unique_ptr<btCollisionShape> shape;
+    bool building = false;
 };
 std::mutex prepared_mutex;
+std::condition_variable prepared_built;
 std::unordered_map<const TriangleMesh*, Prepared> prepared;
+std::size_t prune_at = 64;  // entries of meshes gone are dropped as the map grows past this
+std::atomic<std::uint64_t> trees_built{0};
 
 bool whole(const TriangleMesh& mesh) {
     if (mesh.indices.size() < 3 || mesh.indices.size() % 3 != 0) return false;
@@ -52,17 +63,23 @@ bool whole(const TriangleMesh& mesh) {
 
 std::unique_ptr<btCollisionShape> take_prepared(const std::shared_ptr<const TriangleMesh>& mesh,
                                                 std::unique_ptr<btStridingMeshInterface>& mesh_data) {
-    std::lock_guard lock(prepared_mutex);
-    auto it = prepared.find(mesh.get());
-    if (it == prepared.end()) return nullptr;
-    std::unique_ptr<btCollisionShape> shape;
-    if (it->second.source.lock() == mesh) {
-        it->second.data->hold(mesh);
-        mesh_data = std::move(it->second.data);
-        shape = std::move(it->second.shape);
+    std::unique_lock lock(prepared_mutex);
+    auto [it, fresh] = prepared.try_emplace(mesh.get());
+    Prepared& p = it->second;
+    if (p.source.lock() != mesh) {  // none, or a stale one (its mesh gone, the address taken again)
+        p = Prepared{mesh, nullptr, nullptr};
+        if (fresh && prepared.size() > prune_at) {
+            std::erase_if(prepared, [](const auto& e) { return e.second.source.expired(); });
+            prune_at = 2 * prepared.size() + 64;
+        }
+        return nullptr;
     }
-    prepared.erase(it);
-    return shape;
+    // The element stays where it is while others are added: the reference outlives a rehash.
+    prepared_built.wait(lock, [&] { return !p.building; });
+    if (!p.shape) return nullptr;
+    p.data->hold(mesh);
+    mesh_data = std::move(p.data);
+    return std::move(p.shape);
 }
 
 std::unique_ptr<btCollisionShape> make_mesh(const TriangleMesh* mesh, Vec3 k, std::string_view name,
@@ -78,6 +95,7 @@ std::unique_ptr<btCollisionShape> make_mesh(const TriangleMesh* mesh, Vec3 k, st
     }
     view = std::make_unique<MeshView>(*mesh);
     view->setScaling(bt(k));
+    trees_built.fetch_add(1, std::memory_order_relaxed);
     return std::make_unique<btBvhTriangleMeshShape>(view.get(), true);
 }
 
@@ -96,13 +114,49 @@ std::unique_ptr<btCollisionShape> build_mesh(const ColliderShape& s, Vec3 k, std
 
 }  // namespace
 
-void prepare_mesh(const std::shared_ptr<const TriangleMesh>& mesh) {
-    if (!mesh || !whole(*mesh)) return;  // a collider on it says why, and builds nothing
-    Prepared p{mesh, nullptr, nullptr};
-    p.shape = make_mesh(mesh.get(), Vec3::one(), "", p.data);
-    std::lock_guard lock(prepared_mutex);
-    std::erase_if(prepared, [](const auto& e) { return e.second.source.expired(); });
-    prepared[mesh.get()] = std::move(p);
+std::uint64_t mesh_trees_built() { return trees_built.load(std::memory_order_relaxed); }
+
+void prepare_meshes(std::span<const std::shared_ptr<const TriangleMesh>> meshes) {
+    // All are claimed first, so that a collider asking for any of them waits for it instead of
+    // building a second one beside this work.
+    std::vector<const TriangleMesh*> claimed;
+    {
+        std::lock_guard lock(prepared_mutex);
+        std::erase_if(prepared, [](const auto& e) { return e.second.source.expired(); });
+        for (const auto& mesh : meshes) {
+            if (!mesh || !whole(*mesh)) continue;  // a collider on it says why, and builds nothing
+            auto [it, fresh] = prepared.try_emplace(mesh.get());
+            if (!fresh) continue;  // built, being built or taken already
+            it->second.source = mesh;
+            it->second.building = true;
+            claimed.push_back(mesh.get());
+        }
+    }
+    std::size_t done = 0;
+    // Whatever happens to this work, nobody is left waiting for a mesh it claimed.
+    struct Release {
+        const std::vector<const TriangleMesh*>& claimed;
+        const std::size_t& done;
+        ~Release() {
+            {
+                std::lock_guard lock(prepared_mutex);
+                for (std::size_t i = done; i < claimed.size(); ++i) prepared[claimed[i]].building = false;
+            }
+            prepared_built.notify_all();
+        }
+    } release{claimed, done};
+    for (; done < claimed.size(); ++done) {
+        std::unique_ptr<MeshView> data;
+        auto shape = make_mesh(claimed[done], Vec3::one(), "", data);
+        {
+            std::lock_guard lock(prepared_mutex);
+            Prepared& p = prepared[claimed[done]];
+            p.data = std::move(data);
+            p.shape = std::move(shape);
+            p.building = false;
+        }
+        prepared_built.notify_all();
+    }
 }
 
 std::unique_ptr<btCollisionShape> build_shape(const ColliderShape& s, Vec3 world_scale, bool for_body,

@@ -5,6 +5,7 @@
 #include <btBulletCollisionCommon.h>
 
 #include <memory>
+#include <span>
 #include <string_view>
 
 namespace pc::bullet {
@@ -16,8 +17,10 @@ namespace pc::bullet {
     const ColliderShape& s, Vec3 world_scale, bool for_body, std::string_view owner,
     std::unique_ptr<btStridingMeshInterface>& mesh_data);
 
-// Builds the Bullet form of a static mesh at scale one ahead, on any thread: the first mesh
-// collider on it then takes that instead of building its own.
-void prepare_mesh(const std::shared_ptr<const TriangleMesh>& mesh);
+// Builds the Bullet form of static meshes at scale one ahead, on any thread: the first mesh
+// collider on one then takes that instead of building its own (waiting for it if it is being
+// built). The caller keeps the meshes alive until this returns.
+void prepare_meshes(std::span<const std::shared_ptr<const TriangleMesh>> meshes);
+[[nodiscard]] std::uint64_t mesh_trees_built();  // bullet_mesh_trees_built()
 
 }  // namespace pc::bullet

@@ -447,6 +447,16 @@ struct CityMeshes {
         std::vector<Prop> props;  // made into meshes only while the player is near
     };
     std::vector<TileMeshes> tiles;
+    // The physics' trees for the tiles' walls, grown on a worker while the scene is readied;
+    // waited for, if still growing, when the city goes.
+    std::future<void> solids_ahead;
+
+    [[nodiscard]] std::vector<std::shared_ptr<const TriangleMesh>> solids() const {
+        std::vector<std::shared_ptr<const TriangleMesh>> out;
+        out.reserve(tiles.size());
+        for (const TileMeshes& t : tiles) out.push_back(t.solid);
+        return out;
+    }
 };
 
 // A tile's street props as one mesh (two, the lamps' glowing heads apart): thousands of
@@ -1363,7 +1373,7 @@ void prepare_city(const CityPlan& plan) {
     if (built_one || (prepared() && prepared_for == city.hash())) return;
     auto meshes = std::make_shared<CityMeshes>(plan, city);
     CityScene(plan, city, meshes).shape();
-    for (const CityMeshes::TileMeshes& t : meshes->tiles) prepare_mesh(t.solid);
+    prepare_meshes(meshes->solids());
     prepared() = std::move(meshes);
     prepared_for = city.hash();
 }
@@ -1378,11 +1388,22 @@ void build_city_scene(Scene& s, GameObject& parent, const CityPlan& plan, const 
         prepared_for = 0;
         built_one = true;
     }
+    const bool grow_solids = !meshes;
     if (!meshes) {
         meshes = std::make_shared<CityMeshes>(plan, city);
         CityScene(plan, city, meshes).shape();
     }
     CityScene(plan, city, meshes).emit(s, parent, activator);
+    // Growing them was most of the ride's first frame; its colliders wait only for what is not
+    // grown by the time the scene has been readied. The work starts the frame after this one:
+    // beside the rest of this build it slowed that by as much as it saved, both threads taking
+    // fresh memory at once.
+    if (grow_solids)
+        s.engine().main_thread().post([weak = std::weak_ptr<CityMeshes>(meshes)] {
+            if (auto m = weak.lock())
+                m->solids_ahead =
+                    std::async(std::launch::async, [solids = m->solids()] { prepare_meshes(solids); });
+        });
 }
 
 }  // namespace pc

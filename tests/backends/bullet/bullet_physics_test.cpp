@@ -507,6 +507,49 @@ TEST(BulletPhysics, AMeshPreparedOnAWorkerIsTakenByOneColliderAndTheNextBuildsIt
     set_mesh_preparer(nullptr);
 }
 
+// A floor of many triangles, so that building its tree takes a while.
+std::shared_ptr<TriangleMesh> big_floor(int cells) {
+    auto mesh = std::make_shared<TriangleMesh>();
+    for (int z = 0; z <= cells; ++z)
+        for (int x = 0; x <= cells; ++x)
+            mesh->vertices.push_back(
+                {static_cast<float>(x - cells / 2), 0, static_cast<float>(z - cells / 2)});
+    const auto at = [&](int x, int z) { return static_cast<std::uint32_t>(z * (cells + 1) + x); };
+    for (int z = 0; z < cells; ++z)
+        for (int x = 0; x < cells; ++x)
+            mesh->indices.insert(mesh->indices.end(), {at(x, z), at(x, z + 1), at(x + 1, z), at(x + 1, z),
+                                                       at(x, z + 1), at(x + 1, z + 1)});
+    return mesh;
+}
+
+// Whichever comes first, the work ahead or the collider, a mesh's tree is built once: a
+// collider that comes while it is being built waits for it, and work ahead that comes after
+// a collider built its own leaves it alone. Either way the floor is where it lies.
+TEST(BulletPhysics, AMeshIsBuiltOnceWhetherItsColliderComesDuringOrBeforeTheWorkAhead) {
+    for (const bool collider_first : {false, true}) {
+        SCOPED_TRACE(collider_first ? "collider first" : "work ahead first");
+        PhysicsWorld w;
+        set_mesh_preparer(bullet_mesh_preparer());
+        auto floor = big_floor(300);
+        const std::uint64_t before = bullet_mesh_trees_built();
+        std::thread ahead;
+        if (!collider_first) {
+            ahead = std::thread([floor] { prepare_mesh(floor); });
+            // The collider comes once the tree is being built.
+            while (bullet_mesh_trees_built() == before) std::this_thread::yield();
+        }
+        w.spawn("Floor").add_component<MeshCollider>().mesh = floor;
+        w.steps(1);
+        if (collider_first) ahead = std::thread([floor] { prepare_mesh(floor); });
+        ahead.join();
+        RaycastHit hit;
+        ASSERT_TRUE(w.physics.raycast({10, 5, 10}, {0, -1, 0}, 50, hit));
+        EXPECT_NEAR(hit.distance, 5, 1e-3f);
+        EXPECT_EQ(bullet_mesh_trees_built() - before, 1u);
+        set_mesh_preparer(nullptr);
+    }
+}
+
 // Bullet reads the triangles where the collider keeps them, scaled by the object's scale.
 TEST(BulletPhysics, AMeshColliderIsMetWhereItsScaledTrianglesLie) {
     struct Case {
