@@ -673,8 +673,7 @@ public:
 
     // What each tile should show with the eye at `eye` seen through `camera` (none: in full).
     void aim(const Camera* camera, Vec3 eye) {
-        const RenderQuality* quality = engine().service<RenderQuality>();
-        const float reach = camera ? camera->far_clip * (quality ? quality->draw_distance : 1.0f) : 0;
+        const float reach = reach_of(camera);
         const float detail = kDetailShare * reach, band = kBandShare * reach;
         for (Tile& t : tiles) {
             const float dx = std::max({t.min.x - eye.x, 0.0f, eye.x - t.max.x});
@@ -693,6 +692,11 @@ public:
             else if (d > band + kHysteresis)
                 t.bands = false;
         }
+    }
+    // How far the camera sees at the player's quality.
+    [[nodiscard]] float reach_of(const Camera* camera) const {
+        const RenderQuality* quality = engine().service<RenderQuality>();
+        return camera ? camera->far_clip * (quality ? quality->draw_distance : 1.0f) : 0;
     }
     [[nodiscard]] static bool lacks_bands(const Tile& t) {
         return t.bands && t.band < t.parts.size() && !t.parts[t.band];
@@ -740,11 +744,25 @@ public:
 private:
     void update() override {
         if (!city) return;
-        if (job_.valid() && job_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        bool arrived = false;
+        if (job_.valid() && job_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
             take(std::exchange(asked_, {}), job_.get());
+            arrived = true;
+        }
         GameObject* eye = activator ? activator->player.get() : nullptr;
         const Camera* camera = eye ? eye->get_component<Camera>() : nullptr;
-        aim(camera, eye ? eye->transform().position() : Vec3{});
+        const Vec3 at = eye ? eye->transform().position() : Vec3{};
+        const float reach = reach_of(camera);
+        // Each switch has metres of hysteresis either side, so an eye that moved less than one
+        // since the tiles were last aimed changes nothing they want: most frames of a ride.
+        if (!arrived && aimed_ && camera == aimed_camera_ && reach == aimed_reach_ &&
+            (at - aimed_at_).sqr_length() < kReaimStep * kReaimStep)
+            return;
+        aimed_ = true;
+        aimed_camera_ = camera;
+        aimed_reach_ = reach;
+        aimed_at_ = at;
+        aim(camera, at);
         settle();
         if (job_.valid()) return;
         asked_ = missing();
@@ -765,8 +783,14 @@ private:
         if (t.far) t.far->mesh = what == Shows::Far ? city->tiles[t.index].far : nullptr;
     }
 
+    static constexpr float kReaimStep = 1;
     std::future<TileParts> job_;
     std::vector<std::size_t> asked_;  // the tiles the job under way shapes
+    // Where the tiles were last aimed from, and with what.
+    bool aimed_ = false;
+    const Camera* aimed_camera_ = nullptr;
+    float aimed_reach_ = 0;
+    Vec3 aimed_at_{};
 };
 
 class CityScene {

@@ -302,6 +302,29 @@ TEST(CityScene, ATileAtTheSwitchDoesNotFlickerAndItsFarMeshIsSmall) {
     EXPECT_LT(far * 2, full) << "full " << full << ", low-detail " << far;
 }
 
+// The tiles are aimed again once the eye has gone a metre from where they last were, however
+// small its steps, and at once when the player's quality changes how far the camera sees.
+TEST(CityScene, TilesFollowAnEyeInSmallStepsAndAQualityChangeWhereItStands) {
+    RenderQuality high = RenderQuality::preset(RenderQuality::Level::High);
+    RenderQuality low = RenderQuality::preset(RenderQuality::Level::Low);
+    LodCity city(&high);
+    ASSERT_TRUE(city.content.city.plan.has_value());
+    ASSERT_NE(city.tile, nullptr);
+    ASSERT_EQ(city.from_edge(365), Drawn::Detail);
+    // Past the switch (357 m and 15 m of hysteresis) in steps of 20 cm, a frame each.
+    for (float d = 365; d <= 385; d += 0.2f) {
+        city.eye.transform().set_position({-100 - d, 2, 50});
+        city.w.step();
+    }
+    city.settle();
+    EXPECT_EQ(drawn(*city.tile), Drawn::Far);
+    ASSERT_EQ(city.from_edge(250), Drawn::Detail);
+    city.w.engine.set_service<RenderQuality>(&low);
+    city.settle();
+    EXPECT_EQ(drawn(*city.tile), Drawn::Far) << "low quality: full detail within 179 m";
+    city.w.engine.set_service<RenderQuality>(nullptr);
+}
+
 // Each full mesh a tile draws, as its look and a digest of every vertex and index.
 std::vector<std::string> full_meshes(const GameObject& tile) {
     std::vector<std::string> out;
