@@ -141,16 +141,30 @@ TEST(CityScene, StreetPropsAreMadeNearThePlayerAndLetGoFarFromIt) {
     EXPECT_FALSE(made(home));
 }
 
+// The shipped city built whole, every tile in full (no eye), for tests that read all of it.
+struct ShippedCity {
+    GameContent content = load_content(kContent);
+    test::TestWorld w;
+    const CityPlan* plan = nullptr;
+    const City* city = nullptr;
+
+    ShippedCity() {
+        if (!content.city.plan) return;
+        plan = &*content.city.plan;
+        city = &generated_city(*plan);
+        auto& activator = w.spawn("ItemActivator").add_component<ItemActivator>();
+        build_city_scene(w.engine.active_scene(), w.spawn("City"), *plan, *city, activator);
+    }
+};
+
 // The ground is darkened into the foot of every building and along every kerb by bands baked
 // into the meshes, each facing up (a band wound the other way would not be drawn at all).
 TEST(CityScene, TheGroundDarkensIntoEveryBuildingsFootAndAlongTheKerbs) {
-    const GameContent content = load_content(kContent);
-    ASSERT_TRUE(content.city.plan.has_value());
-    const CityPlan& plan = *content.city.plan;
-    const City& city = generated_city(plan);
-    test::TestWorld w;
-    auto& activator = w.spawn("ItemActivator").add_component<ItemActivator>();
-    build_city_scene(w.engine.active_scene(), w.spawn("City"), plan, city, activator);
+    ShippedCity shipped;
+    ASSERT_NE(shipped.city, nullptr);
+    const CityPlan& plan = *shipped.plan;
+    const City& city = *shipped.city;
+    test::TestWorld& w = shipped.w;
     // Where the bands are dark (their inner edges), by the surface whose shade they take (the
     // column of the shade texture: pavement, grass, asphalt, roof), to a centimetre.
     enum { kPavement, kGrass, kAsphalt, kRoof };
@@ -438,13 +452,10 @@ TEST(CityScene, ATileShowsItsLowDetailMeshUntilItsFullMeshesAreThere) {
 // Every building stands in its tile's collider as a closed box: each of its four walls and its
 // roof is covered by two triangles on its corners, so nothing rides into it from any side.
 TEST(CityScene, EveryBuildingIsWalledAndRoofedInItsTilesCollider) {
-    const GameContent content = load_content(kContent);
-    ASSERT_TRUE(content.city.plan.has_value());
-    const CityPlan& plan = *content.city.plan;
-    const City& city = generated_city(plan);
-    test::TestWorld w;
-    auto& activator = w.spawn("ItemActivator").add_component<ItemActivator>();
-    build_city_scene(w.engine.active_scene(), w.spawn("City"), plan, city, activator);
+    ShippedCity shipped;
+    ASSERT_NE(shipped.city, nullptr);
+    const City& city = *shipped.city;
+    test::TestWorld& w = shipped.w;
     // Each triangle of every collider, as its corners to a centimetre, in order: the physics
     // meets a triangle from either side.
     using Corner = std::tuple<long, long, long>;
