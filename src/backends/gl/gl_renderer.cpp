@@ -338,6 +338,9 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const RendererOptions& options, s
         error = "shader: " + error;
         return nullptr;
     }
+    // Every program is built by now. The driver keeps its compiler's built-in function library
+    // (about 6 MiB on Mesa) until told it may go; a later build would only make it again.
+    glReleaseShaderCompiler();
     glGenVertexArrays(1, &s.empty_vao);
     glGenVertexArrays(1, &s.sky_vao);
     glGenBuffers(1, &s.sky_vbo);
