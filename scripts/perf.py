@@ -181,20 +181,20 @@ def main():
         row(f"render bench city on 1 core (cpu {one_core}), low quality, p99", low["p99_ms"], "ms", 33,
             note=f"p50 {low['p50_ms']:.2f}, max {low['max_ms']:.2f}")
 
-    # Riding, not building: the scene's first frame builds it (models, the city), so a run of one
-    # frame is taken off a run of a minute.
+    # Riding, not building: the scene's first frame builds it (models, the city), and how long
+    # that takes swings by a quarter from run to run. The load's own frames are taken off the
+    # same run's total, so that swing does not reach the minute.
     minute = 60
     runs = []
     for _ in range(3):
         headless = ["--headless", "--scene", "03_GameplayScene"] + NO_ADS
-        log, _, full, _ = r.game_run(HEADLESS_SCRIPT.format(seconds=minute), headless)
-        log_one, _, empty, _ = r.game_run("frames 1\n", headless)
-        m, one = TOTAL.search(log), TOTAL.search(log_one)
-        if m and one and int(m.group(1)) > int(one.group(1)):
-            ridden = (float(m.group(2)) - float(one.group(2))) / 1000
-            runs.append(ridden * 3600 / (int(m.group(1)) - int(one.group(1))))
-        else:  # a build that logs no frame totals: the wall clock of the two runs
-            runs.append(max(full - empty, 1e-6) * 60 / minute)
+        log, _, _, _ = r.game_run(HEADLESS_SCRIPT.format(seconds=minute), headless)
+        m, load = TOTAL.search(log), load_frames(log, "03_GameplayScene")
+        ridden_frames = int(m.group(1)) - len(load) if m else 0
+        if ridden_frames <= 0:
+            raise SystemExit(f"perf: no ridden frames in the headless log:\n{log[-2000:]}")
+        ridden = (float(m.group(2)) - sum(load)) / 1000
+        runs.append(ridden * 3600 / ridden_frames)
     row("headless riding, one minute of play (current scene)", statistics.median(runs), "s", 0.06,
         note="the scene's frames, start-up left out")
 
