@@ -71,7 +71,8 @@ const CurlLibrary* CurlLibrary::open(const std::string& file, std::string& error
     auto it = opened.find(file);
     if (it == opened.end()) {
         it = opened.emplace(file, load(file)).first;
-        if (!it->second.library) log_warning("web: {}; every web request fails as if offline", it->second.error);
+        if (!it->second.library)
+            log_warning("web: {}; every web request fails as if offline", it->second.error);
     }
     error = it->second.error;
     return it->second.library.get();
