@@ -236,6 +236,7 @@ class CurlWebWithoutItsLibrary : public ::testing::TestWithParam<MissingWeb> {};
 TEST_P(CurlWebWithoutItsLibrary, FailsEveryWebRequestAndStillReadsFiles) {
     test::TempDir dir;
     const std::string library = GetParam().make(dir.path);
+    ASSERT_FALSE(library.empty());
     HttpTestServer server;
     server.set("/t", {200, "hello"});
     const std::string file = (dir.path / "local.txt").string();
