@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   clang clang-format libclang-rt-14-dev
-  libsdl2-dev libepoxy-dev libgl1-mesa-dri libbullet-dev libtinygltf-dev libcurl4-openssl-dev libsqlite3-dev
+  libsdl2-dev libepoxy-dev libgl1-mesa-dri libbullet-dev libtinygltf-dev libcurl4-openssl-dev libcurl4 libsqlite3-dev
   nlohmann-json3-dev libstb-dev libfmt-dev fonts-dejavu-core fonts-bebas-neue
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libxtst6

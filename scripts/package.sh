@@ -15,6 +15,7 @@ version=$("$build/pellacourt" --version | awk '{print $2}')
 deb="$build/pellacourt_${version}_amd64.deb"
 [ -f "$deb" ] || { echo "package.sh: no $deb" >&2; exit 1; }
 echo "built $(basename "$deb"): $(dpkg-deb -f "$deb" Depends)"
+dpkg-deb -f "$deb" Depends | grep -q "libcurl4 " || { echo "package.sh: the package does not ask for libcurl4" >&2; exit 1; }
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || { echo "package.sh: package version differs from --version" >&2; exit 1; }
 
 stage=$(mktemp -d)

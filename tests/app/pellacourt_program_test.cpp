@@ -406,6 +406,14 @@ TEST_F(ProgramTest, AButtonAddedToTheLayoutIsPressedLikeTheOthers) {
     EXPECT_EQ(r.exit_code, 0) << r.err;
 }
 
+// The web library and everything it pulls in cost start-up time; the web opens it when first used.
+TEST_F(ProgramTest, TheGameStartsWithoutTheWebLibraryLoaded) {
+    auto ldd = test::run_program({"/usr/bin/ldd", PELLACOURT_BINARY});
+    ASSERT_EQ(ldd.exit_code, 0) << ldd.err;
+    EXPECT_NE(ldd.out.find("libSDL2"), std::string::npos) << ldd.out;
+    EXPECT_EQ(ldd.out.find("libcurl"), std::string::npos) << ldd.out;
+}
+
 TEST_F(ProgramTest, HelpVersionAndBadOptions) {
     auto help = test::run_program({PELLACOURT_BINARY, "--help"});
     EXPECT_EQ(help.exit_code, 0);

@@ -1,5 +1,6 @@
 #include "backends/curl/curl_web.hpp"
 
+#include "backends/curl/curl_library.hpp"
 #include "backends/stb/stb_image_decoder.hpp"
 #include "platform/log.hpp"
 #include "platform/web_address.hpp"
@@ -16,8 +17,6 @@
 
 namespace pc {
 namespace {
-
-std::once_flag g_curl_init;
 
 enum class Scheme { Http, File, Other };
 
@@ -69,7 +68,8 @@ void decode_if_asked(const CurlWeb::Job& job, WebAnswer& a) {
 
 }  // namespace
 
-// The worker thread: a curl multi handle over every running transfer.
+// The worker thread: a curl multi handle over every running transfer, made when the first
+// web address comes.
 struct CurlWeb::Worker {
     struct Transfer {
         Job job;
@@ -81,16 +81,17 @@ struct CurlWeb::Worker {
     };
 
     CurlWeb& owner;
-    CURLM* multi = nullptr;
+    const CurlLibrary* curl = nullptr;  // worker thread only
+    std::string unavailable;            // why there is no web; worker thread only
+    std::atomic<CURLM*> multi = nullptr;
     std::mutex mutex;
+    std::condition_variable woken;
     std::deque<Job> incoming;
     bool stopping = false;
     std::list<Transfer> running;
     std::thread thread;
 
     explicit Worker(CurlWeb& o) : owner(o) {
-        std::call_once(g_curl_init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-        multi = curl_multi_init();
         thread = std::thread([this] { loop(); });
     }
 
@@ -99,13 +100,22 @@ struct CurlWeb::Worker {
             std::lock_guard lock(mutex);
             stopping = true;
         }
-        curl_multi_wakeup(multi);
+        wake();
         thread.join();
+        CURLM* m = multi.load();
+        if (!m) return;
         for (auto& t : running) {
-            curl_multi_remove_handle(multi, t.easy);
-            curl_easy_cleanup(t.easy);
+            curl->multi_remove_handle(m, t.easy);
+            curl->easy_cleanup(t.easy);
         }
-        curl_multi_cleanup(multi);
+        curl->multi_cleanup(m);
+    }
+
+    // The worker sleeps on the queue while nothing runs, in the multi handle's poll while
+    // transfers do. `curl` is set before `multi` is published and never changes after.
+    void wake() {
+        woken.notify_one();
+        if (CURLM* m = multi.load()) curl->multi_wakeup(m);
     }
 
     void submit(Job job) {
@@ -113,7 +123,7 @@ struct CurlWeb::Worker {
             std::lock_guard lock(mutex);
             incoming.push_back(std::move(job));
         }
-        curl_multi_wakeup(multi);
+        wake();
     }
 
     static size_t on_data(char* data, size_t size, size_t count, void* user) {
@@ -131,14 +141,26 @@ struct CurlWeb::Worker {
         return static_cast<Transfer*>(user)->job.cancelled->load() ? 1 : 0;
     }
 
+    bool open_web() {
+        if (multi.load()) return true;
+        if (!unavailable.empty()) return false;
+        curl = CurlLibrary::open(owner.library_, unavailable);
+        CURLM* m = curl ? curl->multi_init() : nullptr;
+        if (curl && !m) unavailable = "the web library made no transfer handle";
+        multi.store(m);
+        return m != nullptr;
+    }
+
+    void fail(const Job& job, std::string error) {
+        WebAnswer a;
+        a.error = std::move(error);
+        owner.deliver(job, std::move(a));
+    }
+
     void start(Job job) {
         const WebLimits& lim = owner.limits_;
-        if (web_address::has_control_characters(job.url)) {
-            WebAnswer a;
-            a.error = "Refused an address with control characters";
-            owner.deliver(job, std::move(a));
-            return;
-        }
+        if (web_address::has_control_characters(job.url))
+            return fail(job, "Refused an address with control characters");
         switch (scheme_of(job.url)) {
             case Scheme::File: {
                 WebAnswer a = read_file(job.url, lim.max_bytes);
@@ -146,48 +168,50 @@ struct CurlWeb::Worker {
                 owner.deliver(job, std::move(a));
                 return;
             }
-            case Scheme::Other: {
-                WebAnswer a;
-                a.error = "Unsupported address: " + job.url;
-                owner.deliver(job, std::move(a));
-                return;
-            }
+            case Scheme::Other:
+                return fail(job, "Unsupported address: " + job.url);
             case Scheme::Http:
                 break;
+        }
+        if (!open_web()) return fail(job, "No web: " + unavailable);
+        CURL* e = curl->easy_init();
+        if (!e) return fail(job, "No web: the web library made no request handle");
+        // Only web schemes, also after a redirect: a server must not point us at local files.
+        // A library too old to know these options must not fetch at all.
+        if (curl->easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https") != CURLE_OK ||
+            curl->easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") != CURLE_OK) {
+            curl->easy_cleanup(e);
+            return fail(job, "No web: the web library cannot keep requests to http and https");
         }
         Transfer& t = running.emplace_back();
         t.job = std::move(job);
         t.max_bytes = lim.max_bytes;
-        t.easy = curl_easy_init();
-        CURL* e = t.easy;
-        curl_easy_setopt(e, CURLOPT_URL, t.job.url.c_str());
-        // Only web schemes, also after a redirect: a server must not point us at local files.
-        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
-        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, lim.timeout_ms);
-        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, lim.connect_timeout_ms);
-        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
-        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(lim.max_bytes));
-        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Worker::on_data);
-        curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
-        curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Worker::on_progress);
-        curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
-        curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.error);
-        curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
-        curl_multi_add_handle(multi, e);
+        t.easy = e;
+        curl->easy_setopt(e, CURLOPT_URL, t.job.url.c_str());
+        curl->easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+        curl->easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
+        curl->easy_setopt(e, CURLOPT_TIMEOUT_MS, lim.timeout_ms);
+        curl->easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, lim.connect_timeout_ms);
+        curl->easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        curl->easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+        curl->easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(lim.max_bytes));
+        curl->easy_setopt(e, CURLOPT_WRITEFUNCTION, &Worker::on_data);
+        curl->easy_setopt(e, CURLOPT_WRITEDATA, &t);
+        curl->easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Worker::on_progress);
+        curl->easy_setopt(e, CURLOPT_XFERINFODATA, &t);
+        curl->easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+        curl->easy_setopt(e, CURLOPT_ERRORBUFFER, t.error);
+        curl->easy_setopt(e, CURLOPT_PRIVATE, &t);
+        curl->multi_add_handle(multi.load(), e);
     }
 
     void finish(Transfer& t, CURLcode code) {
         WebAnswer a;
-        curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &a.status);
+        curl->easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &a.status);
         if (t.too_large || code == CURLE_FILESIZE_EXCEEDED)
             a.error = "Answer larger than " + std::to_string(t.max_bytes) + " bytes";
         else if (code != CURLE_OK)
-            a.error = t.error[0] ? std::string(t.error) : std::string(curl_easy_strerror(code));
+            a.error = t.error[0] ? std::string(t.error) : std::string(curl->easy_strerror(code));
         else if (a.status >= 400)
             a.error = "HTTP error " + std::to_string(a.status);
         a.bytes = std::move(t.body);
@@ -196,46 +220,61 @@ struct CurlWeb::Worker {
     }
 
     void drop(std::list<Transfer>::iterator it) {
-        curl_multi_remove_handle(multi, it->easy);
-        curl_easy_cleanup(it->easy);
+        curl->multi_remove_handle(multi.load(), it->easy);
+        curl->easy_cleanup(it->easy);
         running.erase(it);
+    }
+
+    void transfer() {
+        CURLM* m = multi.load();
+        int still = 0;
+        curl->multi_perform(m, &still);
+        int left = 0;
+        while (CURLMsg* msg = curl->multi_info_read(m, &left)) {
+            if (msg->msg != CURLMSG_DONE) continue;
+            Transfer* t = nullptr;
+            curl->easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
+            finish(*t, msg->data.result);
+            auto it =
+                std::find_if(running.begin(), running.end(), [t](const Transfer& x) { return &x == t; });
+            drop(it);
+        }
+        for (auto it = running.begin(); it != running.end();) {
+            auto next = std::next(it);
+            if (it->job.cancelled->load()) drop(it);
+            it = next;
+        }
     }
 
     void loop() {
         for (;;) {
             std::deque<Job> jobs;
             {
-                std::lock_guard lock(mutex);
+                std::unique_lock lock(mutex);
+                if (running.empty()) woken.wait(lock, [this] { return stopping || !incoming.empty(); });
                 if (stopping) return;
                 jobs.swap(incoming);
             }
             for (auto& job : jobs)
                 if (!job.cancelled->load()) start(std::move(job));
-
-            int still = 0;
-            curl_multi_perform(multi, &still);
-            int left = 0;
-            while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
-                if (msg->msg != CURLMSG_DONE) continue;
-                Transfer* t = nullptr;
-                curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
-                finish(*t, msg->data.result);
-                auto it =
-                    std::find_if(running.begin(), running.end(), [t](const Transfer& x) { return &x == t; });
-                drop(it);
+            if (running.empty()) continue;
+            transfer();
+            {
+                // Whatever came meanwhile was posted while `multi` was already published, so its
+                // wake-up ends the poll below at once; checked here only to skip the poll.
+                std::lock_guard lock(mutex);
+                if (stopping || !incoming.empty()) continue;
             }
-            for (auto it = running.begin(); it != running.end();) {
-                auto next = std::next(it);
-                if (it->job.cancelled->load()) drop(it);
-                it = next;
-            }
-            curl_multi_poll(multi, nullptr, 0, 100, nullptr);
+            if (!running.empty()) curl->multi_poll(multi.load(), nullptr, 0, 100, nullptr);
         }
     }
 };
 
-CurlWeb::CurlWeb(MainThreadQueue& main_thread, WebLimits limits)
-    : main_thread_(main_thread), limits_(limits), worker_(std::make_unique<Worker>(*this)) {}
+CurlWeb::CurlWeb(MainThreadQueue& main_thread, WebLimits limits, std::string library)
+    : main_thread_(main_thread),
+      limits_(limits),
+      library_(std::move(library)),
+      worker_(std::make_unique<Worker>(*this)) {}
 
 CurlWeb::~CurlWeb() = default;
 

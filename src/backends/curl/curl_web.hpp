@@ -8,9 +8,13 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace pc {
+
+// The library the web back-end opens; by its run-time name, as the build's link would.
+inline constexpr const char* kCurlLibraryFile = "libcurl.so.4";
 
 struct WebLimits {
     long timeout_ms = 30'000;  // whole request
@@ -19,10 +23,12 @@ struct WebLimits {
 };
 
 // Web requests on libcurl, run on one worker thread; file:/// addresses are read there too.
-// Answers are handed to the main thread through its queue.
+// Answers are handed to the main thread through its queue. The worker opens `library` when the
+// first web address comes; without it every web request fails as an offline one does.
 class CurlWeb final : public Web {
 public:
-    explicit CurlWeb(MainThreadQueue& main_thread, WebLimits limits = {});
+    explicit CurlWeb(MainThreadQueue& main_thread, WebLimits limits = {},
+                     std::string library = kCurlLibraryFile);
     CurlWeb(const CurlWeb&) = delete;
     CurlWeb& operator=(const CurlWeb&) = delete;
     // Abandons what is still running and joins the worker.
@@ -45,6 +51,7 @@ private:
 
     MainThreadQueue& main_thread_;
     WebLimits limits_;
+    std::string library_;
     std::unique_ptr<Worker> worker_;
 };
 

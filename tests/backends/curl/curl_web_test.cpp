@@ -4,6 +4,7 @@
 #include "support/http_test_server.hpp"
 #include "support/process.hpp"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -204,6 +205,89 @@ TEST(CurlWeb, AddressesWithControlCharactersAreRefusedBeforeAnythingIsRead) {
     }
     EXPECT_EQ(server.hits("/ok"), 0);
 }
+
+TEST(CurlWeb, TheWebLibraryIsOpenedOnlyWhenAWebAddressIsFirstAsked) {
+    if (dlopen(kCurlLibraryFile, RTLD_NOW | RTLD_NOLOAD))
+        GTEST_SKIP() << "an earlier test in this process has opened the web library";
+    HttpTestServer server;
+    server.set("/t", {200, "hello"});
+    MainThreadQueue q;
+    CurlWeb web(q);
+    auto file = web.get("file://" + std::string(PELLACOURT_ASSET_DIR) + "/crosspromo/ad/1.json");
+    ASSERT_TRUE(finish(q, file));
+    EXPECT_FALSE(file->has_error()) << file->error();
+    EXPECT_EQ(dlopen(kCurlLibraryFile, RTLD_NOW | RTLD_NOLOAD), nullptr);
+    auto r = web.get(server.url("/t"));
+    ASSERT_TRUE(finish(q, r));
+    EXPECT_EQ(r->text(), "hello");
+    EXPECT_NE(dlopen(kCurlLibraryFile, RTLD_NOW | RTLD_NOLOAD), nullptr);
+}
+
+struct MissingWeb {
+    const char* name;
+    // Makes the library file the web is pointed at, in a fresh folder; each run its own path,
+    // because a library is tried once per process.
+    std::string (*make)(const std::filesystem::path& folder);
+    const char* reason;
+};
+
+class CurlWebWithoutItsLibrary : public ::testing::TestWithParam<MissingWeb> {};
+
+TEST_P(CurlWebWithoutItsLibrary, FailsEveryWebRequestAndStillReadsFiles) {
+    test::TempDir dir;
+    const std::string library = GetParam().make(dir.path);
+    ASSERT_FALSE(library.empty());
+    HttpTestServer server;
+    server.set("/t", {200, "hello"});
+    const std::string file = (dir.path / "local.txt").string();
+    test::write_file(file, "local");
+    LogCapture log;
+    MainThreadQueue q;
+    for (int round = 0; round < 2; ++round) {
+        CurlWeb web(q, {}, library);
+        auto first = web.get(server.url("/t"));
+        auto second = web.get(server.url("/t"), WebAnswerKind::Image);
+        auto local = web.get("file://" + file);
+        for (auto* r : {&first, &second, &local}) ASSERT_TRUE(finish(q, *r));
+        for (auto* r : {&first, &second}) {
+            EXPECT_TRUE((*r)->has_error());
+            EXPECT_EQ((*r)->status(), 0);
+            EXPECT_TRUE((*r)->bytes().empty());
+            EXPECT_NE((*r)->error().find("No web"), std::string::npos) << (*r)->error();
+            EXPECT_NE((*r)->error().find(GetParam().reason), std::string::npos) << (*r)->error();
+        }
+        EXPECT_EQ(local->text(), "local") << local->error();
+    }
+    EXPECT_EQ(server.hits("/t"), 0);
+    // Said once, with the file and the reason, however many services and requests ask.
+    EXPECT_EQ(log.count(LogLevel::Warning, library), 1);
+    EXPECT_EQ(log.count(LogLevel::Warning, GetParam().reason), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loader, CurlWebWithoutItsLibrary,
+    ::testing::Values(MissingWeb{"Missing",
+                                 [](const std::filesystem::path& d) {
+                                     return (d / "libno-such-web.so.4").string();
+                                 },
+                                 "cannot load"},
+                      MissingWeb{"NotALibrary",
+                                 [](const std::filesystem::path& d) {
+                                     test::write_file(d / "libtext.so.4", "not a library");
+                                     return (d / "libtext.so.4").string();
+                                 },
+                                 "cannot load"},
+                      // A real library, loaded already, that has none of the web's functions.
+                      MissingWeb{"WithoutTheWebFunctions",
+                                 [](const std::filesystem::path& d) {
+                                     Dl_info info{};
+                                     if (!dladdr(dlsym(RTLD_DEFAULT, "puts"), &info) || !info.dli_fname)
+                                         return std::string();
+                                     std::filesystem::create_symlink(info.dli_fname, d / "libc-alias.so");
+                                     return (d / "libc-alias.so").string();
+                                 },
+                                 "lacks curl_global_init"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace pc
