@@ -18,6 +18,9 @@ struct Texture {
     // The owner reads the pixels no more once they are handed over: a renderer that keeps its
     // own copy on the GPU frees them after the upload. A new `version` needs new pixels.
     bool upload_only = false;
+    // Opaque flat colours that 16 bits a texel carry as well as 32 (a map, a diagram): the
+    // renderer may keep it in half the memory. Its alpha is then taken as 1.
+    bool low_colour = false;
 
     [[nodiscard]] bool valid() const {
         return width > 0 && height > 0 && rgba.size() == static_cast<std::size_t>(width) * height * 4;

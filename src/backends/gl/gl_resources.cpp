@@ -148,7 +148,8 @@ GLuint GlResources::texture(const TexturePtr& tex) {
     if (!t.id) glGenTextures(1, &t.id);
     glBindTexture(GL_TEXTURE_2D, t.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex->width, tex->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+    const GLint format = tex->low_colour ? GL_RGB5 : GL_RGBA8;
+    glTexImage2D(GL_TEXTURE_2D, 0, format, tex->width, tex->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  tex->rgba.data());
     // The smaller levels are made here rather than by glGenerateMipmap: a software driver
     // makes them with a blit whose shaders it first compiles, tens of milliseconds in the

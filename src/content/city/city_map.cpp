@@ -107,6 +107,7 @@ Texture bake_city_map(const City& city, float half_size, int size, const CityMap
     t.version = 1;
     t.mipmaps = false;     // drawn on the HUD, magnified
     t.upload_only = true;  // kept for the process's life, so only the GPU's copy stays
+    t.low_colour = true;   // a few opaque colours
     return t;
 }
 

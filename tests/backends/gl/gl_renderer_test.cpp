@@ -325,6 +325,23 @@ TEST_F(GlRendererTest, AnUploadOnlyTextureIsStillDrawnOnceItsPixelsAreFreed) {
     }
 }
 
+// A low-colour texture keeps its colours to within 16-bit steps, and is opaque whatever its
+// pixels' alpha says.
+TEST_F(GlRendererTest, ALowColourTextureKeepsItsColoursAndIsOpaque) {
+    camera();
+    GameObject& canvas = test::ui_canvas(w);
+    auto tex = std::make_shared<Texture>();
+    tex->width = tex->height = 2;
+    for (int i = 0; i < 4; ++i) tex->rgba.insert(tex->rgba.end(), {64, 128, 192, 0});
+    tex->version = 1;
+    tex->low_colour = true;
+    auto& raw = test::ui_element(w, canvas, "Map", {0, 0}, {1000, 1000}).add_component<RawImage>();
+    raw.texture = tex;
+    TexturePtr img = shoot();
+    ASSERT_TRUE(img);
+    expect_near(at(*img, 100, 100), {64 / 255.0f, 128 / 255.0f, 192 / 255.0f, 1}, 5);
+}
+
 TEST_F(GlRendererTest, LaterSiblingsDrawOverEarlierOnes) {
     camera();
     GameObject& canvas = test::ui_canvas(w);
