@@ -14,6 +14,8 @@ TexturePtr IconFiles::picture(std::string_view name) {
         const std::filesystem::path file = folder_ / (std::string(name) + ".png");
         if (std::filesystem::exists(file, ec)) t = load_image(file.string());
     }
+    // Shared by every object that shows it and read by none once a renderer has its copy.
+    if (t) t->upload_only = true;
     loaded_.emplace(std::string(name), t);
     return t;
 }
