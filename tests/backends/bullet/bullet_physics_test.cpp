@@ -15,6 +15,14 @@
 namespace pc {
 namespace {
 
+// A case's name as a test name: its letters and digits.
+const auto case_name = [](const auto& info) {
+    std::string out;
+    for (const char* c = info.param.name; *c; ++c)
+        if (std::isalnum(static_cast<unsigned char>(*c))) out += *c;
+    return out;
+};
+
 using test::PhysicsWorld;
 using test::TriggerLog;
 
@@ -189,13 +197,7 @@ const BodyMove kBodyMoves[] = {
      NAN, 3},
 };
 
-INSTANTIATE_TEST_SUITE_P(Moves, ParkedBodyMoveTest, testing::ValuesIn(kBodyMoves),
-                         [](const testing::TestParamInfo<BodyMove>& info) {
-                             std::string out;
-                             for (const char* c = info.param.name; *c; ++c)
-                                 if (std::isalnum(static_cast<unsigned char>(*c))) out += *c;
-                             return out;
-                         });
+INSTANTIATE_TEST_SUITE_P(Moves, ParkedBodyMoveTest, testing::ValuesIn(kBodyMoves), case_name);
 
 struct FastCase {
     const char* shape;
@@ -319,13 +321,7 @@ const ParkedMeeting kParkedMeetings[] = {
      }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Meetings, ParkedBodyTriggerTest, testing::ValuesIn(kParkedMeetings),
-                         [](const testing::TestParamInfo<ParkedMeeting>& info) {
-                             std::string out;
-                             for (const char* c = info.param.name; *c; ++c)
-                                 if (std::isalnum(static_cast<unsigned char>(*c))) out += *c;
-                             return out;
-                         });
+INSTANTIATE_TEST_SUITE_P(Meetings, ParkedBodyTriggerTest, testing::ValuesIn(kParkedMeetings), case_name);
 
 TEST(BulletPhysics, TriggerReportsTheChildColliderWhoseAncestorCarriesTheBody) {
     PhysicsWorld w;
@@ -676,12 +672,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     w.steps(3);
                                     other.transform().set_position({10, 0, 0});
                                 }}),
-    [](const testing::TestParamInfo<SceneryMove>& info) {
-        std::string out;
-        for (const char* c = info.param.name; *c; ++c)
-            if (std::isalnum(static_cast<unsigned char>(*c))) out += *c;
-        return out;
-    });
+    case_name);
 
 TEST(BulletPhysics, SceneryIsWalkedForMovesOnlyAfterSomethingUpItsChainsChanged) {
     PhysicsWorld w;
@@ -800,12 +791,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   w.find("Lift")->get_component<BoxCollider>()->set_trigger(true);
                                   return NAN;
                               }}),
-    [](const testing::TestParamInfo<ShapeEdit>& info) {
-        std::string out;
-        for (const char* c = info.param.name; *c; ++c)
-            if (std::isalnum(static_cast<unsigned char>(*c))) out += *c;
-        return out;
-    });
+    case_name);
 
 // A box that counts how often the physics compares its shape.
 class CountedBox final : public Collider {
