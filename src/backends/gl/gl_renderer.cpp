@@ -223,14 +223,12 @@ struct GlRenderer::Impl {
     std::vector<DrawItem> reordered;
     OcclusionBuffer occlusion;
     std::uint64_t frames = 0;
-    GLsync in_flight = nullptr;  // the last presented frame's end
-    RenderQuality quality;       // this frame's
+    RenderQuality quality;  // this frame's
     DynamicResolution dynamic;
     GLuint scene_fbo = 0, scene_color = 0, scene_depth = 0, empty_vao = 0;
     int scene_w = 0, scene_h = 0;
 
     ~Impl() {
-        if (in_flight) glDeleteSync(in_flight);
         free_scene_target();
         if (empty_vao) glDeleteVertexArrays(1, &empty_vao);
         ui.reset();
@@ -438,8 +436,8 @@ void GlRenderer::draw(Engine& engine, int w, int h) {
     if (present) present();
     auto t2 = Clock::now();
     s.pace();
-    // The renderer's own work: building the frame, and waiting for the rasteriser to finish
-    // the one before; a swap that waits for the display is left out.
+    // The renderer's own work: building the frame, and waiting for the rasteriser to draw
+    // it; a swap that waits for the display is left out.
     const RenderQuality* q = engine.service<RenderQuality>();
     if (q && q->dynamic_resolution)
         s.dynamic.frame(std::chrono::duration<double>((t1 - t0) + (Clock::now() - t2)).count(),
@@ -487,15 +485,11 @@ void GlRenderer::Impl::free_scene_target() {
 
 // Nothing but a window's swap holds the game back from queueing frames faster than the
 // driver draws them: an off-screen context's never does, and frames then pile up inside the
-// driver, seconds of them and a gigabyte of commands. Each frame waits for the one before to
-// be drawn, which keeps the game's work and the rasteriser's overlapping by one frame.
-void GlRenderer::Impl::pace() {
-    if (in_flight) {
-        glClientWaitSync(in_flight, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
-        glDeleteSync(in_flight);
-    }
-    in_flight = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-}
+// driver, seconds of them and a gigabyte of commands. Each frame is drawn before the next
+// begins, as behind a window's swap. Binning the next frame while the rasteriser still drew
+// the last kept two frames of commands alive (8 MiB riding), and on two cores, where the game
+// and the rasteriser take turns on the same cores, it made the frames slower, not faster.
+void GlRenderer::Impl::pace() { glFinish(); }
 
 // Straight into the window's back buffer: a copy through a frame buffer of our own costs a
 // full-screen pass on a software rasteriser, and a capture can draw the frame again instead.
