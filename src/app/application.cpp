@@ -32,6 +32,7 @@
 #include "crosspromo/jar_loader.hpp"
 #include "platform/app_events.hpp"
 #include "platform/audio_pause.hpp"
+#include "platform/background_work.hpp"
 #include "platform/control_bindings.hpp"
 #include "platform/engine.hpp"
 #include "platform/files.hpp"
@@ -456,7 +457,7 @@ int run_application(int argc, char** argv) {
     const std::string unsaved = prefs->unsaved_reason();
     // The game's sounds are synthesised on a worker while the window and its context open;
     // the sound manager, created after them, waits for them only if they are not done yet.
-    auto sounds = std::async(std::launch::async, [] { (void)game_audio(); });
+    auto sounds = run_in_background([] { (void)game_audio(); });
     // Static meshes may be readied for the physics on a worker, as below.
     set_mesh_preparer(bullet_mesh_preparer());
     // A scene named on the command line shows first, with no loading screen to build it behind.

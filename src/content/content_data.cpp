@@ -3,6 +3,7 @@
 #include "content/city/city_generator.hpp"
 #include "content/operations.hpp"
 #include "core/asset_folder.hpp"
+#include "platform/background_work.hpp"
 #include "platform/log.hpp"
 #include "platform/ui/ui_event_system.hpp"
 
@@ -1256,7 +1257,7 @@ void read_game_content_ahead(const std::filesystem::path& folder) {
     CurrentContent& c = current();
     std::lock_guard lock(c.mutex);
     if (c.content || c.reading.valid()) return;
-    c.reading = std::async(std::launch::async, [folder] { return load_content(folder); });
+    c.reading = run_in_background([folder] { return load_content(folder); });
 }
 
 const GameContent& game_content() {

@@ -1,5 +1,6 @@
 #include "backends/gl/gl_ui_pass.hpp"
 
+#include "platform/background_work.hpp"
 #include "platform/engine.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/raw_image.hpp"
@@ -70,10 +71,9 @@ Color faded(Color c, float alpha) { return {c.r, c.g, c.b, c.a * alpha}; }
 }  // namespace
 
 GlUiPass::GlUiPass(GlResources& resources, const UiFiles& files) : resources_(resources) {
-    faces_[0].baking = std::async(std::launch::async, [f = files.body_font] { return FontAtlas::load(f); });
-    faces_[1].baking =
-        std::async(std::launch::async, [f = files.display_font] { return FontAtlas::load(f); });
-    packing_ = std::async(std::launch::async, [f = files.icon_folder] { return IconSheet::load(f); });
+    faces_[0].baking = run_in_background([f = files.body_font] { return FontAtlas::load(f); });
+    faces_[1].baking = run_in_background([f = files.display_font] { return FontAtlas::load(f); });
+    packing_ = run_in_background([f = files.icon_folder] { return IconSheet::load(f); });
 }
 
 GlUiPass::~GlUiPass() {
