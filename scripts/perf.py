@@ -52,10 +52,13 @@ class Runner:
         cpus = cpus or self.cpus
         return ["taskset", "-c", cpus] if cpus else []
 
-    def game_run(self, script, args=(), cpus=None, timeout=600):
-        """Runs the game on a fresh profile; returns (stderr, peak RSS in MiB, wall seconds, launch time)."""
+    def game_run(self, script, args=(), cpus=None, timeout=600, profile=None):
+        """Runs the game on a fresh profile, or on a copy of the one given; returns (stderr, peak RSS
+        in MiB, wall seconds, launch time)."""
         self.runs += 1
         data = os.path.join(self.workdir, f"data{self.runs}")
+        if profile:
+            shutil.copytree(profile, data)
         path = os.path.join(self.workdir, f"script{self.runs}.txt")
         rss = os.path.join(self.workdir, f"rss{self.runs}")
         with open(path, "w") as f:
@@ -72,6 +75,11 @@ class Runner:
         with open(rss) as f:
             peak = int(f.read().split()[-1]) / 1024
         return p.stderr, peak, wall, launched
+
+    def returning_profile(self, args=()):
+        """The profile a first run leaves: the consent answered, the menu seen once."""
+        self.game_run(MENU_SCRIPT, args)
+        return os.path.join(self.workdir, f"data{self.runs}")
 
     def bench_counters(self, name, cpus=None):
         out = os.path.join(self.workdir, f"{name.replace('/', '_')}.json")
@@ -131,15 +139,17 @@ def main():
         print(f"perf: {figure}: {rows[-1][1]} (budget {bound})", file=sys.stderr, flush=True)
 
     for mode, extra in (("windowed", []), ("off-screen", ["--offscreen"])):
+        # The budget's start is a returning player's, whose consent is answered.
+        returning = r.returning_profile(extra)
         starts, since_main, menu_rss = [], [], []
         for _ in range(rounds):
-            log, peak, _, launched = r.game_run(MENU_SCRIPT, extra)
+            log, peak, _, launched = r.game_run(MENU_SCRIPT, extra, profile=returning)
             at, wall, _ = first_frame(log, "02_MainMenu")
             starts.append(wall - launched)
             since_main.append(at)
             menu_rss.append(peak)
-        row(f"start → first menu frame, {mode} (median of {rounds})", statistics.median(starts), "s", 0.11,
-            note=f"{statistics.median(since_main):.3f} s after main", smoke=5)
+        row(f"start → first menu frame, {mode}, returning player (median of {rounds})",
+            statistics.median(starts), "s", 0.11, note=f"{statistics.median(since_main):.3f} s after main", smoke=5)
         log, ride_rss, _, _ = r.game_run(RIDE_SCRIPT.format(ride=ride), extra + NO_ADS)
         _, _, play = first_frame(log, "03_GameplayScene")
         frames = settled(log, "03_GameplayScene")
