@@ -487,8 +487,8 @@ void GlRenderer::Impl::free_scene_target() {
 // driver draws them: an off-screen context's never does, and frames then pile up inside the
 // driver, seconds of them and a gigabyte of commands. Each frame is drawn before the next
 // begins, as behind a window's swap. Binning the next frame while the rasteriser still drew
-// the last kept two frames of commands alive (8 MiB riding), and on two cores, where the game
-// and the rasteriser take turns on the same cores, it made the frames slower, not faster.
+// the last one kept two frames of commands alive (8 MiB riding); on two cores, where the game
+// and the rasteriser take turns on the same cores, it also made the frames slower.
 void GlRenderer::Impl::pace() { glFinish(); }
 
 // Straight into the window's back buffer: a copy through a frame buffer of our own costs a
