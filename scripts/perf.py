@@ -56,7 +56,7 @@ class Runner:
         """Runs the game on a fresh profile, or on a copy of the one given; returns (stderr, peak RSS
         in MiB, wall seconds, launch time)."""
         self.runs += 1
-        data = os.path.join(self.workdir, f"data{self.runs}")
+        data = self.profile_of_run(self.runs)
         if profile:
             shutil.copytree(profile, data)
         path = os.path.join(self.workdir, f"script{self.runs}.txt")
@@ -79,7 +79,10 @@ class Runner:
     def returning_profile(self, args=()):
         """The profile a first run leaves: the consent answered, the menu seen once."""
         self.game_run(MENU_SCRIPT, args)
-        return os.path.join(self.workdir, f"data{self.runs}")
+        return self.profile_of_run(self.runs)
+
+    def profile_of_run(self, run):
+        return os.path.join(self.workdir, f"data{run}")
 
     def bench_counters(self, name, cpus=None):
         out = os.path.join(self.workdir, f"{name.replace('/', '_')}.json")
