@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <mutex>
-#include <random>
 #include <utility>
 
 namespace pc {
@@ -27,18 +27,27 @@ float RoadEdge::corridor_half_width() const {
 
 namespace {
 
-// A small fixed generator: std::mt19937 is specified exactly, its distributions are not, so the
-// draws are made here.
+// The draws are made here, from a generator written out in full (splitmix64), so that every
+// standard library builds the same city. Each block and road seeds one of its own, so a change in
+// one leaves the rest where they were; the generator must then be cheap to seed. std::mt19937,
+// which fills and stirs 624 words at each seeding for a handful of draws, was three quarters of
+// the city's generation.
 class Dice {
 public:
-    explicit Dice(std::uint32_t seed) : gen_(seed) {}
-    float unit() { return static_cast<float>(gen_() >> 8) / static_cast<float>(1u << 24); }
+    explicit Dice(std::uint32_t seed) : state_(seed) {}
+    float unit() { return static_cast<float>(next() >> 40) / static_cast<float>(1u << 24); }
     float range(float lo, float hi) { return lo + (hi - lo) * unit(); }
     int below(int n) { return static_cast<int>(unit() * static_cast<float>(n)) % std::max(n, 1); }
     bool chance(float p) { return unit() < p; }
 
 private:
-    std::mt19937 gen_;
+    std::uint64_t next() {
+        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    std::uint64_t state_;
 };
 
 std::uint32_t mix(std::uint32_t seed, int a, int b) {
